@@ -1,0 +1,129 @@
+#pragma once
+#include "app_error.h"
+#include "row.h"
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <utility>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// The one open SQLite connection of the process and the thin layer through
+// which every part of the system reads and writes the unit's data.
+class AppDb {
+public:
+    // Opens or creates the file read-write and initialises it: pragmas,
+    // refusal of a newer schema, the whole schema for a new file.
+    static std::unique_ptr<AppDb> open(const QString& path);
+    // A second connection that only reads (to inspect a backup file).
+    // No pragmas are changed and no schema is created.
+    static std::unique_ptr<AppDb> openReadOnly(const QString& path);
+    ~AppDb();
+    AppDb(const AppDb&) = delete;
+    AppDb& operator=(const AppDb&) = delete;
+
+    // --- queries (arguments bound to ? in order; bool binds as 1/0)
+    Rows query(const QString& sql, const Args& args = {});
+    OptRow first(const QString& sql, const Args& args = {});
+    QVariant scalar(const QString& sql, const Args& args = {});
+    qint64 intOf(const QString& sql, const Args& args = {});
+    // Runs one statement for its effect; returns the rows it changed.
+    int exec(const QString& sql, const Args& args = {});
+    // Runs SQL text as is (pragmas, schema statements); may hold several
+    // statements. Never takes outside values.
+    void execScript(const QString& sql);
+
+    // --- transactions: BEGIN IMMEDIATE at depth 0, nested calls join.
+    template <class F>
+    auto tx(F&& fn) -> decltype(fn()) {
+        if (txDepth_ > 0) return fn();
+        beginTx();
+        try {
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                commitTx();
+            } else {
+                auto result = fn();
+                commitTx();
+                return result;
+            }
+        } catch (...) {
+            rollbackTx();
+            throw;
+        }
+    }
+    int txDepth() const { return txDepth_; }
+
+    // --- rows of the synced tables
+    // Inserts one row with a new id and the audit columns; returns the id.
+    QString insert(const QString& table, const Row& values);
+    // Changes the named columns of one row and its updated_at.
+    void update(const QString& table, const QString& id, const Row& values);
+    Row get(const QString& table, const QString& id);
+
+    // --- signed-in user
+    const std::optional<QString>& userId() const { return userId_; }
+    void setUserId(std::optional<QString> id) { userId_ = std::move(id); }
+
+    // --- local settings, numbers
+    std::optional<QString> setting(const QString& key);
+    void setSetting(const QString& key, const QString& value);
+    void removeSetting(const QString& key);
+    bool isReady();
+    QString unitId();
+    QString godamId();
+    QString nextDocNo(const QString& prefix);
+    QString nextBarcode();
+    QString barcodePrefix();
+
+    // --- permissions and the unit
+    bool can(const QString& module, const QString& action);
+    void require(const QString& module, const QString& action);
+    void createUnit(const QString& name, const std::optional<QString>& address,
+                    const std::optional<QString>& phone);
+    void joinUnit(const QString& unitId, const QString& deviceCode,
+                  const std::optional<QString>& deviceId = std::nullopt);
+
+    // --- raw access for backup and sync
+    sqlite3* handle() const { return db_; }
+    QString path() const { return path_; }
+    int changes() const;
+    bool isAutocommit() const;
+    int userVersion();
+    void setForeignKeys(bool on);  // only outside a transaction
+    // Copies the whole database of the file at sourcePath into this
+    // connection with the online backup interface.
+    void restoreFrom(const QString& sourcePath);
+    // Finalises cached statements and closes the connection.
+    void close();
+
+private:
+    AppDb(sqlite3* db, QString path);
+    void beginTx();
+    void commitTx();
+    void rollbackTx();
+    sqlite3_stmt* prepare(const QString& sql);
+    void bind(sqlite3_stmt* st, const Args& args);
+    void checkUnique(const QString& table, const QString& id);
+    void finalizeAll();
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    int txDepth_ = 0;
+    std::optional<QString> userId_;
+    QHash<QString, sqlite3_stmt*> cache_;
+};
+
+// A database error from SQLite, passed on unchanged to the screens.
+class DbError : public std::runtime_error {
+public:
+    DbError(int code, const QString& message)
+        : std::runtime_error(message.toStdString()), code_(code) {}
+    int code() const { return code_; }
+
+private:
+    int code_;
+};

@@ -1,0 +1,47 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The schema of the unit's database, written down once as data. The
+// statements of a new database, the store's unique-key check and the sync
+// service's export and import are all made from it.
+
+enum class T { text, integer, qty, date, ts };
+
+struct Col {
+    QString name;
+    T type = T::text;
+    bool nullable = true;
+    std::optional<QString> def;         // SQL literal, e.g. 0 or 'godam'
+    std::optional<QString> references;  // table whose id the column holds
+    std::optional<QString> check;       // SQL expression over the column
+
+    QString ddl() const;
+};
+
+struct Tbl {
+    QString name;
+    QList<Col> cols;        // the table's own columns, in order
+    QStringList unique;     // unique keys: "a, lower(b) WHERE cond"
+    QStringList indexes;    // plain indexes, same form
+    QStringList checks;     // table CHECK expressions
+
+    // id, unit_id (not for units), own columns, created_at, updated_at, created_by
+    QList<Col> allCols() const;
+    QStringList allColNames() const;
+    bool hasColumn(const QString& column) const;
+    // CREATE TABLE, then one CREATE INDEX per unique key, then per index.
+    QStringList ddl() const;
+};
+
+// The 35 synced tables in creation order (parents before children).
+const QList<Tbl>& tables();
+// The synced table of that name, or nullptr.
+const Tbl* findTable(const QString& name);
+// Every statement of a new database, in order.
+const QStringList& sqliteDdl();
+// True for the names of the document tables whose rows stock moves and
+// journal lines point at (their `source`).
+bool isDocumentTable(const QString& name);
