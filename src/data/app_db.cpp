@@ -1,0 +1,508 @@
+#include "app_db.h"
+
+#include "clock.h"
+#include "schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr qsizetype kStatementCacheLimit = 512;
+
+std::string text(const QString& s) { return s.toStdString(); }
+
+[[noreturn]] void throwDb(sqlite3* db, int rc) {
+    const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    throw DbError(rc, QString::fromUtf8(msg));
+}
+
+// Puts a cached statement back to its initial state once a call is done with
+// it, even when the call throws, so it holds no read lock and no old values.
+struct StatementUse {
+    sqlite3_stmt* st;
+    ~StatementUse() {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                          sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
+                                   sqlite3_column_bytes(st, i)));
+    default:
+        return QVariant();
+    }
+}
+
+// What the store needs to know of one synced table, worked out once.
+struct TableInfo {
+    QSet<QString> columns;
+    QStringList uniqueChecks;  // one query per unique key, ?1 = the row's id
+    QString label;             // the name as users read it
+};
+
+// "a, lower(b) WHERE cond" becomes a query for another row whose key
+// expressions, taken as one row value, equal those of row ?1, both rows
+// meeting cond. A NULL in the key makes the comparison NULL, so it never
+// clashes; a row outside cond gives no row value and clashes with nothing.
+QString uniqueCheckSql(const QString& table, const QString& key) {
+    const qsizetype at = key.indexOf(QLatin1String(" WHERE "));
+    const QString exprs = (at < 0 ? key : key.left(at)).trimmed();
+    const QString cond = at < 0 ? QString() : QStringLiteral(" AND (") + key.mid(at + 7).trimmed() + ')';
+    return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id <> ?1") + cond +
+           QStringLiteral(" AND (") + exprs + QStringLiteral(") = (SELECT ") + exprs +
+           QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE id = ?1") + cond +
+           QStringLiteral(") LIMIT 1");
+}
+
+const QHash<QString, TableInfo>& tableInfos() {
+    static const QHash<QString, TableInfo> infos = [] {
+        QHash<QString, TableInfo> h;
+        for (const Tbl& t : tables()) {
+            TableInfo info;
+            for (const QString& c : t.allColNames()) info.columns.insert(c);
+            for (const QString& key : t.unique) info.uniqueChecks << uniqueCheckSql(t.name, key);
+            info.label = QString(t.name).replace(QLatin1Char('_'), QLatin1Char(' '));
+            h.insert(t.name, info);
+        }
+        return h;
+    }();
+    return infos;
+}
+
+// The catalogue entry of a table named by a caller; names that are not in
+// the catalogue never reach SQL.
+const TableInfo& catalogued(const QString& table) {
+    const auto& infos = tableInfos();
+    const auto it = infos.constFind(table);
+    if (it == infos.constEnd()) throw std::logic_error(text("Unknown table: " + table));
+    return *it;
+}
+
+void checkColumns(const QString& table, const TableInfo& info, const Row& values) {
+    for (const auto& e : values.entries())
+        if (!info.columns.contains(e.first))
+            throw std::logic_error(text("Unknown column: " + table + "." + e.first));
+}
+
+// Creates the missing folders of path, top down, readable by the owner only.
+void makeFolders(const QString& path) {
+    QStringList missing;
+    QString p = QDir::cleanPath(path);
+    while (!QFileInfo::exists(p)) {
+        missing.prepend(p);
+        const QString parent = QFileInfo(p).absolutePath();
+        if (parent == p) break;
+        p = parent;
+    }
+    for (const QString& m : missing)
+        if (!QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            throw std::runtime_error(text("Could not create the folder " + QDir::toNativeSeparators(m)));
+}
+
+// The file holds the server token: a new file and the folders made for it are
+// the owner's only. SQLite gives its -wal and -shm files the file's mode.
+void prepareLocation(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String(":memory:")) return;
+    const QFileInfo fi(path);
+    if (!fi.absoluteDir().exists()) makeFolders(fi.absolutePath());
+    if (!fi.exists()) {
+        QFile f(path);
+        // NewOnly: never truncates a file that appeared meanwhile. A failure
+        // here is reported by SQLite when it opens the path.
+        f.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+sqlite3* openHandle(const QString& path, int flags) {
+    sqlite3* h = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+        sqlite3_close(h);
+        throw DbError(rc, msg + QStringLiteral(" (") + QDir::toNativeSeparators(path) + ')');
+    }
+    sqlite3_extended_result_codes(h, 0);
+    sqlite3_busy_timeout(h, kBusyTimeoutMs);
+    return h;
+}
+
+}  // namespace
+
+AppDb::AppDb(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+AppDb::~AppDb() { close(); }
+
+std::unique_ptr<AppDb> AppDb::open(const QString& path) {
+    prepareLocation(path);
+    std::unique_ptr<AppDb> db(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
+    // The version is read before anything writes to the file, so a newer
+    // database is left exactly as it was.
+    const int version = db->userVersion();
+    if (version > 1) {
+        db->close();
+        throw AppError("This database was made by a newer version. Please update the app.");
+    }
+    if (version < 0) {
+        db->close();
+        throw std::runtime_error(text("Unknown database version " + QString::number(version) + "."));
+    }
+    db->execScript(QStringLiteral("PRAGMA foreign_keys = ON"));
+    db->execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db->execScript(QStringLiteral("PRAGMA synchronous = FULL"));
+    db->execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    if (version == 0) {
+        AppDb& d = *db;
+        d.tx([&] {
+            for (const QString& statement : sqliteDdl()) d.execScript(statement);
+            d.execScript(QStringLiteral("PRAGMA user_version = 1;"));
+        });
+    }
+    return db;
+}
+
+std::unique_ptr<AppDb> AppDb::openReadOnly(const QString& path) {
+    return std::unique_ptr<AppDb>(new AppDb(openHandle(path, SQLITE_OPEN_READONLY), path));
+}
+
+// --- statements
+
+sqlite3_stmt* AppDb::prepare(const QString& sql) {
+    if (!db_) throw std::logic_error("The database is closed.");
+    if (const auto it = cache_.constFind(sql); it != cache_.constEnd()) return *it;
+
+    const QByteArray utf8 = sql.toUtf8();
+    const char* const end = utf8.constData() + utf8.size();
+    sqlite3_stmt* st = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) !=
+        SQLITE_OK)
+        throwDb(db_, sqlite3_errcode(db_));
+    if (!st) throw std::logic_error(text("No SQL statement in: " + sql));
+
+    // The rest may hold blanks, semicolons and comments, but no statement.
+    while (tail && tail < end) {
+        if (*tail == ' ' || *tail == ';' || *tail == '\n' || *tail == '\r' || *tail == '\t') {
+            ++tail;
+            continue;
+        }
+        sqlite3_stmt* more = nullptr;
+        const char* next = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, tail, int(end - tail), &more, &next);
+        sqlite3_finalize(more);
+        if (rc != SQLITE_OK || more || next == tail) {
+            sqlite3_finalize(st);
+            throw std::logic_error(text("Only one SQL statement can run at a time: " + sql));
+        }
+        tail = next;
+    }
+
+    if (cache_.size() >= kStatementCacheLimit) finalizeAll();
+    cache_.insert(sql, st);
+    return st;
+}
+
+void AppDb::bind(sqlite3_stmt* st, const Args& args) {
+    const int wanted = sqlite3_bind_parameter_count(st);
+    if (args.size() != wanted)
+        throw std::logic_error(text(QStringLiteral("The statement takes %1 arguments, %2 given: ")
+                                        .arg(wanted)
+                                        .arg(args.size()) +
+                                    QString::fromUtf8(sqlite3_sql(st))));
+    for (int i = 0; i < args.size(); ++i) {
+        const QVariant& v = args[i];
+        const int at = i + 1;
+        int rc = SQLITE_OK;
+        if (!v.isValid() || v.isNull()) {
+            rc = sqlite3_bind_null(st, at);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(st, at, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(st, at, v.toLongLong());
+                break;
+            case QMetaType::ULongLong: {
+                bool ok = false;
+                const qint64 n = v.toLongLong(&ok);
+                if (!ok || v.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                    throw std::logic_error("An integer argument is too large.");
+                rc = sqlite3_bind_int64(st, at, n);
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, at, v.toDouble());
+                break;
+            case QMetaType::QString: {
+                const QByteArray utf8 = v.toString().toUtf8();
+                rc = sqlite3_bind_text64(st, at, utf8.isNull() ? "" : utf8.constData(), quint64(utf8.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_text64(st, at, bytes.isNull() ? "" : bytes.constData(), quint64(bytes.size()),
+                                         SQLITE_TRANSIENT, SQLITE_UTF8);
+                break;
+            }
+            default:
+                throw std::logic_error(text(QStringLiteral("Cannot store a value of type ") +
+                                            QString::fromLatin1(v.typeName()) + '.'));
+            }
+        }
+        if (rc != SQLITE_OK) throwDb(db_, rc);
+    }
+}
+
+Rows AppDb::query(const QString& sql, const Args& args) {
+    sqlite3_stmt* st = prepare(sql);
+    StatementUse use{st};
+    bind(st, args);
+    Rows rows;
+    int n = -1;
+    QStringList names;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throwDb(db_, rc);
+        // Names are read after the first step: a statement that SQLite had
+        // to prepare again for a changed schema may have other columns.
+        if (n < 0) {
+            n = sqlite3_column_count(st);
+            names.reserve(n);
+            for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
+        }
+        Row row;
+        for (int i = 0; i < n; ++i) row.set(names[i], columnValue(st, i));
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+OptRow AppDb::first(const QString& sql, const Args& args) {
+    Rows rows = query(sql, args);
+    if (rows.isEmpty()) return std::nullopt;
+    return std::move(rows.first());
+}
+
+QVariant AppDb::scalar(const QString& sql, const Args& args) {
+    const OptRow row = first(sql, args);
+    if (!row || row->isEmpty()) return QVariant();
+    return row->entries().first().second;
+}
+
+qint64 AppDb::intOf(const QString& sql, const Args& args) {
+    const QVariant v = scalar(sql, args);
+    if (v.isNull()) return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return v.toLongLong();
+    case QMetaType::Double: {
+        const double d = std::trunc(v.toDouble());
+        if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+            throw std::logic_error("The value is too large for an integer.");
+        return static_cast<qint64>(d);
+    }
+    default:
+        throw std::logic_error(text("Not a number: " + v.toString()));
+    }
+}
+
+int AppDb::exec(const QString& sql, const Args& args) {
+    sqlite3_stmt* st = prepare(sql);
+    StatementUse use{st};
+    bind(st, args);
+    const sqlite3_int64 before = sqlite3_total_changes64(db_);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throwDb(db_, rc);
+    // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE;
+    // a statement of another kind changed nothing.
+    return sqlite3_total_changes64(db_) == before ? 0 : sqlite3_changes(db_);
+}
+
+void AppDb::execScript(const QString& sql) {
+    if (!db_) throw std::logic_error("The database is closed.");
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw DbError(rc, msg);
+    }
+}
+
+// --- transactions
+
+void AppDb::beginTx() {
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+    txDepth_ = 1;
+}
+
+void AppDb::commitTx() {
+    exec(QStringLiteral("COMMIT"));
+    txDepth_ = 0;
+}
+
+void AppDb::rollbackTx() {
+    txDepth_ = 0;
+    // The error that brought us here is the one that matters; a failing
+    // ROLLBACK must not replace it.
+    if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+// --- rows of the synced tables
+
+QString AppDb::insert(const QString& table, const Row& values) {
+    const TableInfo& info = catalogued(table);
+    checkColumns(table, info, values);
+    return tx([&] {
+        const QString now = nowTs();
+        Row row;
+        row.set(QStringLiteral("id"), newId());
+        if (table != QLatin1String("units")) {
+            const auto unit = setting(QStringLiteral("unit_id"));
+            if (!unit) throw AppError("Please set up the unit first.");
+            row.set(QStringLiteral("unit_id"), *unit);
+        }
+        row.set(QStringLiteral("created_at"), now);
+        row.set(QStringLiteral("updated_at"), now);
+        row.set(QStringLiteral("created_by"), userId_ ? QVariant(*userId_) : QVariant());
+        for (const auto& e : values.entries()) row.set(e.first, e.second);
+
+        QString sql = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (");
+        QString marks;
+        Args args;
+        args.reserve(row.size());
+        for (const auto& e : row.entries()) {
+            if (!args.isEmpty()) {
+                sql += QLatin1String(", ");
+                marks += QLatin1String(", ");
+            }
+            sql += e.first;
+            marks += QLatin1Char('?');
+            args << e.second;
+        }
+        sql += QStringLiteral(") VALUES (") + marks + ')';
+        exec(sql, args);
+
+        const QString id = row.text(QStringLiteral("id"));
+        checkUnique(table, id);
+        return id;
+    });
+}
+
+void AppDb::update(const QString& table, const QString& id, const Row& values) {
+    const TableInfo& info = catalogued(table);
+    checkColumns(table, info, values);
+    tx([&] {
+        Row row = values;
+        row.set(QStringLiteral("updated_at"), nowTs());
+        QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ");
+        Args args;
+        args.reserve(row.size() + 1);
+        for (const auto& e : row.entries()) {
+            if (!args.isEmpty()) sql += QLatin1String(", ");
+            sql += e.first + QLatin1String(" = ?");
+            args << e.second;
+        }
+        sql += QStringLiteral(" WHERE id = ?");
+        args << id;
+        if (exec(sql, args) != 1) throw AppError("Record not found.");
+        checkUnique(table, id);
+    });
+}
+
+Row AppDb::get(const QString& table, const QString& id) {
+    catalogued(table);
+    const OptRow row = first(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE id = ?"), {id});
+    if (!row) throw AppError("Record not found (" + table + ").");
+    return *row;
+}
+
+void AppDb::checkUnique(const QString& table, const QString& id) {
+    const TableInfo& info = catalogued(table);
+    for (const QString& sql : info.uniqueChecks)
+        if (!query(sql, {id}).isEmpty()) throw AppError("This already exists in " + info.label + ".");
+}
+
+// --- raw access
+
+int AppDb::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
+
+bool AppDb::isAutocommit() const { return !db_ || sqlite3_get_autocommit(db_) != 0; }
+
+int AppDb::userVersion() { return int(intOf(QStringLiteral("PRAGMA user_version"))); }
+
+void AppDb::setForeignKeys(bool on) {
+    // SQLite ignores this pragma inside a transaction; refuse rather than
+    // leave the caller believing it took effect.
+    if (txDepth_ > 0 || !isAutocommit())
+        throw std::logic_error("Foreign keys can be switched only outside a transaction.");
+    execScript(on ? QStringLiteral("PRAGMA foreign_keys = ON") : QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+void AppDb::restoreFrom(const QString& sourcePath) {
+    if (!db_) throw std::logic_error("The database is closed.");
+    if (txDepth_ > 0 || !isAutocommit())
+        throw std::logic_error("A database cannot be restored inside a transaction.");
+    sqlite3* src = openHandle(sourcePath, SQLITE_OPEN_READONLY);
+    // Nothing of this connection may be in use while the pages are copied.
+    finalizeAll();
+    sqlite3_backup* backup = sqlite3_backup_init(db_, "main", src, "main");
+    if (!backup) {
+        const DbError e(sqlite3_errcode(db_), QString::fromUtf8(sqlite3_errmsg(db_)));
+        sqlite3_close(src);
+        throw e;
+    }
+    const int rc = sqlite3_backup_step(backup, -1);
+    const int finish = sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+        const int code = rc != SQLITE_DONE ? rc : finish;
+        QString msg = QString::fromUtf8(sqlite3_errmsg(db_));
+        if (sqlite3_errcode(db_) == SQLITE_OK) msg = QString::fromUtf8(sqlite3_errstr(code));
+        sqlite3_close(src);
+        throw DbError(code, msg);
+    }
+    sqlite3_close(src);
+}
+
+void AppDb::finalizeAll() {
+    for (sqlite3_stmt* st : std::as_const(cache_)) sqlite3_finalize(st);
+    cache_.clear();
+}
+
+void AppDb::close() {
+    if (!db_) return;
+    finalizeAll();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    txDepth_ = 0;
+}

@@ -1,0 +1,105 @@
+// Stock adjustments, opening stock and transfers between locations.
+#include "factory.h"
+
+#include "clock.h"
+#include "numbers.h"
+
+#include <cmath>
+
+namespace {
+
+QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
+
+QString stockAccount(const QString& stock) {
+    if (stock == QLatin1String("material")) return QStringLiteral("1200");
+    if (stock == QLatin1String("wip")) return QStringLiteral("1210");
+    return QStringLiteral("1220");
+}
+
+}  // namespace
+
+QString Factory::adjustStock(const AdjustArgs& a) {
+    return db_.tx([&] {
+        const bool opening = a.reason == QLatin1String("opening");
+        _allow(opening ? QStringLiteral("OPENING") : QStringLiteral("STOCK"), a.docNo);
+        const double qty = q3(a.qty);
+        if (qty == 0 || a.value < 0) throw AppError(QStringLiteral("Enter the quantity."));
+        if (opening && qty < 0) throw AppError(QStringLiteral("Opening stock cannot be negative."));
+        const bool isMaterial = a.stock == QLatin1String("material");
+        if (!isMaterial && std::trunc(qty) != qty)
+            throw AppError(QStringLiteral("Pieces must be whole numbers."));
+
+        StockKey key{.location = a.location, .stock = a.stock};
+        if (isMaterial) {
+            const Row material = db_.get(QStringLiteral("materials"), a.material.value_or(QString()));
+            key.material = a.material;
+            if (material.integer(QStringLiteral("has_color")) == 1) {
+                if (!a.color) throw AppError(QStringLiteral("Select a color."));
+                key.color = a.color;
+            }
+        } else {
+            key.variant = a.variant;
+        }
+
+        const QString id = newId();
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("ADJ"));
+        const QString src = QStringLiteral("adjustments");
+        qint64 booked;
+        if (qty > 0) {
+            _in(key, qty, a.value, a.date, src, id);
+            booked = a.value;
+        } else {
+            booked = -_out(key, -qty, a.date, src, id);
+        }
+        db_.insert(src, Row{{QStringLiteral("id"), id},
+                            {QStringLiteral("doc_no"), docNo},
+                            {QStringLiteral("doc_date"), a.date},
+                            {QStringLiteral("notes"), opt(a.notes)},
+                            {QStringLiteral("reason"), a.reason},
+                            {QStringLiteral("stock"), a.stock},
+                            {QStringLiteral("location_id"), a.location},
+                            {QStringLiteral("material_id"), opt(key.material)},
+                            {QStringLiteral("color_id"), opt(key.color)},
+                            {QStringLiteral("variant_id"), opt(key.variant)},
+                            {QStringLiteral("qty"), qty},
+                            {QStringLiteral("value"), booked}});
+        _journal(a.date, src, id, docNo,
+                 {PostingLine{stockAccount(a.stock), booked, std::nullopt},
+                  PostingLine{opening ? QStringLiteral("3900") : QStringLiteral("5100"), -booked,
+                              std::nullopt}});
+        return id;
+    });
+}
+
+QString Factory::transfer(const TransferArgs& a) {
+    return db_.tx([&] {
+        _allow(QStringLiteral("STOCK"), a.docNo);
+        if (a.from == a.to) throw AppError(QStringLiteral("Both locations are the same."));
+        if (a.pieces.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
+        for (const auto& p : a.pieces)
+            if (p.second < 1) throw AppError(QStringLiteral("Enter the number of pieces."));
+
+        const QString id = newId();
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("STR"));
+        const QString src = QStringLiteral("transfers");
+        db_.insert(src, Row{{QStringLiteral("id"), id},
+                            {QStringLiteral("doc_no"), docNo},
+                            {QStringLiteral("doc_date"), a.date},
+                            {QStringLiteral("notes"), opt(a.notes)},
+                            {QStringLiteral("from_location_id"), a.from},
+                            {QStringLiteral("to_location_id"), a.to}});
+        for (const auto& [variant, pcs] : a.pieces) {
+            const double qty = double(pcs);
+            const qint64 value =
+                _out(StockKey{.location = a.from, .stock = QStringLiteral("ready"), .variant = variant},
+                     qty, a.date, src, id);
+            _in(StockKey{.location = a.to, .stock = QStringLiteral("ready"), .variant = variant}, qty,
+                value, a.date, src, id);
+            db_.insert(QStringLiteral("transfer_lines"), Row{{QStringLiteral("doc_id"), id},
+                                                              {QStringLiteral("variant_id"), variant},
+                                                              {QStringLiteral("qty"), pcs},
+                                                              {QStringLiteral("value"), value}});
+        }
+        return id;
+    });
+}

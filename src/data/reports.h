@@ -1,0 +1,113 @@
+#pragma once
+#include "app_db.h"
+#include "row.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Profit and loss of a period. Account rows carry code, name, type, net
+// (debit minus credit) and amount (the net as the statement shows it).
+struct ProfitLoss {
+    Rows expenses;
+    Rows income;
+    qint64 profit = 0;  // income less expenses; negative for a loss
+};
+
+// Balance sheet at the end of a day. The last equity row is the profit
+// ("Net Profit", empty code) from the beginning up to that day.
+struct BalanceSheet {
+    Rows assets;
+    Rows equity;
+    Rows liabilities;
+    qint64 totalAssets = 0;
+    qint64 totalLiabilitiesEquity = 0;
+};
+
+// The optional narrowing of the goods look-up.
+struct GoodsFilter {
+    std::optional<QString> barcode{};  // only the variant with exactly this barcode
+    std::optional<QString> without{};  // leave out the stock moves of this document
+};
+
+// The shared read-only accounting and stock queries: statements, ledgers,
+// the daybook figures, stock and party balances. Nothing is cached; every
+// call reads the database again. Only rows that are not void count.
+//
+// Statements whose index begins with unit_id (the journal by account and
+// date, stock by kind, documents by date) bind the unit of this PC, so the
+// index serves them whether or not the planner has statistics. Statements
+// that start from a party, variant or document id need no unit.
+class Reports {
+public:
+    explicit Reports(AppDb& db) : db_(db) {}
+    AppDb& db() { return db_; }
+
+    // Every query of this object goes through here.
+    Rows _q(const QString& sql, const Args& args = {});
+
+    // ---- accounts
+    // One row per account with live journal lines dated from..to (both
+    // included): code, name, type, net; in code order.
+    Rows _accounts(const QString& from, const QString& to);
+    ProfitLoss profitLoss(const QString& from, const QString& to);
+    BalanceSheet balanceSheet(const QString& date);
+    // Accounts whose net up to the date is not 0: code, name, type, net,
+    // debit, credit.
+    Rows trialBalance(const QString& date);
+    // The opening row (doc_date, doc_no "Opening", debit, credit, balance),
+    // then every line of the account (or of both accounts) of the party (or
+    // of everyone) dated from..to: doc_date, doc_no, source, source_id,
+    // debit, credit, balance (running debit minus credit).
+    Rows ledger(const QString& account, const std::optional<QString>& partyId, const QString& from,
+                const QString& to, const std::optional<QString>& secondAccount = std::nullopt);
+    // The customer's balance on 1100 before the document (its id, doc_date
+    // and created_at are read); the document's own lines never count.
+    qint64 balanceBefore(const QString& customerId, const Row& doc);
+
+    // ---- the day
+    // The 22 figures of one day, in their fixed order (pieces or paisa).
+    Row daybook(const QString& day);
+    // Pieces and wages per worker of one stage (cutting or stitching) from
+    // from..to: staff_id, worker, pcs, wages; by the worker's name.
+    Rows work(const QString& stage, const QString& from, const QString& to);
+
+    // ---- stock and party balances
+    // Buckets of wip or ready goods whose quantity is not 0: variant_id,
+    // location_id, location, item, category, segment, size, color, qty, value.
+    Rows goodsStock(const QString& stock, const std::optional<QString>& categoryId = std::nullopt,
+                    const std::optional<QString>& locationId = std::nullopt);
+    // Every material bucket that ever moved: location_id, color_id,
+    // material_id, material, color, uom, min_qty, qty, value, is_low.
+    Rows materialStock();
+    // Every variant with its ready pieces at the location: id, item_id,
+    // barcode, item, size, color, wholesale_price, retail_price, is_active, qty.
+    Rows goods(const QString& locationId, const GoodsFilter& filter = {});
+    // The live moves of exactly one bucket (none matches only none), newest
+    // first, each with every stock_moves column, doc_no and balance.
+    Rows stockHistory(const QString& stock, const QString& locationId,
+                      const std::optional<QString>& colorId, const std::optional<QString>& materialId,
+                      const std::optional<QString>& variantId);
+    // Suppliers with a balance on 2000 (positive = the unit owes them).
+    Rows payables();
+    // Customers with a balance on 1100 (positive = they owe the unit).
+    Rows receivables();
+    // Every staff member: id, name, is_active, wages_due, advance, net_due.
+    Rows staffBalances();
+
+    // ---- source documents
+    // The document rows that stock moves or journal lines point at through
+    // their source and source_id, keyed by source_id: one query per table
+    // (in chunks of bound ids). The table name comes from the data, so only
+    // the document tables are read; another name is refused, and so is a
+    // row that is not there. With columns, only id and those are read.
+    QHash<QString, Row> sources(const Rows& rows, const QStringList& columns = {});
+
+private:
+    // The unit whose rows the unit_id-led indexes are searched for.
+    QString unit();
+    qint64 sumOf(const QString& sql, const Args& args);
+
+    AppDb& db_;
+};

@@ -1,0 +1,151 @@
+// Accounting statements and ledgers: per-account sums of the journal, profit
+// and loss, balance sheet, trial balance, ledgers and a customer's balance
+// before a document.
+#include "reports.h"
+
+namespace {
+
+const QString kBeginning = QStringLiteral("0000-01-01");
+
+// A copy of the account row with the amount the statement shows.
+Row withAmount(const Row& account, qint64 amount) {
+    Row r = account;
+    r.set(QStringLiteral("amount"), amount);
+    return r;
+}
+
+qint64 sumAmounts(const Rows& rows) {
+    qint64 total = 0;
+    for (const Row& r : rows) total += r.integer(QStringLiteral("amount"));
+    return total;
+}
+
+// Income and expense rows of a set of account rows, and the profit.
+ProfitLoss profitOf(const Rows& accounts) {
+    ProfitLoss pl;
+    for (const Row& a : accounts) {
+        const QString type = a.text(QStringLiteral("type"));
+        const qint64 net = a.integer(QStringLiteral("net"));
+        if (type == QLatin1String("income"))
+            pl.income << withAmount(a, -net);
+        else if (type == QLatin1String("expense"))
+            pl.expenses << withAmount(a, net);
+    }
+    pl.profit = sumAmounts(pl.income) - sumAmounts(pl.expenses);
+    return pl;
+}
+
+}  // namespace
+
+Rows Reports::_q(const QString& sql, const Args& args) { return db_.query(sql, args); }
+
+QString Reports::unit() { return db_.setting(QStringLiteral("unit_id")).value_or(QString()); }
+
+qint64 Reports::sumOf(const QString& sql, const Args& args) {
+    const Rows rows = _q(sql, args);
+    if (rows.isEmpty() || rows.first().isEmpty()) return 0;
+    return rows.first().entries().first().second.toLongLong();
+}
+
+Rows Reports::_accounts(const QString& from, const QString& to) {
+    // The chart drives the join so that each account's lines are one range
+    // of the journal's (unit_id, account_code, doc_date) index.
+    return _q(QStringLiteral(
+                  "SELECT a.code, a.name, a.type, SUM(j.debit) - SUM(j.credit) AS net "
+                  "FROM accounts a CROSS JOIN journal_lines j "
+                  "ON j.unit_id = a.unit_id AND j.account_code = a.code "
+                  "WHERE a.unit_id = ? AND j.doc_date >= ? AND j.doc_date <= ? AND j.is_void = 0 "
+                  "GROUP BY a.code, a.name, a.type ORDER BY a.code"),
+              {unit(), from, to});
+}
+
+ProfitLoss Reports::profitLoss(const QString& from, const QString& to) {
+    return profitOf(_accounts(from, to));
+}
+
+BalanceSheet Reports::balanceSheet(const QString& date) {
+    // The income and expense rows of the same read give the profit row: one
+    // pass over the journal instead of two.
+    const Rows rows = _accounts(kBeginning, date);
+    BalanceSheet bs;
+    for (const Row& a : rows) {
+        const QString type = a.text(QStringLiteral("type"));
+        const qint64 net = a.integer(QStringLiteral("net"));
+        if (type == QLatin1String("asset"))
+            bs.assets << withAmount(a, net);
+        else if (type == QLatin1String("liability"))
+            bs.liabilities << withAmount(a, -net);
+        else if (type == QLatin1String("equity"))
+            bs.equity << withAmount(a, -net);
+    }
+    bs.equity << Row{{QStringLiteral("code"), QString()},
+                     {QStringLiteral("name"), QStringLiteral("Net Profit")},
+                     {QStringLiteral("type"), QStringLiteral("equity")},
+                     {QStringLiteral("amount"), profitOf(rows).profit}};
+    bs.totalAssets = sumAmounts(bs.assets);
+    bs.totalLiabilitiesEquity = sumAmounts(bs.equity) + sumAmounts(bs.liabilities);
+    return bs;
+}
+
+Rows Reports::trialBalance(const QString& date) {
+    Rows out;
+    for (const Row& a : _accounts(kBeginning, date)) {
+        const qint64 net = a.integer(QStringLiteral("net"));
+        if (net == 0) continue;
+        Row r = a;
+        r.set(QStringLiteral("debit"), net > 0 ? net : qint64(0));
+        r.set(QStringLiteral("credit"), net < 0 ? -net : qint64(0));
+        out << r;
+    }
+    return out;
+}
+
+Rows Reports::ledger(const QString& account, const std::optional<QString>& partyId, const QString& from,
+                     const QString& to, const std::optional<QString>& secondAccount) {
+    const QString second = secondAccount.value_or(account);
+    // A party's lines come from the (party_id, account_code) index; the
+    // lines of a whole account from (unit_id, account_code, doc_date).
+    QString where;
+    Args args;
+    if (partyId) {
+        where = QStringLiteral("party_id = ? AND account_code IN (?, ?)");
+        args = {*partyId, account, second};
+    } else {
+        where = QStringLiteral("unit_id = ? AND account_code IN (?, ?)");
+        args = {unit(), account, second};
+    }
+    const qint64 opening =
+        sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") + where +
+                  QStringLiteral(" AND doc_date < ? AND is_void = 0"),
+              args + Args{from});
+
+    Rows out;
+    out << Row{{QStringLiteral("doc_date"), from},
+               {QStringLiteral("doc_no"), QStringLiteral("Opening")},
+               {QStringLiteral("debit"), qint64(0)},
+               {QStringLiteral("credit"), qint64(0)},
+               {QStringLiteral("balance"), opening}};
+    qint64 balance = opening;
+    const Rows lines = _q(QStringLiteral("SELECT doc_date, doc_no, source, source_id, debit, credit "
+                                         "FROM journal_lines WHERE ") +
+                              where +
+                              QStringLiteral(" AND doc_date >= ? AND doc_date <= ? AND is_void = 0 "
+                                             "ORDER BY doc_date, created_at, rowid"),
+                          args + Args{from, to});
+    for (Row r : lines) {
+        balance += r.integer(QStringLiteral("debit")) - r.integer(QStringLiteral("credit"));
+        r.set(QStringLiteral("balance"), balance);
+        out << r;
+    }
+    return out;
+}
+
+qint64 Reports::balanceBefore(const QString& customerId, const Row& doc) {
+    const QString date = doc.text(QStringLiteral("doc_date"));
+    return sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines "
+                                "WHERE party_id = ? AND account_code = '1100' AND is_void = 0 "
+                                "AND source_id IS NOT ? "
+                                "AND (doc_date < ? OR (doc_date = ? AND created_at < ?))"),
+                 {customerId, doc.value(QStringLiteral("id")), date, date,
+                  doc.text(QStringLiteral("created_at"))});
+}

@@ -1,0 +1,105 @@
+// The figures of one business day and the pieces and wages per worker.
+#include "reports.h"
+
+#include <QHash>
+
+namespace {
+
+// Sums per kind of one document table for one day, read in one statement.
+QHash<QString, Row> byKind(const Rows& rows) {
+    QHash<QString, Row> out;
+    for (const Row& r : rows) out.insert(r.text(QStringLiteral("kind")), r);
+    return out;
+}
+
+qint64 figure(const QHash<QString, Row>& sums, const char* kind, const QString& column) {
+    return sums.value(QString::fromLatin1(kind)).integer(column);
+}
+
+}  // namespace
+
+Rows Reports::work(const QString& stage, const QString& from, const QString& to) {
+    return _q(QStringLiteral("SELECT s.id AS staff_id, s.name AS worker, SUM(l.qty) AS pcs, "
+                             "SUM(l.wages) AS wages "
+                             "FROM production_docs d JOIN production_lines l ON l.doc_id = d.id "
+                             "JOIN staff s ON s.id = d.staff_id "
+                             "WHERE d.unit_id = ? AND d.stage = ? AND d.doc_date >= ? AND d.doc_date <= ? "
+                             "AND d.is_void = 0 "
+                             "GROUP BY s.id, s.name ORDER BY s.name, s.id"),
+              {unit(), stage, from, to});
+}
+
+Row Reports::daybook(const QString& day) {
+    const QString u = unit();
+
+    const Rows cash = _q(QStringLiteral("SELECT COALESCE(SUM(debit), 0) AS cash_in, "
+                                        "COALESCE(SUM(credit), 0) AS cash_out FROM journal_lines "
+                                        "WHERE unit_id = ? AND account_code = '1000' AND doc_date = ? "
+                                        "AND is_void = 0"),
+                         {u, day});
+    const qint64 cashIn = cash.isEmpty() ? 0 : cash.first().integer(QStringLiteral("cash_in"));
+    const qint64 cashOut = cash.isEmpty() ? 0 : cash.first().integer(QStringLiteral("cash_out"));
+
+    qint64 cutPcs = 0, cutWages = 0, stitchPcs = 0, stitchWages = 0;
+    for (const Row& r : work(QStringLiteral("cutting"), day, day)) {
+        cutPcs += r.integer(QStringLiteral("pcs"));
+        cutWages += r.integer(QStringLiteral("wages"));
+    }
+    for (const Row& r : work(QStringLiteral("stitching"), day, day)) {
+        stitchPcs += r.integer(QStringLiteral("pcs"));
+        stitchWages += r.integer(QStringLiteral("wages"));
+    }
+
+    // One statement per document table, grouped by kind; each reads one day
+    // of the table's (unit_id, doc_date) or (unit_id, kind, doc_date) index.
+    const auto purchases = byKind(_q(QStringLiteral("SELECT kind, SUM(total) AS total FROM purchases "
+                                                    "WHERE unit_id = ? AND doc_date = ? AND is_void = 0 "
+                                                    "GROUP BY kind"),
+                                     {u, day}));
+    const auto sales = byKind(_q(QStringLiteral("SELECT kind, SUM(total) AS total FROM sales "
+                                                "WHERE unit_id = ? AND doc_date = ? AND is_void = 0 "
+                                                "GROUP BY kind"),
+                                 {u, day}));
+    const auto payments = byKind(
+        _q(QStringLiteral("SELECT kind, SUM(amount) AS amount, SUM(advance_deducted) AS advance_deducted "
+                          "FROM payments WHERE unit_id = ? "
+                          "AND kind IN ('customer_receipt', 'supplier_payment', 'staff_advance', "
+                          "'wages_payment', 'expense', 'owner_capital', 'owner_drawing') "
+                          "AND doc_date = ? AND is_void = 0 GROUP BY kind"),
+           {u, day}));
+
+    const qint64 cashOpening =
+        sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines "
+                             "WHERE unit_id = ? AND account_code = '1000' AND doc_date < ? AND is_void = 0"),
+              {u, day});
+
+    const QString total = QStringLiteral("total");
+    const QString amount = QStringLiteral("amount");
+    Row out;
+    out.set(QStringLiteral("cutting_pcs"), cutPcs);
+    out.set(QStringLiteral("cutting_wages"), cutWages);
+    out.set(QStringLiteral("stitching_pcs"), stitchPcs);
+    out.set(QStringLiteral("stitching_wages"), stitchWages);
+    out.set(QStringLiteral("purchase_credit"), figure(purchases, "credit", total));
+    out.set(QStringLiteral("purchase_cash"), figure(purchases, "cash", total));
+    out.set(QStringLiteral("purchase_return"), figure(purchases, "return", total));
+    out.set(QStringLiteral("credit_sale"), figure(sales, "credit", total));
+    out.set(QStringLiteral("sale_return"), figure(sales, "return", total));
+    out.set(QStringLiteral("pos_sale"), figure(sales, "pos", total));
+    out.set(QStringLiteral("recovery"), figure(payments, "customer_receipt", amount));
+    out.set(QStringLiteral("supplier_payment"), figure(payments, "supplier_payment", amount));
+    out.set(QStringLiteral("advance_paid"), figure(payments, "staff_advance", amount));
+    out.set(QStringLiteral("wages_paid"), figure(payments, "wages_payment", amount));
+    out.set(QStringLiteral("advance_deducted"),
+            figure(payments, "wages_payment", QStringLiteral("advance_deducted")));
+    out.set(QStringLiteral("expenses"), figure(payments, "expense", amount));
+    out.set(QStringLiteral("owner_capital"), figure(payments, "owner_capital", amount));
+    out.set(QStringLiteral("owner_drawing"), figure(payments, "owner_drawing", amount));
+    out.set(QStringLiteral("cash_opening"), cashOpening);
+    out.set(QStringLiteral("cash_in"), cashIn);
+    out.set(QStringLiteral("cash_out"), cashOut);
+    // The closing balance is the opening and the day's movement: the same
+    // sum as reading every line up to the day, without a second pass.
+    out.set(QStringLiteral("cash_closing"), cashOpening + cashIn - cashOut);
+    return out;
+}

@@ -1,0 +1,196 @@
+// Stock in hand, the goods look-up, the history of one stock bucket, the
+// party balances and the look-up of the documents that moves and journal
+// lines point at.
+#include "reports.h"
+
+#include "app_error.h"
+#include "numbers.h"
+#include "schema.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace {
+
+QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
+
+// Bound ids per statement when reading source documents.
+constexpr qsizetype kChunk = 500;
+
+QString placeholders(qsizetype n) {
+    QString s;
+    s.reserve(n * 3);
+    for (qsizetype i = 0; i < n; ++i) s += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return s;
+}
+
+}  // namespace
+
+Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& categoryId,
+                         const std::optional<QString>& locationId) {
+    QString sql = QStringLiteral(
+        "SELECT st.variant_id, st.location_id, l.name AS location, i.name AS item, g.name AS category, "
+        "i.segment, s.name AS size, c.name AS color, st.qty, st.value "
+        "FROM v_stock st JOIN locations l ON l.id = st.location_id "
+        "JOIN variants v ON v.id = st.variant_id JOIN items i ON i.id = v.item_id "
+        "JOIN categories g ON g.id = i.category_id JOIN sizes s ON s.id = v.size_id "
+        "JOIN colors c ON c.id = v.color_id "
+        "WHERE st.unit_id = ? AND st.stock = ? AND st.qty <> 0");
+    Args args{unit(), stock};
+    if (categoryId) {
+        sql += QStringLiteral(" AND i.category_id = ?");
+        args << *categoryId;
+    }
+    if (locationId) {
+        sql += QStringLiteral(" AND st.location_id = ?");
+        args << *locationId;
+    }
+    sql += QStringLiteral(" ORDER BY i.name, s.sort_order, c.name, l.name");
+    return _q(sql, args);
+}
+
+Rows Reports::materialStock() {
+    return _q(QStringLiteral(
+                  "SELECT st.location_id, st.color_id, st.material_id, m.name AS material, c.name AS color, "
+                  "m.uom, m.min_qty, st.qty, st.value, "
+                  "CASE WHEN st.qty <= m.min_qty THEN 1 ELSE 0 END AS is_low "
+                  "FROM v_stock st JOIN materials m ON m.id = st.material_id "
+                  "LEFT JOIN colors c ON c.id = st.color_id "
+                  "WHERE st.unit_id = ? AND st.stock = 'material' "
+                  "ORDER BY m.name, c.name"),
+              {unit()});
+}
+
+Rows Reports::goods(const QString& locationId, const GoodsFilter& filter) {
+    // The ready pieces of each variant are one search of the stock moves'
+    // (variant_id, stock, location_id) index; a barcode is one search of
+    // the variants' (unit_id, barcode) key.
+    QString sql = QStringLiteral(
+        "SELECT v.id, v.item_id, v.barcode, i.name AS item, s.name AS size, c.name AS color, "
+        "i.wholesale_price, i.retail_price, v.is_active * i.is_active AS is_active, "
+        "(SELECT TOTAL(m.qty) FROM stock_moves m WHERE m.variant_id = v.id AND m.stock = 'ready' "
+        "AND m.location_id = ? AND m.is_void = 0 AND m.source_id IS NOT ?) AS qty "
+        "FROM variants v JOIN items i ON i.id = v.item_id JOIN sizes s ON s.id = v.size_id "
+        "JOIN colors c ON c.id = v.color_id WHERE v.unit_id = ?");
+    Args args{locationId, opt(filter.without), unit()};
+    if (filter.barcode) {
+        sql += QStringLiteral(" AND v.barcode = ?");
+        args << *filter.barcode;
+    }
+    sql += QStringLiteral(" ORDER BY lower(i.name), lower(c.name), s.sort_order");
+    return _q(sql, args);
+}
+
+Rows Reports::stockHistory(const QString& stock, const QString& locationId,
+                           const std::optional<QString>& colorId, const std::optional<QString>& materialId,
+                           const std::optional<QString>& variantId) {
+    // Goods buckets are found by the (variant_id, stock, location_id)
+    // index, material buckets by (unit_id, stock, material_id, color_id).
+    Rows moves;
+    if (variantId) {
+        moves = _q(QStringLiteral("SELECT * FROM stock_moves WHERE variant_id = ? AND stock = ? "
+                                  "AND location_id = ? AND material_id IS ? AND color_id IS ? AND is_void = 0 "
+                                  "ORDER BY doc_date, created_at, rowid"),
+                   {*variantId, stock, locationId, opt(materialId), opt(colorId)});
+    } else {
+        moves = _q(QStringLiteral("SELECT * FROM stock_moves WHERE unit_id = ? AND stock = ? "
+                                  "AND material_id IS ? AND color_id IS ? AND location_id = ? "
+                                  "AND variant_id IS NULL AND is_void = 0 "
+                                  "ORDER BY doc_date, created_at, rowid"),
+                   {unit(), stock, opt(materialId), opt(colorId), locationId});
+    }
+
+    const QHash<QString, Row> docs = sources(moves, {QStringLiteral("doc_no")});
+    Rows out;
+    out.reserve(moves.size());
+    double balance = 0;
+    for (Row r : moves) {
+        r.set(QStringLiteral("doc_no"), docs.value(r.text(QStringLiteral("source_id"))).value(QStringLiteral("doc_no")));
+        balance = q3(balance + r.real(QStringLiteral("qty")));
+        r.set(QStringLiteral("balance"), balance);
+        out << r;
+    }
+    std::reverse(out.begin(), out.end());  // newest first
+    return out;
+}
+
+QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& columns) {
+    // Ids per table, each id once, tables in the order first met.
+    QStringList tables;
+    QHash<QString, QStringList> ids;
+    QSet<QString> seen;
+    for (const Row& r : rows) {
+        const QString table = r.text(QStringLiteral("source"));
+        const QString id = r.text(QStringLiteral("source_id"));
+        if (!isDocumentTable(table) || !findTable(table))
+            throw AppError(QStringLiteral("An entry points to an unknown document table (") + table +
+                           QStringLiteral(")."));
+        if (!ids.contains(table)) tables << table;
+        if (seen.contains(table + QLatin1Char('\n') + id)) continue;
+        seen.insert(table + QLatin1Char('\n') + id);
+        ids[table] << id;
+    }
+
+    QString select = QStringLiteral("*");
+    if (!columns.isEmpty()) {
+        select = QStringLiteral("id");
+        for (const QString& c : columns) {
+            for (const QString& t : tables)
+                if (!findTable(t)->hasColumn(c))
+                    throw AppError(QStringLiteral("Unknown column ") + c + QStringLiteral(" of ") + t +
+                                   QStringLiteral("."));
+            if (c != QLatin1String("id")) select += QStringLiteral(", ") + c;
+        }
+    }
+
+    QHash<QString, Row> out;
+    for (const QString& table : tables) {
+        const QStringList& wanted = ids[table];
+        qsizetype found = 0;
+        for (qsizetype at = 0; at < wanted.size(); at += kChunk) {
+            const QStringList chunk = wanted.mid(at, kChunk);
+            Args args;
+            for (const QString& id : chunk) args << id;
+            // The table name was checked against the catalogue above.
+            for (const Row& doc : _q(QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + table +
+                                         QStringLiteral(" WHERE id IN (") + placeholders(chunk.size()) +
+                                         QStringLiteral(")"),
+                                     args)) {
+                out.insert(doc.text(QStringLiteral("id")), doc);
+                ++found;
+            }
+        }
+        if (found < wanted.size())
+            throw AppError(QStringLiteral("Record not found (") + table + QStringLiteral(")."));
+    }
+    return out;
+}
+
+Rows Reports::payables() {
+    return _q(QStringLiteral("SELECT s.id, s.name, s.phone, SUM(j.credit) - SUM(j.debit) AS balance "
+                             "FROM suppliers s JOIN journal_lines j ON j.party_id = s.id "
+                             "WHERE j.account_code = '2000' AND j.is_void = 0 "
+                             "GROUP BY s.id, s.name, s.phone HAVING SUM(j.credit) <> SUM(j.debit) "
+                             "ORDER BY balance DESC, s.name"));
+}
+
+Rows Reports::receivables() {
+    return _q(QStringLiteral("SELECT c.id, c.name, c.phone, SUM(j.debit) - SUM(j.credit) AS balance "
+                             "FROM customers c JOIN journal_lines j ON j.party_id = c.id "
+                             "WHERE j.account_code = '1100' AND j.is_void = 0 "
+                             "GROUP BY c.id, c.name, c.phone HAVING SUM(j.debit) <> SUM(j.credit) "
+                             "ORDER BY balance DESC, c.name"));
+}
+
+Rows Reports::staffBalances() {
+    Rows rows = _q(QStringLiteral(
+        "SELECT s.id, s.name, s.is_active, "
+        "(SELECT COALESCE(SUM(j.credit) - SUM(j.debit), 0) FROM journal_lines j "
+        "WHERE j.party_id = s.id AND j.account_code = '2100' AND j.is_void = 0) AS wages_due, "
+        "(SELECT COALESCE(SUM(j.debit) - SUM(j.credit), 0) FROM journal_lines j "
+        "WHERE j.party_id = s.id AND j.account_code = '1300' AND j.is_void = 0) AS advance "
+        "FROM staff s ORDER BY s.name, s.id"));
+    for (Row& r : rows)
+        r.set(QStringLiteral("net_due"), r.integer(QStringLiteral("wages_due")) - r.integer(QStringLiteral("advance")));
+    return rows;
+}

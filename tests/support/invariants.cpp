@@ -1,0 +1,72 @@
+#include "invariants.h"
+
+#include "data/schema.h"
+
+QStringList brokenInvariants(AppDb& db) {
+    QStringList broken;
+    for (const Row& r : db.query(QStringLiteral("SELECT source_id, diff FROM v_unbalanced")))
+        broken << QStringLiteral("unbalanced journal of %1: %2")
+                      .arg(r.text(QStringLiteral("source_id")))
+                      .arg(r.integer(QStringLiteral("diff")));
+
+    const QList<QPair<QString, QString>> accounts{{QStringLiteral("1200"), QStringLiteral("material")},
+                                                  {QStringLiteral("1210"), QStringLiteral("wip")},
+                                                  {QStringLiteral("1220"), QStringLiteral("ready")}};
+    for (const auto& [account, stock] : accounts) {
+        const qint64 books = db.intOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM "
+                                                     "journal_lines WHERE is_void = 0 AND account_code = ?"),
+                                      {account});
+        const qint64 moves = db.intOf(QStringLiteral("SELECT COALESCE(SUM(value), 0) FROM stock_moves "
+                                                     "WHERE is_void = 0 AND stock = ?"),
+                                      {stock});
+        if (books != moves)
+            broken << QStringLiteral("account %1 holds %2 but the %3 moves are worth %4")
+                          .arg(account)
+                          .arg(books)
+                          .arg(stock)
+                          .arg(moves);
+    }
+
+    for (const Row& r : db.query(QStringLiteral(
+             "SELECT stock, location_id, material_id, color_id, variant_id, qty, value FROM v_stock "
+             "WHERE qty < 0 OR value < 0 OR (qty = 0 AND value <> 0)")))
+        broken << QStringLiteral("bucket %1 %2 %3 at %4 holds %5 worth %6")
+                      .arg(r.text(QStringLiteral("stock")),
+                           r.text(QStringLiteral("material_id")) + r.text(QStringLiteral("variant_id")),
+                           r.text(QStringLiteral("color_id")), r.text(QStringLiteral("location_id")))
+                      .arg(r.real(QStringLiteral("qty")))
+                      .arg(r.integer(QStringLiteral("value")));
+    return broken;
+}
+
+DbSnapshot snapshot(AppDb& db) {
+    DbSnapshot s;
+    QStringList names;
+    for (const Tbl& t : tables()) names << t.name;
+    names << QStringLiteral("local_settings") << QStringLiteral("held_bills")
+          << QStringLiteral("sync_outbox");
+    for (const QString& name : names)  // names from the catalogue and the fixed local tables
+        s.values.insert(QStringLiteral("rows ") + name,
+                        QString::number(db.intOf(QStringLiteral("SELECT COUNT(*) FROM ") + name)));
+    for (const Row& r : db.query(QStringLiteral(
+             "SELECT key, value FROM local_settings WHERE key LIKE 'seq\\_%' ESCAPE '\\'")))
+        s.values.insert(r.text(QStringLiteral("key")), r.text(QStringLiteral("value")));
+    const Row sums = *db.first(QStringLiteral(
+        "SELECT (SELECT TOTAL(qty) FROM stock_moves) AS q, (SELECT TOTAL(value) FROM stock_moves) AS v, "
+        "(SELECT TOTAL(debit) FROM journal_lines) AS d, (SELECT COALESCE(MAX(rev), 0) FROM sync_outbox) AS r, "
+        "(SELECT COALESCE(SUM(is_void), 0) FROM stock_moves) AS sv"));
+    for (const auto& e : sums.entries()) s.values.insert(QStringLiteral("sum ") + e.first, e.second.toString());
+    return s;
+}
+
+QString diff(const DbSnapshot& before, const DbSnapshot& after) {
+    QStringList out;
+    QStringList keys = before.values.keys();
+    for (const QString& k : after.values.keys())
+        if (!keys.contains(k)) keys << k;
+    for (const QString& k : keys)
+        if (before.values.value(k) != after.values.value(k))
+            out << k + QStringLiteral(": ") + before.values.value(k, QStringLiteral("(none)")) +
+                       QStringLiteral(" -> ") + after.values.value(k, QStringLiteral("(none)"));
+    return out.join(QLatin1Char('\n'));
+}
