@@ -1,0 +1,51 @@
+#include "app.h"
+
+#include "data/factory.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <stdexcept>
+
+namespace {
+const char* const appProperty = "loomdeskApp";
+}
+
+App::App(std::unique_ptr<AppDb> db, QString backupDir, QObject* parent)
+    : QObject(parent), db_(std::move(db)), auth_(*db_), backupDir_(std::move(backupDir)) {}
+
+App::~App() = default;
+
+App& App::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        const QVariant v = w->property(appProperty);
+        if (v.isValid())
+            if (auto* app = qobject_cast<App*>(v.value<QObject*>())) return *app;
+    }
+    throw std::logic_error("App::of: the widget is not under the root view");
+}
+
+void App::attachTo(QWidget* root) { root->setProperty(appProperty, QVariant::fromValue<QObject*>(this)); }
+
+Factory& App::factory() {
+    if (!factory_) factory_ = std::make_unique<Factory>(*db_);
+    return *factory_;
+}
+
+OptRow App::user() {
+    const auto& id = db_->userId();
+    if (!id) return std::nullopt;
+    return db_->first(
+        "SELECT u.*, r.name AS role_name FROM users u JOIN roles r ON r.id = u.role_id "
+        "WHERE u.id = ?",
+        {*id});
+}
+
+bool App::can(const QString& module, const QString& action) { return db_->can(module, action); }
+
+void App::refresh() { emit changed(); }
+
+void App::logout() {
+    posDraft_.reset();
+    auth_.logout();
+    emit changed();
+}

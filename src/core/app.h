@@ -1,0 +1,80 @@
+#pragma once
+#include "data/app_db.h"
+#include "data/auth.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class Factory;
+class FileDialogs;
+class PrintPlatform;
+class QWidget;
+
+// The application state: one per process, alive until the process ends.
+// It owns the database connection and every service over it, answers who
+// is signed in and what they may do, keeps the counter's unfinished bill
+// while the counter is closed, and announces changes with changed(), on
+// which the root view and the visible screens read the database again.
+class App : public QObject {
+    Q_OBJECT
+public:
+    App(std::unique_ptr<AppDb> db, QString backupDir, QObject* parent = nullptr);
+    ~App() override;
+
+    // The App of the root view that the widget sits under. A widget outside
+    // the root view is a programming error (std::logic_error).
+    static App& of(const QWidget* widget);
+
+    AppDb& db() { return *db_; }
+    Auth& auth() { return auth_; }
+    // The posting engine, made on first use and then kept.
+    Factory& factory();
+    // Further services over the same connection, made on first use like
+    // factory() once they are built: the report queries (`Reports`), the
+    // sync service (`SyncService`, whose after-pull action is refresh())
+    // and the backup service (`Backup`, over backupDir()).
+
+    // The default folder of automatic backups.
+    const QString& backupDir() const { return backupDir_; }
+
+    // The signed-in user's users row with its role's name as role_name, or
+    // none when nobody is signed in or the id has no row. Does not look at
+    // is_active.
+    OptRow user();
+    // Whether the signed-in user may do the action on the module.
+    bool can(const QString& module, const QString& action);
+    // Announces a change: the root view and the screens rebuild.
+    void refresh();
+    // Drops the counter's unfinished bill, signs out and announces it.
+    void logout();
+
+    // The counter's unfinished bill as a bill snapshot, kept in memory only.
+    const std::optional<QJsonObject>& posDraft() const { return posDraft_; }
+    void setPosDraft(std::optional<QJsonObject> draft) { posDraft_ = std::move(draft); }
+
+    // The host's platform services; none when the host gave none.
+    FileDialogs* fileDialogs() const { return fileDialogs_; }
+    PrintPlatform* printing() const { return printing_; }
+    void setPlatform(FileDialogs* dialogs, PrintPlatform* printing) {
+        fileDialogs_ = dialogs;
+        printing_ = printing;
+    }
+
+    // Makes widget and everything under it find this App through of().
+    void attachTo(QWidget* root);
+
+signals:
+    void changed();
+
+private:
+    std::unique_ptr<AppDb> db_;
+    Auth auth_;
+    std::unique_ptr<Factory> factory_;
+    QString backupDir_;
+    std::optional<QJsonObject> posDraft_;
+    FileDialogs* fileDialogs_ = nullptr;
+    PrintPlatform* printing_ = nullptr;
+};

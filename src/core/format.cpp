@@ -1,0 +1,222 @@
+#include "format.h"
+
+#include "data/app_error.h"
+#include "data/clock.h"
+#include "data/factory.h"
+#include "data/numbers.h"
+
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+// Length of the longest beginning of text that fits a number input.
+qsizetype fittingLength(const QString& text, int decimals) {
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && i < 9 && isDigit(text[i])) ++i;
+    if (i >= n || text[i] != u'.') return i;
+    const qsizetype point = i;
+    qsizetype j = point + 1;
+    while (j < n && j - point - 1 < decimals && isDigit(text[j])) ++j;
+    return j;
+}
+
+// Splits "[+-]digits[.digits]" into its parts; false when the text has
+// another form or no digit at all.
+bool splitNumber(const QString& raw, bool& negative, QString& whole, QString& frac,
+                 bool& hasPoint) {
+    const QString text = raw.trimmed();
+    qsizetype i = 0;
+    negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    const qsizetype wholeStart = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    whole = text.mid(wholeStart, i - wholeStart);
+    hasPoint = i < text.size() && text[i] == u'.';
+    if (hasPoint) ++i;
+    const qsizetype fracStart = i;
+    while (i < text.size() && isDigit(text[i])) ++i;
+    frac = text.mid(fracStart, i - fracStart);
+    return i == text.size() && !(whole.isEmpty() && frac.isEmpty());
+}
+
+QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+// --- money ----------------------------------------------------------------
+
+QString rupeesText(qint64 paisa) {
+    // The magnitude as unsigned, so the smallest qint64 has one too.
+    const quint64 m = paisa < 0 ? 0 - quint64(paisa) : quint64(paisa);
+    QString text = paisa < 0 ? QStringLiteral("-") : QString();
+    text += QString::number(m / 100);
+    const int p = int(m % 100);
+    if (p != 0) {
+        QString fraction = twoDigits(p);
+        if (fraction.endsWith(u'0')) fraction.chop(1);
+        text += u'.' + fraction;
+    }
+    return text;
+}
+
+QString money(qint64 paisa) {
+    QString text = rupeesText(paisa);
+    const qsizetype point = text.indexOf(u'.');
+    if (point >= 0 && text.size() - point == 2) text += u'0';
+    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype end = point >= 0 ? point : text.size();
+    for (qsizetype at = end - 3; at > start; at -= 3) text.insert(at, u',');
+    return text;
+}
+
+// --- quantities -------------------------------------------------------------
+
+// The posting engine's quantity text: one routine for messages and screens.
+QString qtyText(double qty) { return Factory::_n(qty); }
+
+QString qtyTotal(double qty) { return qtyText(q3(qty)); }
+
+QString blankZero(double value, bool rupees) {
+    if (value == 0) return QString();
+    if (rupees) return rupeesText(qint64(std::llround(value)));
+    return qtyText(value);
+}
+
+// --- number inputs ----------------------------------------------------------
+
+bool fitsDecimals(const QString& text, int decimals) {
+    return fittingLength(text, decimals) == text.size();
+}
+
+QString longestFitting(const QString& text, int decimals) {
+    return text.left(fittingLength(text, decimals));
+}
+
+QString filterNumberEdit(const QString& before, const QString& after, int decimals) {
+    if (fitsDecimals(after, decimals)) return after;
+    // Size of the changed stretch: what lies between the common beginning
+    // and the common end of the two texts.
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(before.size(), after.size());
+    while (head < shorter && before[head] == after[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const qsizetype inserted = after.size() - head - tail;
+    const qsizetype removed = before.size() - head - tail;
+    const bool singleKey = inserted <= 1 && (inserted == 1 || removed >= 1);
+    if (singleKey && fitsDecimals(before, decimals)) return before;
+    return longestFitting(after, decimals);
+}
+
+double numOf(const QString& text) {
+    bool negative = false, hasPoint = false;
+    QString whole, frac;
+    if (!splitNumber(text, negative, whole, frac, hasPoint)) return 0;
+    bool ok = false;
+    const QString plain = (whole.isEmpty() ? QStringLiteral("0") : whole) +
+                          (frac.isEmpty() ? QString() : u'.' + frac);
+    const double v = plain.toDouble(&ok);
+    if (!ok || !std::isfinite(v)) return 0;
+    return negative ? -v : v;
+}
+
+qint64 intOf(const QString& text) {
+    bool negative = false, hasPoint = false;
+    QString whole, frac;
+    if (!splitNumber(text, negative, whole, frac, hasPoint)) return 0;
+    if (whole.isEmpty() || !frac.isEmpty()) return 0;
+    bool ok = false;
+    const qint64 v = (negative ? u'-' + whole : whole).toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+std::optional<QString> newPasswordCheck(const std::optional<QString>& text) {
+    if (text.value_or(QString()).size() < 6) return QStringLiteral("At least 6 characters");
+    return std::nullopt;
+}
+
+// --- errors -----------------------------------------------------------------
+
+QString errorText(const std::exception& e) {
+    if (auto app = dynamic_cast<const AppError*>(&e)) return app->message();
+    return QStringLiteral("Unexpected error: ") + QString::fromUtf8(e.what());
+}
+
+QString errorText(std::exception_ptr e) {
+    if (!e) return QStringLiteral("Unexpected error: unknown error");
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        return errorText(ex);
+    } catch (...) {
+        return QStringLiteral("Unexpected error: unknown error");
+    }
+}
+
+// --- dates and times --------------------------------------------------------
+
+QString today() { return todayIso(); }
+
+QString isoDate(const QDate& d) {
+    return QString::number(d.year()) + u'-' + twoDigits(d.month()) + u'-' + twoDigits(d.day());
+}
+
+QString isoDate(const QDateTime& dt) { return isoDate(dt.date()); }
+
+QString showDate(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return QString();
+    const QString text = value.typeId() == QMetaType::QDate
+                             ? isoDate(value.toDate())
+                             : value.toString();
+    if (text.size() < 10) return text;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!isDigit(text[i])) return text;
+    if (text[4] != u'-' || text[7] != u'-') return text;
+    const int year = text.left(4).toInt();
+    const int month = text.mid(5, 2).toInt();
+    const int day = text.mid(8, 2).toInt();
+    if (!QDate(year, month, day).isValid()) return text;
+    return text.mid(8, 2) + u'-' + QLatin1String(kMonths[month - 1]) + u'-' + text.left(4);
+}
+
+QDateTime readDateTime(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) return {};
+    QDateTime dt;
+    if (value.typeId() == QMetaType::QDateTime) {
+        dt = value.toDateTime();
+    } else {
+        const QString text = value.toString().trimmed();
+        // Only texts that begin with an ISO date are date-times here.
+        if (text.size() < 10 || !isDigit(text[0]) || text[4] != u'-') return {};
+        dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    }
+    if (!dt.isValid()) return {};
+    return dt.toLocalTime();
+}
+
+QString showTime(const QVariant& value) {
+    const QDateTime local = readDateTime(value);
+    if (!local.isValid()) return QString();
+    const int h = local.time().hour();
+    const int shown = h % 12 == 0 ? 12 : h % 12;
+    return twoDigits(shown) + u':' + twoDigits(local.time().minute()) +
+           (h >= 12 ? QStringLiteral(" PM") : QStringLiteral(" AM"));
+}
+
+QString showStamp(const QVariant& value) {
+    const QDateTime local = readDateTime(value);
+    if (!local.isValid()) return QString();
+    return showDate(isoDate(local)) + u' ' + showTime(local);
+}

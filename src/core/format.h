@@ -1,0 +1,87 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <exception>
+#include <optional>
+
+// Texts that every screen, print and report shows the same way: money,
+// quantities, dates, times and errors, and the rules of number inputs.
+// Nothing here touches the database or a widget.
+
+// --- money (paisa) -------------------------------------------------------
+
+// Display text: thousands grouped with commas, two decimals only when there
+// are paisa (123450 -> "1,234.50", 100 -> "1", -5 -> "-0.05"). No currency
+// sign; callers put "Rs " in front.
+QString money(qint64 paisa);
+// Plain text for an input: no grouping, shortest decimals
+// (12350 -> "123.5", 12305 -> "123.05", 12300 -> "123").
+QString rupeesText(qint64 paisa);
+
+// --- quantities ----------------------------------------------------------
+
+// A whole value without decimals (12), any other value as its shortest
+// round-trip text (12.5, 0.125), exponent form below 0.000001 (1e-7).
+QString qtyText(double qty);
+// A quantity sum as shown in totals: rounded to three decimals first, so
+// 12.300000000000001 shows as 12.3.
+QString qtyTotal(double qty);
+// Starting text of a number input: empty for 0; with rupees the
+// rupeesText of the value as whole paisa; else qtyText.
+QString blankZero(double value, bool rupees = false);
+
+// --- number inputs -------------------------------------------------------
+
+// True when the whole text fits a number input with that many decimals:
+// at most nine digits, then optionally one point and at most n digits.
+bool fitsDecimals(const QString& text, int decimals);
+// The longest beginning of the text that fits (a paste of "1,234.50"
+// keeps "1").
+QString longestFitting(const QString& text, int decimals);
+// The text a number input keeps after an edit from `before` to `after`.
+// A fitting text is kept as it is. A single key (one character typed or
+// removed) that would make the text unfit is refused: `before` stays, and
+// nothing after the cursor is lost. A larger edit (a paste) keeps its
+// longest fitting beginning.
+QString filterNumberEdit(const QString& before, const QString& after, int decimals);
+
+// The typed text as a real number (optional sign, digits, optional point
+// and digits; ".5" and "12." read); 0 when empty or not such a number
+// ("nan", "inf" and exponents are not numbers here).
+double numOf(const QString& text);
+// The typed text as a whole number (optional sign and digits; a trailing
+// point as a whole-number input keeps it, "12.", reads 12); 0 for anything
+// else, so "12.5" gives 0.
+qint64 intOf(const QString& text);
+
+// "At least 6 characters" below six characters (nothing trimmed), else none.
+std::optional<QString> newPasswordCheck(const std::optional<QString>& text);
+
+// --- errors --------------------------------------------------------------
+
+// An AppError's sentence unchanged; anything else as
+// "Unexpected error: " followed by its own text.
+QString errorText(const std::exception& e);
+QString errorText(std::exception_ptr e);
+
+// --- dates and times -----------------------------------------------------
+
+// Today's local date (of the store's clock) as yyyy-MM-dd.
+QString today();
+// The calendar date of a date-time as ISO text (the year not padded).
+QString isoDate(const QDateTime& dt);
+QString isoDate(const QDate& d);
+// "07-Mar-2025" for a text that begins with the ISO date 2025-03-07 (a
+// timestamp gives its UTC date). A missing value gives the empty text; a
+// text that does not begin with a valid ISO date is returned unchanged.
+QString showDate(const QVariant& value);
+// The local time as "hh:mm AM" in 12-hour form (12 for noon and midnight).
+// A text with Z or an offset is UTC; one without is local time. Empty for
+// a value that is not a date-time.
+QString showTime(const QVariant& value);
+// The local date and time: showDate of the local date, a blank, showTime.
+// Empty for a value that is not a date-time.
+QString showStamp(const QVariant& value);
+// The value read as a date-time in local time; invalid when it is none.
+QDateTime readDateTime(const QVariant& value);

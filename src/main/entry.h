@@ -1,0 +1,39 @@
+#pragma once
+#include "root_view.h"
+
+#include <QObject>
+#include <QString>
+
+class App;
+class FileDialogs;
+class KnownFolders;
+class PrintPlatform;
+class QWidget;
+
+// The database file in the application-data folder, and the folder of
+// automatic backups in the documents folder.
+inline constexpr const char* databaseFileName = "VelmoraLoomdesk.db";
+inline constexpr const char* backupFolderName = "Velmora Backups";
+
+// What the start-up left in the window.
+struct StartResult {
+    App* app = nullptr;             // none when start-up failed before it was made
+    LoomdeskApp* root = nullptr;    // none when the error page is shown
+    QString error;                  // the error page's second line (errorText), when shown
+};
+
+// The start-up of the application in the window, in this order: the
+// application-data folder is created if missing, the documents folder looked
+// up, the database opened, the App made (parented to appParent) with the
+// default backup folder, and the root view put into the window. When a step
+// fails the window shows instead the start-up error page.
+StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appParent,
+                     RootPages pages = appPages(), FileDialogs* dialogs = nullptr,
+                     PrintPlatform* printing = nullptr);
+
+// A page of its own in place of everything: "Database could not be opened."
+// and on the next line the error's text, centred, as plain text.
+QWidget* makeStartupErrorPage(const QString& errorLine);
+
+// Puts content into the window in place of what it showed.
+void setWindowContent(QWidget* window, QWidget* content);

@@ -1,0 +1,183 @@
+// The application's start-up in a window: folders, database, the error page.
+#include "core/app.h"
+#include "main/entry.h"
+#include "platform/known_folders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <memory>
+
+namespace {
+
+int userVersionOf(const QString& path) {
+    sqlite3* db = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            version = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return version;
+}
+
+void execSql(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+QByteArray digestOf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes = "not a folder") {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+class EntryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        appData = tmp.filePath("home/.local/share/Velmora/loomdesk");
+        documents = tmp.filePath("home/Documents");
+        window = std::make_unique<QWidget>();
+    }
+    void TearDown() override {
+        window.reset();
+        delete started.app;
+    }
+    void start() {
+        FixedKnownFolders folders(appData, documents);
+        started = startApp(window.get(), folders, nullptr);
+    }
+    QString dbPath() const { return QDir(appData).filePath("VelmoraLoomdesk.db"); }
+    QLabel* errorLabel() const { return window->findChild<QLabel*>("startupError"); }
+
+    QTemporaryDir tmp;
+    QString appData, documents;
+    std::unique_ptr<QWidget> window;
+    StartResult started;
+};
+
+TEST_F(EntryTest, FirstStartMakesFolderAndNewDatabaseAndShowsSetup) {
+    ASSERT_FALSE(QFileInfo::exists(tmp.filePath("home")));
+    start();
+    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
+    ASSERT_NE(started.root, nullptr);
+    EXPECT_TRUE(QFileInfo(appData).isDir());
+    EXPECT_EQ(userVersionOf(dbPath()), 1);
+    EXPECT_EQ(started.root->currentRoute().screen, Screen::setup);
+    ASSERT_NE(started.root->page(), nullptr);
+    EXPECT_EQ(started.root->page()->objectName(), "setupPlaceholder");
+    EXPECT_EQ(started.root->parentWidget(), window.get());
+    EXPECT_EQ(errorLabel(), nullptr);
+    // Only the path of the backup folder is formed at start-up.
+    EXPECT_EQ(started.app->backupDir(), QDir(documents).filePath("Velmora Backups"));
+    EXPECT_FALSE(QFileInfo::exists(started.app->backupDir()));
+    EXPECT_FALSE(QFileInfo::exists(documents));
+}
+
+TEST_F(EntryTest, SecondStartOpensTheExistingDatabase) {
+    start();
+    ASSERT_NE(started.app, nullptr);
+    started.app->db().setSetting("unit_id", "u-1");
+    window = std::make_unique<QWidget>();
+    delete started.app;
+    started = {};
+    start();
+    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
+    EXPECT_EQ(started.app->db().setting("unit_id"), std::optional<QString>("u-1"));
+}
+
+TEST_F(EntryTest, NewerDatabaseShowsExactlyTheTwoLinesAndStaysUnchanged) {
+    QDir().mkpath(appData);
+    execSql(dbPath(), "CREATE TABLE later(x); INSERT INTO later VALUES (7); PRAGMA user_version = 2;");
+    const QByteArray before = digestOf(dbPath());
+    ASSERT_FALSE(before.isEmpty());
+
+    start();
+    EXPECT_EQ(started.app, nullptr);
+    EXPECT_EQ(started.root, nullptr);
+    QLabel* label = errorLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text().toStdString(),
+              "Database could not be opened.\n"
+              "This database was made by a newer version. Please update the app.");
+    EXPECT_EQ(digestOf(dbPath()), before);
+    EXPECT_EQ(userVersionOf(dbPath()), 2);
+    EXPECT_FALSE(QFileInfo::exists(dbPath() + "-wal"));
+}
+
+// A folder that cannot be used is reported on the error page, never a
+// crash. CI runs as root, so a regular file stands where a folder should be;
+// the names carry markup to show the page prints them as they are.
+TEST_F(EntryTest, UnusableFoldersGiveTheUnexpectedErrorLine) {
+    struct Case {
+        const char* name;
+        const char* blockedByFile;  // relative to the temporary folder
+        const char* appData;
+        const char* documents;
+        const char* mentioned;      // part of the path the error names
+    };
+    const Case cases[] = {
+        {"app-data folder is a file", "a/<b>data</b>", "a/<b>data</b>", "docs", "<b>data</b>"},
+        {"a parent of it is a file", "a/<i>p</i>", "a/<i>p</i>/Velmora/loomdesk", "docs", "<i>p</i>"},
+        {"documents folder is a file", "<u>Documents</u>", "data", "<u>Documents</u>",
+         "<u>Documents</u>"},
+        {"no app-data folder named", nullptr, "", "docs", ""},
+        {"no documents folder named", nullptr, "data", "", ""},
+        {"database path is a folder", "data/VelmoraLoomdesk.db/x", "data", "docs", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        if (c.blockedByFile) writeFile(dir.filePath(c.blockedByFile));
+        auto w = std::make_unique<QWidget>();
+        const QString a = *c.appData ? dir.filePath(c.appData) : QString();
+        const QString d = *c.documents ? dir.filePath(c.documents) : QString();
+        FixedKnownFolders folders(a, d);
+        StartResult r = startApp(w.get(), folders, nullptr);
+        EXPECT_EQ(r.app, nullptr);
+        auto* label = w->findChild<QLabel*>("startupError");
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        const QString text = label->text();
+        EXPECT_TRUE(text.startsWith("Database could not be opened.\nUnexpected error: "))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.mentioned))) << text.toStdString();
+        if (c.blockedByFile) {
+            EXPECT_TRUE(QFileInfo(dir.filePath(c.blockedByFile)).isFile()) << "the file was replaced";
+        }
+        delete r.app;
+    }
+}
+
+TEST_F(EntryTest, ErrorPageReplacesWhatTheWindowShowed) {
+    auto* earlier = new QLabel("earlier", window.get());
+    setWindowContent(window.get(), earlier);
+    writeFile(appData);
+    start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window->findChildren<QLabel*>().size(), 1);
+    EXPECT_NE(errorLabel(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// The host's stand-ins for the desktop: the named mutex, finding and raising
+// the running window, the title bar's light or dark setting, folders.
+#include "platform/file_dialogs.h"
+#include "platform/known_folders.h"
+#include "platform/single_instance.h"
+#include "platform/title_bar.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QPointer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+TEST(NamedMutexTest, FirstTakesItLaterOnesFindItUntilItIsGone) {
+    QTemporaryDir dir;
+    auto first = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
+    EXPECT_EQ(first->state(), NamedMutex::State::created);
+    auto second = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
+    EXPECT_EQ(second->state(), NamedMutex::State::alreadyExists);
+    auto otherName = NamedMutex::create("SomethingElse", dir.path());
+    EXPECT_EQ(otherName->state(), NamedMutex::State::created);
+
+    first.reset();
+    second.reset();
+    auto third = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
+    EXPECT_EQ(third->state(), NamedMutex::State::created);
+}
+
+TEST(NamedMutexTest, UnusableFolderFailsRatherThanClaimingAnotherCopy) {
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("run"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(NamedMutex::create("VelmoraLoomdeskHost", dir.filePath("run"))->state(),
+              NamedMutex::State::failed);
+    EXPECT_EQ(NamedMutex::create("a/b", dir.path())->state(), NamedMutex::State::failed);
+}
+
+// A later copy's look-up runs on a thread of its own while this thread
+// serves it, as the first copy's event loop would.
+FindResult lookUpFromAnotherThread(const NamedMutex& mutex, const QString& cls,
+                                   const QString& title) {
+    std::atomic<int> result{-1};
+    std::unique_ptr<QThread> t(QThread::create([&] {
+        result = static_cast<int>(findAndRaiseRunning(mutex, cls, title, 10000));
+    }));
+    t->start();
+    const QDeadlineTimer deadline(30000);
+    while (!t->isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        t->wait(5);
+    }
+    EXPECT_TRUE(t->wait(30000));
+    return static_cast<FindResult>(result.load());
+}
+
+TEST(WindowFinderTest, RaisesTheWindowOfThatClassAndTitleOnly) {
+    QTemporaryDir dir;
+    auto mutex = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
+    ASSERT_EQ(mutex->state(), NamedMutex::State::created);
+
+    QWidget other;
+    other.setWindowTitle("Velmora Loomdesk");  // right title, no class
+    QWidget window;
+    window.setWindowTitle("Velmora Loomdesk");
+    setWindowClass(&window, "RUNNER_WIN32_WINDOW");
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+
+    // Nobody listens yet: the first copy has not made its window.
+    EXPECT_EQ(lookUpFromAnotherThread(*mutex, "RUNNER_WIN32_WINDOW", "Velmora Loomdesk"),
+              FindResult::noAnswer);
+
+    WindowFinderServer server;
+    ASSERT_TRUE(server.listen(*mutex));
+    QWidget* raised = nullptr;
+    QObject::connect(&server, &WindowFinderServer::raised, [&](QWidget* w) { raised = w; });
+
+    EXPECT_EQ(lookUpFromAnotherThread(*mutex, "RUNNER_WIN32_WINDOW", "Other Title"),
+              FindResult::notFound);
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_TRUE(window.isMinimized());
+
+    EXPECT_EQ(lookUpFromAnotherThread(*mutex, "RUNNER_WIN32_WINDOW", "Velmora Loomdesk"),
+              FindResult::raised);
+    EXPECT_EQ(raised, &window);
+    EXPECT_FALSE(window.isMinimized());
+}
+
+TEST(WindowFinderTest, OnlyTheHolderOfTheMutexListens) {
+    QTemporaryDir dir;
+    auto first = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
+    auto second = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
+    WindowFinderServer server;
+    EXPECT_FALSE(server.listen(*second));
+    // A socket file left behind by a copy that died does not stop the next.
+    QFile stale(first->socketPath());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    EXPECT_TRUE(server.listen(*first));
+}
+
+class FakeAppearance : public DesktopAppearance {
+public:
+    std::optional<bool> prefersDark() const override { return value; }
+    void set(std::optional<bool> v) {
+        value = v;
+        emit changed();
+    }
+    std::optional<bool> value;
+};
+
+TEST(TitleBarTest, FollowsTheDesktopWhereItTellsAndKeepsItOtherwise) {
+    FakeAppearance desktop;
+    QWidget window;
+    followDesktopAppearance(&window, &desktop);
+    EXPECT_EQ(titleBarDark(&window), std::nullopt) << "unknown leaves the default";
+    desktop.set(true);
+    EXPECT_EQ(titleBarDark(&window), std::optional<bool>(true));
+    desktop.set(false);
+    EXPECT_EQ(titleBarDark(&window), std::optional<bool>(false));
+    desktop.set(std::nullopt);
+    EXPECT_EQ(titleBarDark(&window), std::optional<bool>(false)) << "unknown changes nothing";
+}
+
+TEST(TitleBarTest, PortalColourSchemeValues) {
+    const struct {
+        std::optional<uint> value;
+        std::optional<bool> dark;
+    } cases[] = {{std::nullopt, std::nullopt}, {0u, std::nullopt}, {1u, true}, {2u, false}, {7u, std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PortalAppearance::fromColorScheme(c.value), c.dark) << c.value.value_or(99);
+}
+
+TEST(KnownFoldersTest, EnsureFolderMakesMissingOnesAndRefusesFiles) {
+    QTemporaryDir dir;
+    const QString nested = dir.filePath("a/b/c");
+    ensureFolder(nested);
+    EXPECT_TRUE(QFileInfo(nested).isDir());
+    EXPECT_NO_THROW(ensureFolder(nested));
+
+    QFile file(dir.filePath("file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_THROW(ensureFolder(dir.filePath("file")), std::runtime_error);
+    EXPECT_THROW(ensureFolder(dir.filePath("file/below")), std::runtime_error);
+    EXPECT_THROW(ensureFolder(QString()), std::runtime_error);
+    EXPECT_TRUE(QFileInfo(dir.filePath("file")).isFile());
+
+    EXPECT_NO_THROW(checkFolderUsable(dir.filePath("not/yet"), "documents"));
+    EXPECT_NO_THROW(checkFolderUsable(nested, "documents"));
+    EXPECT_THROW(checkFolderUsable(dir.filePath("file"), "documents"), std::runtime_error);
+}
+
+// The dialogs answer later, once; a parent that goes away takes its dialog
+// with it and nobody is called back.
+TEST(FileDialogsTest, AnswerOnceWithTheChoiceOrNone) {
+    QTemporaryDir dir;
+    QFile backup(dir.filePath("Velmora_auto_2026-01-02.db"));
+    ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+    backup.close();
+    QtFileDialogs dialogs;
+    QWidget parent;
+    QList<std::optional<QString>> answers;
+    auto record = [&](std::optional<QString> chosen) { answers << chosen; };
+    auto openDialog = [&] { return parent.findChild<QFileDialog*>(); };
+
+    dialogs.openFile(&parent, "Restore", "Backups (*.db)", record);
+    QPointer<QFileDialog> d = openDialog();
+    ASSERT_FALSE(d.isNull());
+    EXPECT_TRUE(answers.isEmpty()) << "answered before the user chose";
+    d->setDirectory(dir.path());
+    d->selectFile(backup.fileName());
+    static_cast<QDialog*>(d.data())->accept();  // as the Open button does
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(d.isNull());
+    ASSERT_EQ(answers.size(), 1);
+    EXPECT_EQ(answers[0], std::optional<QString>(backup.fileName()));
+
+    dialogs.saveFile(&parent, "Backup", "copy.db", record);
+    d = openDialog();
+    ASSERT_FALSE(d.isNull());
+    d->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_EQ(answers[1], std::nullopt);
+
+    auto* gone = new QWidget;
+    dialogs.pickFolder(gone, "Folder", record);
+    ASSERT_NE(gone->findChild<QFileDialog*>(), nullptr);
+    delete gone;
+    EXPECT_EQ(answers.size(), 2);
+}
+
+}  // namespace
