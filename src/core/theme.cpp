@@ -29,6 +29,9 @@ QString styleSheet() {
              .arg(hex(c.error), hex(c.onError));
     s += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n")
              .arg(hex(c.border), hex(c.disabled));
+    s += QStringLiteral("QListView[kind=\"pickList\"]::item { padding: 4px 8px; }\n");
+    s += QStringLiteral("QHeaderView::section { padding: 6px 12px; border: none; border-bottom: 1px solid %1; background: %2; }\n")
+             .arg(hex(c.border), hex(c.surface));
     s += QStringLiteral("QFrame[kind=\"card\"] { background: %1; border: 1px solid %2; border-radius: 12px; }\n")
              .arg(hex(c.surface), hex(c.border));
     s += QStringLiteral("QLabel[kind=\"errorBox\"] { background: %1; color: %2; border-radius: 8px; padding: 10px; }\n")

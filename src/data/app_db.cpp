@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace {

@@ -1,0 +1,489 @@
+#include "core/form.h"
+#include "core/format.h"
+#include "core/widgets/date_field.h"
+#include "core/widgets/layout_parts.h"
+#include "core/widgets/num_field.h"
+#include "core/widgets/password_field.h"
+#include "core/widgets/table_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// Keys as a user types them.
+void typeKeys(QWidget* w, const QString& text) {
+    for (QChar c : text) {
+        const int key = c.isLetterOrNumber() ? int(c.toUpper().unicode()) : 0;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(w, &release);
+    }
+}
+
+void pressKey(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+void clickAt(QWidget* w, QPoint pos) {
+    const QPointF global = w->mapToGlobal(QPointF(pos));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(pos), global, Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(pos), global, Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+std::optional<QString> messageOf(FormField* f) {
+    auto* label = f->findChild<QLabel*>("fieldMessage");
+    if (!label || label->isHidden()) return std::nullopt;
+    return label->text();
+}
+
+// ---- number field and its filter --------------------------------------
+
+TEST(NumFieldInput, TypedKeysFollowTheFilter) {
+    struct Case {
+        const char* start;
+        int cursor;  // -1: at the end
+        const char* typed;
+        int decimals;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"", -1, "-5", 2, "5"},
+        {"", -1, "1a2,3 4", 2, "1234"},
+        {"", -1, "1234567890", 2, "123456789"},
+        {"", -1, "12.345", 2, "12.34"},
+        {"", -1, ".5", 2, ".5"},
+        {"", -1, "12.", 0, "12."},
+        {"", -1, "12.5", 0, "12."},
+        // a key in the middle that would break the number is refused and the
+        // rest of the text stays
+        {"12.34", 1, "x", 2, "12.34"},
+        {"12.34", 2, ".", 2, "12.34"},
+        {"12.34", 1, "5", 2, "152.34"},
+        {"123456789.5", 3, "0", 2, "123456789.5"},
+    };
+    for (const auto& c : cases) {
+        NumField f("Rate", c.decimals);
+        f.setText(c.start);
+        f.input()->setCursorPosition(c.cursor < 0 ? int(f.text().size()) : c.cursor);
+        typeKeys(f.input(), c.typed);
+        EXPECT_EQ(f.text(), QString::fromLatin1(c.result)) << c.start << " + " << c.typed;
+    }
+}
+
+TEST(NumFieldInput, PastesKeepTheirFittingBeginning) {
+    struct Case {
+        const char* start;
+        const char* pasted;
+        int decimals;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"", "1,234.50", 2, "1"},
+        {"", "12.345", 2, "12.34"},
+        {"", "-12", 2, ""},
+        {"7", "00000000000", 0, "700000000"},
+    };
+    for (const auto& c : cases) {
+        NumField f("Amount", c.decimals);
+        f.setText(c.start);
+        f.input()->end(false);
+        f.input()->insert(c.pasted);
+        EXPECT_EQ(f.text(), QString::fromLatin1(c.result)) << c.pasted;
+    }
+    // A text set by code is cut the same way.
+    NumField f("Amount", 2);
+    f.setText("99.999");
+    EXPECT_EQ(f.text(), "99.99");
+}
+
+TEST(NumFieldInput, ReadsItsNumber) {
+    NumField pieces("Pieces", 0);
+    typeKeys(pieces.input(), "12.");
+    EXPECT_EQ(pieces.text(), "12.");
+    EXPECT_EQ(pieces.integer(), 12);
+    EXPECT_DOUBLE_EQ(pieces.number(), 12);
+    NumField rate("Rate", 2);
+    typeKeys(rate.input(), ".5");
+    EXPECT_DOUBLE_EQ(rate.number(), 0.5);
+    EXPECT_EQ(rate.integer(), 0);
+}
+
+TEST(NumFieldInput, FilterOnAPlainInput) {
+    QLineEdit edit("1,5");
+    decimals(&edit, 0);
+    EXPECT_EQ(edit.text(), "1");
+    typeKeys(&edit, "2.5-");
+    EXPECT_EQ(edit.text(), "12.");
+    edit.insert("34");
+    EXPECT_EQ(edit.text(), "12.");
+}
+
+TEST(NumFieldInput, ChangeReportsEveryKeystroke) {
+    NumField f("Qty", 3);
+    QStringList seen;
+    QObject::connect(&f, &NumField::changed, [&](const QString& t) { seen << t; });
+    typeKeys(f.input(), "1x2");
+    EXPECT_EQ(seen, (QStringList{"1", "12"}));
+    EXPECT_EQ(f.input()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+TEST(NumFieldCheck, RequiredWantsAPositiveNumber) {
+    struct Case {
+        const char* text;
+        bool required;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true, false},   {"0", true, false},    {"0.00", true, false}, {".", true, false},
+        {"0.01", true, true}, {"12.", true, true},  {"", false, true},     {"0", false, true},
+    };
+    for (const auto& c : cases) {
+        NumField f("Amount", 2, c.required);
+        f.setText(c.text);
+        EXPECT_EQ(f.validate(), c.valid) << c.text;
+        EXPECT_EQ(messageOf(&f), c.valid ? std::nullopt : std::optional<QString>("Required"))
+            << c.text;
+    }
+}
+
+// ---- the form framework --------------------------------------------------
+
+TEST(FormChecks, FailedFieldsAreCheckedAgainOnEditOnly) {
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    auto* amount = new NumField("Amount", 2, true, &root);
+    auto* rate = new NumField("Rate", 2, true, &root);
+    layout->addWidget(amount);
+    layout->addWidget(rate);
+    Form form(&root);
+    rate->setText("5");
+    EXPECT_FALSE(form.validate());
+    EXPECT_EQ(messageOf(amount), "Required");
+    EXPECT_EQ(messageOf(rate), std::nullopt);
+
+    // The failed field clears its message as soon as the user fixes it ...
+    typeKeys(amount->input(), "7");
+    EXPECT_EQ(messageOf(amount), std::nullopt);
+    // ... and shows it again when the edit breaks it once more.
+    pressKey(amount->input(), Qt::Key_Backspace);
+    EXPECT_EQ(messageOf(amount), "Required");
+    // A field that passed is not checked while the user works in it.
+    rate->input()->selectAll();
+    pressKey(rate->input(), Qt::Key_Backspace);
+    EXPECT_EQ(rate->text(), "");
+    EXPECT_EQ(messageOf(rate), std::nullopt);
+    EXPECT_FALSE(form.validate());
+    EXPECT_EQ(messageOf(rate), "Required");
+
+    // Reset: messages go, start values come back, edits are not checked.
+    amount->setStartText("1");
+    form.reset();
+    EXPECT_EQ(messageOf(amount), std::nullopt);
+    EXPECT_EQ(messageOf(rate), std::nullopt);
+    EXPECT_EQ(amount->text(), "1");
+    EXPECT_EQ(rate->text(), "");
+    pressKey(amount->input(), Qt::Key_Backspace);
+    EXPECT_EQ(messageOf(amount), std::nullopt);
+}
+
+TEST(FormChecks, HiddenFieldsDoNotBlockAndOwnChecksWin) {
+    QWidget root;
+    auto* layout = new QVBoxLayout(&root);
+    auto* hidden = new NumField("Hidden", 0, true, &root);
+    auto* own = new NumField("Code", 0, false, &root);
+    layout->addWidget(hidden);
+    layout->addWidget(own);
+    hidden->hide();
+    own->setCheck([](const QString& t) -> std::optional<QString> {
+        if (t.size() != 3) return QString("Three digits");
+        return std::nullopt;
+    });
+    Form form(&root);
+    EXPECT_FALSE(form.validate());
+    EXPECT_EQ(messageOf(own), "Three digits");
+    own->setText("123");
+    EXPECT_TRUE(form.validate());
+}
+
+TEST(Buttons, NeverDefaultButtons) {
+    QDialog d;
+    auto* layout = new QVBoxLayout(&d);
+    auto* input = new QLineEdit(&d);
+    QPushButton* cancel = makeButton("Cancel", ButtonKind::text, &d);
+    QPushButton* save = makeButton("Save", ButtonKind::filled, &d);
+    layout->addWidget(input);
+    layout->addWidget(cancel);
+    layout->addWidget(save);
+    int cancelled = 0;
+    QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelled; });
+    d.show();
+    cancel->setFocus();
+    input->setFocus();
+    pressKey(input, Qt::Key_Return);
+    EXPECT_EQ(cancelled, 0);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(cancel->autoDefault() || cancel->isDefault() || save->autoDefault());
+    EXPECT_EQ(save->property("kind").toString(), "filled");
+
+    // An "&" in a label is shown, not taken as a shortcut letter.
+    QPushButton* saveNew = makeButton("Save & New", ButtonKind::outlined, &d);
+    EXPECT_TRUE(saveNew->shortcut().isEmpty());
+    EXPECT_EQ(saveNew->text(), "Save && New");
+
+    auto* other = new QPushButton("Other", &d);
+    EXPECT_TRUE(other->autoDefault());
+    noAutoDefault(&d);
+    EXPECT_FALSE(other->autoDefault());
+}
+
+// ---- password field ----------------------------------------------------
+
+TEST(PasswordFieldTest, RequiredByDefaultAndBlanksCount) {
+    struct Case {
+        const char* text;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {{"", QString("Password is required")}, {"   ", std::nullopt},
+                          {"secret", std::nullopt}};
+    for (const auto& c : cases) {
+        PasswordField f("Password");
+        f.setText(c.text);
+        f.validate();
+        EXPECT_EQ(messageOf(&f), c.message) << c.text;
+    }
+    PasswordField withRule("New Password");
+    withRule.setCheck([](const QString& t) { return newPasswordCheck(t); });
+    withRule.setText("abcde");
+    EXPECT_FALSE(withRule.validate());
+    EXPECT_EQ(messageOf(&withRule), "At least 6 characters");
+}
+
+TEST(PasswordFieldTest, ShowHideAndSubmit) {
+    PasswordField f("Password");
+    QAction* toggle = f.findChild<QAction*>("passwordField.toggle");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(f.input()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(toggle->toolTip(), "Show password");
+    toggle->trigger();
+    EXPECT_EQ(f.input()->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(toggle->toolTip(), "Hide password");
+    toggle->trigger();
+    EXPECT_EQ(f.input()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(toggle->toolTip(), "Show password");
+
+    int submitted = 0;
+    QObject::connect(&f, &PasswordField::submitted, [&] { ++submitted; });
+    typeKeys(f.input(), "abc");
+    pressKey(f.input(), Qt::Key_Return);
+    EXPECT_EQ(submitted, 1);
+}
+
+// ---- date field ----------------------------------------------------------
+
+TEST(DateFieldTest, ShowsTheDateAndReportsAPick) {
+    QWidget host;
+    auto* f = new DateField("From", "2025-03-07", &host);
+    host.show();
+    EXPECT_EQ(f->input()->text(), "07-Mar-2025");
+    QStringList picked;
+    QObject::connect(f, &DateField::changed, [&](const QString& d) { picked << d; });
+
+    QDialog* picker = f->openPicker();
+    auto* cal = picker->findChild<QCalendarWidget*>("datePicker.calendar");
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(cal->maximumDate(), QDate::fromString(today(), Qt::ISODate));
+    EXPECT_EQ(cal->selectedDate(), QDate(2025, 3, 7));
+    cal->setSelectedDate(QDate(2019, 12, 31));  // before the range: stays in it
+    EXPECT_GE(cal->selectedDate(), QDate(2020, 1, 1));
+    cal->setSelectedDate(QDate(2024, 2, 29));
+    picker->findChild<QPushButton*>("datePicker.ok")->click();
+    EXPECT_EQ(picked, QStringList{"2024-02-29"});
+    // The field keeps showing its value until the caller sets the new one.
+    EXPECT_EQ(f->input()->text(), "07-Mar-2025");
+    f->setValue("2024-02-29");
+    EXPECT_EQ(f->input()->text(), "29-Feb-2024");
+
+    QDialog* again = f->openPicker();
+    again->findChild<QPushButton*>("datePicker.cancel")->click();
+    EXPECT_EQ(picked.size(), 1);
+}
+
+TEST(DateFieldTest, ADateAfterTodayStaysAsItIs) {
+    const QString later = isoDate(QDate::fromString(today(), Qt::ISODate).addDays(3));
+    DateField f("Date", later);
+    EXPECT_EQ(f.value(), later);
+    EXPECT_EQ(f.input()->text(), showDate(later));
+    QDialog* picker = f.openPicker();
+    auto* cal = picker->findChild<QCalendarWidget*>("datePicker.calendar");
+    EXPECT_LE(cal->selectedDate(), QDate::fromString(today(), Qt::ISODate));
+    picker->reject();
+    EXPECT_EQ(f.value(), later);
+}
+
+// ---- table card ----------------------------------------------------------
+
+TEST(TableCardTest, EmptyTextOrTable) {
+    TableCard card({{"Name", false}, {"Amount", true}}, {}, "No records found.");
+    card.resize(600, 300);
+    card.show();
+    EXPECT_TRUE(card.isEmptyShown());
+    EXPECT_TRUE(card.findChild<QLabel*>("tableCard.empty")->isVisible());
+    EXPECT_EQ(card.findChild<QLabel*>("tableCard.empty")->text(), "No records found.");
+    EXPECT_FALSE(card.view()->isVisible());
+
+    card.setRows({TableRow{"a", {"Cotton", "1,200"}, {}}});
+    EXPECT_FALSE(card.isEmptyShown());
+    EXPECT_TRUE(card.view()->isVisible());
+    QApplication::processEvents();
+    EXPECT_GE(card.view()->horizontalHeader()->length(), card.view()->viewport()->width());
+    const QModelIndex amount = card.model()->index(0, 1);
+    EXPECT_EQ(card.model()->data(amount, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
+    EXPECT_EQ(card.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
+}
+
+TEST(TableCardTest, TapsAndActionButtons) {
+    QStringList log;
+    TableCell actions;
+    actions.actions = {{Icon::print, "Print", [&] { log << "print"; }},
+                       {Icon::edit, "Edit", [&] { log << "edit"; }}};
+    TableCell struck("Old Supplier");
+    struck.struck = true;
+    TableCard card({{"Name", false}, {"", false}},
+                   {TableRow{"r1", {"Ali Traders", actions}, [&] { log << "tap r1"; }},
+                    TableRow{"r2", {struck, TableCell()}, {}}},
+                   "No records found.");
+    card.resize(700, 300);
+    card.show();
+    QApplication::processEvents();
+
+    QTableView* view = card.view();
+    const QRect nameRect = view->visualRect(card.model()->index(0, 0));
+    clickAt(view->viewport(), nameRect.center());
+    EXPECT_EQ(log, QStringList{"tap r1"});
+
+    // The right-most button is "Edit"; clicking it never taps the row.
+    const QRect actionCell = view->visualRect(card.model()->index(0, 1));
+    const QRect edit = TableActionsDelegate::actionRect(actionCell, 2, 1);
+    clickAt(view->viewport(), edit.center());
+    EXPECT_EQ(log, (QStringList{"tap r1", "edit"}));
+    EXPECT_TRUE(card.trigger(0, "Print"));
+    EXPECT_EQ(log.last(), "print");
+    EXPECT_FALSE(card.trigger(0, "Void"));
+
+    // A row without a tap action does not react.
+    clickAt(view->viewport(), view->visualRect(card.model()->index(1, 0)).center());
+    EXPECT_FALSE(card.tap(1));
+    EXPECT_EQ(log.size(), 3);
+    const QFont f = card.model()->data(card.model()->index(1, 0), Qt::FontRole).value<QFont>();
+    EXPECT_TRUE(f.strikeOut());
+
+    // The current row survives a reload by its key.
+    view->setCurrentIndex(card.model()->index(1, 0));
+    card.setRows({TableRow{"r0", {"New", TableCell()}, {}},
+                  TableRow{"r1", {"Ali Traders", TableCell()}, {}},
+                  TableRow{"r2", {struck, TableCell()}, {}}});
+    EXPECT_EQ(view->currentIndex().row(), 2);
+}
+
+// ---- layout parts ----------------------------------------------------------
+
+TEST(LayoutParts, FieldRowSharesTheWidthByFlex) {
+    struct Case {
+        QList<int> flexes;
+        QList<double> shares;
+    };
+    const Case cases[] = {{{}, {1 / 3.0, 1 / 3.0, 1 / 3.0}}, {{2, 1, 1}, {0.5, 0.25, 0.25}}};
+    for (const auto& c : cases) {
+        QList<QWidget*> kids{new QLineEdit, new QLabel("a much longer label than the others"),
+                             new QLineEdit};
+        FieldRow row(kids, c.flexes);
+        row.resize(624, 60);  // 600 after the two gaps of 12
+        row.show();
+        QApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(kids[i]->width(), 600 * c.shares[i], 2) << i;
+        EXPECT_EQ(kids[1]->x() - kids[0]->geometry().right() - 1, 12);
+    }
+}
+
+TEST(LayoutParts, SectionCardWithoutTitleShowsOnlyItsChild) {
+    auto* child = new QLabel("child");
+    auto* trailing = new QPushButton("Add");
+    SectionCard card(QString(), child, trailing);
+    card.show();
+    EXPECT_TRUE(child->isVisible());
+    EXPECT_FALSE(trailing->isVisible());
+    EXPECT_EQ(card.findChild<QLabel*>("sectionCard.title"), nullptr);
+
+    auto* child2 = new QLabel("child");
+    auto* trailing2 = new QPushButton("Add");
+    SectionCard titled("Lines", child2, trailing2);
+    titled.show();
+    EXPECT_TRUE(trailing2->isVisible());
+    EXPECT_EQ(titled.findChild<QLabel*>("sectionCard.title")->text(), "Lines");
+    EXPECT_LT(titled.findChild<QLabel*>("sectionCard.title")->y() , child2->y());
+}
+
+TEST(LayoutParts, TotalsKeepTheirOrderAndErrorBoxItsText) {
+    Totals totals({{"Pieces", "12"}, {"Amount", "Rs 1,200"}});
+    totals.resize(600, 40);
+    totals.show();
+    QApplication::processEvents();
+    auto labels = totals.findChildren<QLabel*>("totals.label");
+    auto values = totals.findChildren<QLabel*>("totals.value");
+    ASSERT_EQ(labels.size(), 2);
+    std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) {
+        return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+    });
+    EXPECT_EQ(labels[0]->text(), "Pieces  ");
+    EXPECT_EQ(labels[1]->text(), "Amount  ");
+    for (QLabel* v : values) EXPECT_EQ(v->font().weight(), QFont::Bold);
+    totals.setItems({{"Entries", "3"}});
+    EXPECT_EQ(totals.findChildren<QLabel*>("totals.value").size(), 1);
+
+    ErrorBox box;
+    EXPECT_TRUE(box.isHidden());
+    box.setText("<b>Enter the name.</b>");
+    EXPECT_FALSE(box.isHidden());
+    EXPECT_EQ(box.findChild<QLabel*>("errorBox.text")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box.text(), "<b>Enter the name.</b>");
+}
+
+TEST(LayoutParts, PageFrameHoldsTitleActionsAndBody) {
+    auto* body = new QLabel("body");
+    auto* action = new QPushButton("New Supplier");
+    PageFrame page("Suppliers", {action}, body);
+    page.resize(800, 600);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page.title(), "Suppliers");
+    EXPECT_TRUE(action->isVisible());
+    auto* title = page.findChild<QLabel*>("pageFrame.title");
+    EXPECT_LT(title->x(), action->mapTo(&page, QPoint()).x());
+    EXPECT_GT(body->y(), title->mapTo(&page, QPoint()).y());
+    EXPECT_GT(body->height(), 400);
+}
+
+}  // namespace
