@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "data/factory.h"
+#include "data/reports.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +30,11 @@ void App::attachTo(QWidget* root) { root->setProperty(appProperty, QVariant::fro
 Factory& App::factory() {
     if (!factory_) factory_ = std::make_unique<Factory>(*db_);
     return *factory_;
+}
+
+Reports& App::reports() {
+    if (!reports_) reports_ = std::make_unique<Reports>(*db_);
+    return *reports_;
 }
 
 OptRow App::user() {

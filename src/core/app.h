@@ -9,6 +9,7 @@
 #include <optional>
 
 class Factory;
+class Reports;
 class FileDialogs;
 class PrintPlatform;
 class QWidget;
@@ -32,8 +33,10 @@ public:
     Auth& auth() { return auth_; }
     // The posting engine, made on first use and then kept.
     Factory& factory();
+    // The shared read-only report queries, made on first use.
+    Reports& reports();
     // Further services over the same connection, made on first use like
-    // factory() once they are built: the report queries (`Reports`), the
+    // factory() once they are built: the
     // sync service (`SyncService`, whose after-pull action is refresh())
     // and the backup service (`Backup`, over backupDir()).
 
@@ -73,6 +76,7 @@ private:
     std::unique_ptr<AppDb> db_;
     Auth auth_;
     std::unique_ptr<Factory> factory_;
+    std::unique_ptr<Reports> reports_;
     QString backupDir_;
     std::optional<QJsonObject> posDraft_;
     FileDialogs* fileDialogs_ = nullptr;

@@ -82,6 +82,108 @@ public:
     // under a saved number.
     void _allow(const QString& module, const std::optional<QString>& docNo);
 
+    // ---- sales, till, payments, voids
+    struct CreditSaleArgs {
+        QString customerId{};
+        QString date{};
+        qint64 discount = 0;  // the bill discount in paisa
+        std::optional<QString> docNo{};
+        bool isReturn = false;
+        QList<SaleLine> lines{};
+        QString locationId{};  // sold from, or returned into
+        std::optional<QString> notes{};
+    };
+    struct PosSaleArgs {
+        std::optional<QString> customerName{};  // the walk-in customer
+        std::optional<QString> customerPhone{};
+        QString date{};
+        qint64 discount = 0;  // the bill discount in paisa
+        QList<SaleLine> lines{};  // qty < 0: a piece brought back
+        QString locationId{};
+        QList<Pay> pays{};
+        qint64 tendered = 0;  // cash handed over; 0 when none was counted
+    };
+    // What the shared body of a sale wrote and found.
+    struct SaleBody {
+        qint64 cost = 0;      // stock value out minus stock value taken back
+        qint64 returned = 0;  // amount of the pieces taken back, positive
+        std::function<void()> save;  // inserts the sale_lines rows in line order
+        qint64 sold = 0;      // amount of the pieces sold
+    };
+    struct PaymentArgs {
+        qint64 advanceDeducted = 0;  // wages payments only
+        qint64 amount = 0;
+        QString date{};
+        std::optional<QString> docNo{};
+        bool bank = false;  // through 1010 Bank instead of 1000 Cash
+        QString kind{};     // a kind of paymentKinds()
+        std::optional<QString> notes{};
+        std::optional<QString> party{};  // none for the owner kinds
+    };
+    struct SalaryArgs {
+        qint64 amount = 0;
+        QString date{};
+        std::optional<QString> docNo{};
+        QString month{};  // yyyy-MM
+        QString staffId{};
+    };
+    struct OpeningBalanceArgs {
+        QString account{};  // 1000, 1010, 1100, 1300, 2000 or 2100
+        qint64 amount = 0;  // signed; < 0 stands on the opposite side
+        QString date{};
+        std::optional<QString> docNo{};
+        std::optional<QString> party{};
+    };
+    // One kind of money document: its right, number prefix, account, the
+    // payments column of its party (none for the owner kinds) and its sign
+    // (+1 money comes in, -1 it goes out).
+    struct PaymentKind {
+        QString kind, module, prefix, account;
+        std::optional<QString> partyColumn;
+        int sign;
+    };
+    static const QList<PaymentKind>& paymentKinds();
+    // The posting function of an edit: given the saved number, it posts the
+    // document again and returns the new id (with none it posts a new one).
+    using Repost = std::function<QString(const std::optional<QString>& docNo)>;
+
+    // Credit sale or sale return; returns the new sales row's id.
+    QString creditSale(const CreditSaleArgs& a);
+    // A counter bill into this PC's open till; returns the new sales row's id.
+    QString posSale(const PosSaleArgs& a);
+    // The stock moves of a sale's lines (sign -1 for a sale return). Pieces
+    // coming back are taken in before any piece goes out.
+    SaleBody _saleBody(const QString& saleId, const QString& date, const QList<SaleLine>& lines,
+                       qint64 discount, const QString& locationId, int sign = 1);
+
+    // The open till of this PC, or none.
+    OptRow currentShift();
+    // Opening cash plus the cash parts of the shift's live counter bills.
+    qint64 expectedCash(const Row& shift);
+    QString openTill(const QString& date, qint64 openingCash);
+    // Closes this PC's till; returns counted minus expected cash.
+    qint64 closeTill(const QString& date, qint64 counted,
+                     const std::optional<QString>& notes = std::nullopt);
+    // Unfinished counter bills kept on this PC only.
+    void holdBill(const QString& title, const QVariantMap& data);
+    Rows heldBills();  // newest first
+    void removeHeldBill(const QString& id);
+
+    // Money documents; each returns the new row's id.
+    QString payment(const PaymentArgs& a);
+    QString salary(const SalaryArgs& a);
+    QString openingBalance(const OpeningBalanceArgs& a);
+
+    // Withdraws a saved document with its stock moves and journal lines.
+    void voidDoc(const QString& table, const QString& id);
+    // Voids the saved document and posts it again under its number, keeping
+    // its first creation time; returns the new id.
+    QString edit(const QString& table, const QString& id, const Repost& post);
+    // The permission module of a saved document row.
+    QString _moduleOf(const QString& table, const Row& row);
+    // The void with its checks; joins the caller's transaction.
+    void _void(const QString& table, const QString& id, const Row& row);
+
 private:
     QString _production(const QString& stage, const QString& prefix, const ProductionArgs& a);
     QString unitOrThrow();

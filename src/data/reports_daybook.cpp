@@ -19,12 +19,12 @@ qint64 figure(const QHash<QString, Row>& sums, const char* kind, const QString& 
 }  // namespace
 
 Rows Reports::work(const QString& stage, const QString& from, const QString& to) {
-    return _q(QStringLiteral("SELECT s.id AS staff_id, s.name AS worker, SUM(l.qty) AS pcs, "
-                             "SUM(l.wages) AS wages "
-                             "FROM production_docs d JOIN production_lines l ON l.doc_id = d.id "
-                             "JOIN staff s ON s.id = d.staff_id "
-                             "WHERE d.unit_id = ? AND d.stage = ? AND d.doc_date >= ? AND d.doc_date <= ? "
-                             "AND d.is_void = 0 "
+    return _q(QStringLiteral("SELECT s.id AS staff_id, s.name AS worker, SUM(pl.qty) AS pcs, "
+                             "SUM(pl.wages) AS wages "
+                             "FROM production_docs pd JOIN production_lines pl ON pl.doc_id = pd.id "
+                             "JOIN staff s ON s.id = pd.staff_id "
+                             "WHERE pd.unit_id = ? AND pd.stage = ? AND pd.doc_date >= ? AND pd.doc_date <= ? "
+                             "AND pd.is_void = 0 "
                              "GROUP BY s.id, s.name ORDER BY s.name, s.id"),
               {unit(), stage, from, to});
 }

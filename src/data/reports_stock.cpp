@@ -51,13 +51,13 @@ Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& cat
 
 Rows Reports::materialStock() {
     return _q(QStringLiteral(
-                  "SELECT st.location_id, st.color_id, st.material_id, m.name AS material, c.name AS color, "
-                  "m.uom, m.min_qty, st.qty, st.value, "
-                  "CASE WHEN st.qty <= m.min_qty THEN 1 ELSE 0 END AS is_low "
-                  "FROM v_stock st JOIN materials m ON m.id = st.material_id "
+                  "SELECT st.location_id, st.color_id, st.material_id, mat.name AS material, c.name AS color, "
+                  "mat.uom, mat.min_qty, st.qty, st.value, "
+                  "CASE WHEN st.qty <= mat.min_qty THEN 1 ELSE 0 END AS is_low "
+                  "FROM v_stock st JOIN materials mat ON mat.id = st.material_id "
                   "LEFT JOIN colors c ON c.id = st.color_id "
                   "WHERE st.unit_id = ? AND st.stock = 'material' "
-                  "ORDER BY m.name, c.name"),
+                  "ORDER BY mat.name, c.name"),
               {unit()});
 }
 
@@ -68,8 +68,8 @@ Rows Reports::goods(const QString& locationId, const GoodsFilter& filter) {
     QString sql = QStringLiteral(
         "SELECT v.id, v.item_id, v.barcode, i.name AS item, s.name AS size, c.name AS color, "
         "i.wholesale_price, i.retail_price, v.is_active * i.is_active AS is_active, "
-        "(SELECT TOTAL(m.qty) FROM stock_moves m WHERE m.variant_id = v.id AND m.stock = 'ready' "
-        "AND m.location_id = ? AND m.is_void = 0 AND m.source_id IS NOT ?) AS qty "
+        "(SELECT TOTAL(sm.qty) FROM stock_moves sm WHERE sm.variant_id = v.id AND sm.stock = 'ready' "
+        "AND sm.location_id = ? AND sm.is_void = 0 AND sm.source_id IS NOT ?) AS qty "
         "FROM variants v JOIN items i ON i.id = v.item_id JOIN sizes s ON s.id = v.size_id "
         "JOIN colors c ON c.id = v.color_id WHERE v.unit_id = ?");
     Args args{locationId, opt(filter.without), unit()};
@@ -120,6 +120,7 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
     QHash<QString, QStringList> ids;
     QSet<QString> seen;
     for (const Row& r : rows) {
+        if (r.isNull(QStringLiteral("source"))) continue;  // a ledger's opening row
         const QString table = r.text(QStringLiteral("source"));
         const QString id = r.text(QStringLiteral("source_id"));
         if (!isDocumentTable(table) || !findTable(table))
@@ -166,9 +167,12 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
     return out;
 }
 
+// The parties drive the balance queries (CROSS JOIN keeps that order): each
+// party's lines are one search of the journal's (party_id, account_code)
+// index, and lines without a party, most of the journal, are never read.
 Rows Reports::payables() {
     return _q(QStringLiteral("SELECT s.id, s.name, s.phone, SUM(j.credit) - SUM(j.debit) AS balance "
-                             "FROM suppliers s JOIN journal_lines j ON j.party_id = s.id "
+                             "FROM suppliers s CROSS JOIN journal_lines j ON j.party_id = s.id "
                              "WHERE j.account_code = '2000' AND j.is_void = 0 "
                              "GROUP BY s.id, s.name, s.phone HAVING SUM(j.credit) <> SUM(j.debit) "
                              "ORDER BY balance DESC, s.name"));
@@ -176,7 +180,7 @@ Rows Reports::payables() {
 
 Rows Reports::receivables() {
     return _q(QStringLiteral("SELECT c.id, c.name, c.phone, SUM(j.debit) - SUM(j.credit) AS balance "
-                             "FROM customers c JOIN journal_lines j ON j.party_id = c.id "
+                             "FROM customers c CROSS JOIN journal_lines j ON j.party_id = c.id "
                              "WHERE j.account_code = '1100' AND j.is_void = 0 "
                              "GROUP BY c.id, c.name, c.phone HAVING SUM(j.debit) <> SUM(j.credit) "
                              "ORDER BY balance DESC, c.name"));

@@ -84,4 +84,70 @@ TEST(PostingPlans, NoPostingReadsAWholeTable) {
     EXPECT_GE(stockReads, 3);  // the goods, material and one-document reads were all looked at
 }
 
+// Virtual machine steps of every statement run by fn: a measure of the rows
+// it visited that does not depend on the machine's speed.
+int steps(unsigned type, void* ctx, void* p, void*) {
+    if (type == SQLITE_TRACE_PROFILE)
+        *static_cast<qint64*>(ctx) +=
+            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(p), SQLITE_STMTSTATUS_VM_STEP, 1);
+    return 0;
+}
+
+// The counters live on the store's cached statements and also hold earlier
+// runs, so fn runs once to clear them and is measured the second time.
+template <class F>
+qint64 stepsOf(AppDb& db, F&& fn) {
+    qint64 n = 0;
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_PROFILE, steps, &n);
+    fn();
+    n = 0;
+    fn();
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return n;
+}
+
+TEST(PostingPlans, StockReadsDoNotVisitOtherBuckets) {
+    PostingUnit u;
+    Factory& f = *u.f;
+    UnitBuilder& b = *u.b;
+    const QString godam = b.godam();
+    const QString shirt = b.item("Shirt");
+    const QString red = b.color("Red"), size = b.size("M");
+    const QString cloth = b.material("Cloth"), lining = b.material("Lining", true);
+    const QString v = b.variant(shirt, size, red);
+    const QString date = QStringLiteral("2025-01-06");
+    const QString doc = f.adjustStock({.stock = "ready", .location = godam, .variant = v, .qty = 5, .value = 50,
+                                       .reason = "opening", .date = date});
+    f.adjustStock({.stock = "material", .location = godam, .material = cloth, .qty = 5, .value = 50,
+                   .reason = "opening", .date = date});
+    f.adjustStock({.stock = "material", .location = godam, .material = lining, .color = red, .qty = 5, .value = 50,
+                   .reason = "opening", .date = date});
+    const StockKey goods{.location = godam, .stock = "ready", .variant = v};
+    const StockKey plain{.location = godam, .material = cloth, .stock = "material"};
+    const StockKey byColour{.color = red, .location = godam, .material = lining, .stock = "material"};
+    auto reads = [&] {
+        return QList<qint64>{stepsOf(*u.db, [&] { f.stockOf(goods); }),
+                             stepsOf(*u.db, [&] { f.stockOf(goods, doc); }),
+                             stepsOf(*u.db, [&] { f.stockOf(plain, doc); }),
+                             stepsOf(*u.db, [&] { f.stockOf(byColour); }),
+                             stepsOf(*u.db, [&] { f._unitCost(v); })};
+    };
+    const QList<qint64> before = reads();
+
+    // Many moves in other buckets of the same kinds and location.
+    u.db->tx([&] {
+        for (int i = 0; i < 150; ++i) {
+            const QString other = b.variant(shirt, b.size(QStringLiteral("X%1").arg(i)), red);
+            f.adjustStock({.stock = "ready", .location = godam, .variant = other, .qty = 2, .value = 20,
+                           .reason = "opening", .date = date});
+            f.adjustStock({.stock = "material", .location = godam, .material = b.material(QStringLiteral("M%1").arg(i)),
+                           .qty = 2, .value = 20, .reason = "opening", .date = date});
+        }
+    });
+    // A deeper index costs a step or two; visiting the other buckets would
+    // cost hundreds.
+    const QList<qint64> after = reads();
+    for (int i = 0; i < before.size(); ++i) EXPECT_LE(after[i], before[i] + 10) << "read " << i;
+}
+
 }  // namespace

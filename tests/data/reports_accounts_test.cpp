@@ -3,6 +3,7 @@
 #include "data/reports.h"
 #include "support/invariants.h"
 #include "support/journal_seed.h"
+#include "support/temp_db.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,19 @@ TEST_F(Journal, EmptyJournalGivesEmptyStatements) {
     EXPECT_EQ(led[0].integer("balance"), 0);
 }
 
+TEST(NoUnit, QueriesAnswerEmptyOnAPcWithoutAUnit) {
+    TempDb t;
+    Reports r(*t);
+    EXPECT_TRUE(r.trialBalance("2030-01-01").isEmpty());
+    EXPECT_EQ(r.balanceSheet("2030-01-01").totalAssets, 0);
+    EXPECT_EQ(r.ledger("1000", std::nullopt, "2025-01-01", "2025-01-31").size(), 1);
+    for (const auto& [key, value] : r.daybook("2025-01-06").entries()) EXPECT_EQ(value.toLongLong(), 0) << key.toStdString();
+    EXPECT_TRUE(r.goods(newId()).isEmpty());
+    EXPECT_TRUE(r.materialStock().isEmpty());
+    EXPECT_TRUE(r.stockHistory("material", newId(), std::nullopt, newId(), std::nullopt).isEmpty());
+    EXPECT_TRUE(r.staffBalances().isEmpty());
+}
+
 TEST_F(Journal, CreditSaleAndItsCostGiveTheProfit) {
     post("2025-01-06", {{"1100", 1000, customer}, {"4000", -1000}, {"5000", 600}, {"1220", -600}});
     const ProfitLoss pl = r.profitLoss("2025-01-06", "2025-01-06");
@@ -256,6 +270,13 @@ TEST_F(Journal, BalanceBeforeOrdersSameDayDocumentsByCreation) {
         });
         return doc;
     };
+    // A document whose creation time comes after its own lines (a posting
+    // that writes the journal before the document row) still leaves them out.
+    auto reprinted = [&](const QString& date, qint64 amount) {
+        const QString id = newId();
+        db.tx([&] { f._journal(date, "sales", id, "SAL-A-00001", {{"1100", amount, customer}, {"4000", -amount}}); });
+        return Row{{"id", id}, {"doc_date", date}, {"created_at", nowTs()}};
+    };
     const QString other = u.b->customer("Yasir");
     const Row earlier = invoice("2025-01-05", 300);
     const Row first = invoice("2025-01-06", 1000);
@@ -264,12 +285,14 @@ TEST_F(Journal, BalanceBeforeOrdersSameDayDocumentsByCreation) {
     post("2025-01-06", {{"1100", 70, other}, {"4000", -70}});     // another customer
     post("2025-01-06", {{"1300", 40, customer}, {"1000", -40}});  // another account
     const Row second = invoice("2025-01-06", 250);
+    const Row last = reprinted("2025-01-06", 4);
     const Row next = invoice("2025-01-07", 1);
 
     EXPECT_EQ(r.balanceBefore(customer, earlier), 0);
     EXPECT_EQ(r.balanceBefore(customer, first), 300);
     EXPECT_EQ(r.balanceBefore(customer, second), 1300);
-    EXPECT_EQ(r.balanceBefore(customer, next), 1550);
+    EXPECT_EQ(r.balanceBefore(customer, last), 1550);
+    EXPECT_EQ(r.balanceBefore(customer, next), 1554);
     EXPECT_EQ(r.balanceBefore(other, next), 70);
 }
 

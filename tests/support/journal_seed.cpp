@@ -227,6 +227,8 @@ SeededUnit::SeededUnit() {
     sale1 = seed.creditSale(day2, bilal, godam, {SaleLine{shirtM, 4, 1000, 0}});
     bill = seed.posBill(day2, shop, {SaleLine{shirtM, 2, 1200, 0}});
     receipt = seed.payment(QStringLiteral("customer_receipt"), day2, 1500, bilal);
+    voidReceipt = seed.payment(QStringLiteral("customer_receipt"), day2, 999, bilal);
+    seed.voidDoc(QStringLiteral("payments"), voidReceipt);
     supplierPay = seed.payment(QStringLiteral("supplier_payment"), day2, 5000, mills, true);
     advance = seed.payment(QStringLiteral("staff_advance"), day2, 300, aslam);
     wages = seed.payment(QStringLiteral("wages_payment"), day2, 500, aslam, false, 300);

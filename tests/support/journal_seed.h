@@ -47,7 +47,8 @@ private:
 //        expense 700 cash; cutting of 10 M + 10 L blue shirts by Aslam
 //        (1.5 cloth a piece, wage 50); stitching of all 20 by Babar (wage 80).
 //  day2: 6 M to the shop; credit sale of 4 M to Bilal at 1000; counter bill
-//        of 2 M at 1200 in cash at the shop; recovery 1500 cash from Bilal;
+//        of 2 M at 1200 in cash at the shop; recovery 1500 cash from Bilal
+//        (and one of 999, voided);
 //        payment 5000 by bank to Mills; advance 300 cash to Aslam; wages
 //        500 cash to Aslam with the 300 advance deducted; drawing 200 cash.
 //  day3: credit sale of 1 L to Bilal; return of 1 M from Bilal; a credit
@@ -70,5 +71,5 @@ struct SeededUnit : PostingUnit {
 
     QString purchase, voidPurchase, cashPurchase, cutting, stitching, transfer;
     QString sale1, bill, receipt, sale2, saleReturn, voidSale;
-    QString supplierPay, advance, wages, expense, capital, drawing, loomsPay;
+    QString voidReceipt, supplierPay, advance, wages, expense, capital, drawing, loomsPay;
 };
