@@ -1,0 +1,391 @@
+#include "layout.h"
+
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+namespace printing {
+
+namespace {
+
+constexpr int kResolution = 1200;  // the writer's dots per inch
+constexpr double kBig = 1e7;
+
+int alignFlags(Align a) {
+    switch (a) {
+    case Align::left: return Qt::AlignLeft;
+    case Align::right: return Qt::AlignRight;
+    case Align::center: return Qt::AlignHCenter;
+    }
+    return Qt::AlignLeft;
+}
+
+QSizeF pointsOf(const QPageSize& size, PdfBuilder::Orientation o) {
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    QSizeF pt(mm.width() * 72.0 / 25.4, mm.height() * 72.0 / 25.4);
+    if (o == PdfBuilder::Orientation::landscape) pt.transpose();
+    return pt;
+}
+
+}  // namespace
+
+PdfBuilder::PdfBuilder(const std::optional<PdfFonts>& fonts, QPageSize pageSize,
+                       Orientation orientation, QMarginsF margins, double footerSpace)
+    : fonts_(fonts), pageSize_(std::move(pageSize)), orientation_(orientation),
+      margins_(margins), footerSpace_(footerSpace) {
+    buffer_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&buffer_);
+    writer_->setResolution(kResolution);
+    k_ = writer_->resolution() / 72.0;
+    const QSizeF pt = pointsOf(pageSize_, orientation_);
+    pageWidth_ = pt.width();
+    pageHeight_ = pt.height();
+    y_ = margins_.top();
+    pages_.append(PdfPage{});
+}
+
+PdfBuilder::PdfBuilder(const std::optional<PdfFonts>& fonts, double width, QMarginsF margins)
+    : fonts_(fonts), growing_(true), margins_(margins) {
+    buffer_.open(QIODevice::WriteOnly);
+    writer_ = std::make_unique<QPdfWriter>(&buffer_);
+    writer_->setResolution(kResolution);
+    k_ = writer_->resolution() / 72.0;
+    pageWidth_ = width;
+    pageHeight_ = kBig;
+    y_ = margins_.top();
+    pages_.append(PdfPage{});
+}
+
+PdfBuilder::~PdfBuilder() = default;
+
+const PdfBuilder::Metric& PdfBuilder::metric(TextStyle s) const {
+    const quint64 key = (quint64(std::llround(s.size * 100)) << 1) | (s.bold ? 1 : 0);
+    auto it = metrics_.find(key);
+    if (it != metrics_.end()) return **it;
+    auto m = std::make_shared<Metric>();
+    if (fonts_) {
+        m->font = QFont(s.bold ? fonts_->boldFamily : fonts_->regularFamily);
+        m->font.setStyleName(s.bold ? fonts_->boldStyle : fonts_->regularStyle);
+    } else {
+        // The standard faces; fontconfig serves them with the same metrics.
+        // The standard face: Helvetica where it exists, else the faces with
+        // its metrics (Arial on Windows, Liberation Sans through fontconfig).
+        m->font = QFont(QStringLiteral("Helvetica"));
+        m->font.setFamilies({QStringLiteral("Helvetica"), QStringLiteral("Arial"),
+                             QStringLiteral("Liberation Sans")});
+        m->font.setStyleHint(QFont::Helvetica);
+        m->font.setWeight(s.bold ? QFont::Bold : QFont::Normal);
+    }
+    m->font.setPointSizeF(s.size);
+    m->font.setHintingPreference(QFont::PreferNoHinting);
+    m->fm = std::make_unique<QFontMetricsF>(m->font, writer_.get());
+    metrics_.insert(key, m);
+    return *m;
+}
+
+QFont PdfBuilder::font(TextStyle s) const { return metric(s).font; }
+
+double PdfBuilder::textWidth(const QString& text, TextStyle s) const {
+    return metric(s).fm->horizontalAdvance(text) / k_;
+}
+
+double PdfBuilder::lineHeight(TextStyle s) const { return metric(s).fm->height() / k_; }
+
+double PdfBuilder::textHeight(const QString& text, TextStyle s, double width) const {
+    const Metric& m = metric(s);
+    if (text.isEmpty()) return m.fm->height() / k_;
+    if (m.fm->horizontalAdvance(text) <= width * k_ && !text.contains(QLatin1Char('\n')))
+        return m.fm->height() / k_;
+    const QRectF r = m.fm->boundingRect(QRectF(0, 0, width * k_, kBig),
+                                        Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return std::max(r.height(), m.fm->height()) / k_;
+}
+
+double PdfBuilder::contentBottom() const {
+    return pageHeight_ - margins_.bottom() - footerSpace_;
+}
+
+void PdfBuilder::ensure(double h) {
+    if (!fits(h) && !atPageTop()) newPage();
+}
+
+void PdfBuilder::newPage() {
+    pages_.append(PdfPage{});
+    current_ = int(pages_.size()) - 1;
+    y_ = margins_.top();
+}
+
+void PdfBuilder::text(const QRectF& box, const QString& t, TextStyle s, Align a, bool wrap) {
+    PdfOp op;
+    op.kind = PdfOp::Kind::text;
+    op.rect = box;
+    op.text = t;
+    op.style = s;
+    op.align = a;
+    op.wrap = wrap;
+    pages_[current_].append(op);
+}
+
+void PdfBuilder::line(QPointF from, QPointF to, double thickness, QColor color) {
+    PdfOp op;
+    op.kind = PdfOp::Kind::line;
+    op.rect = QRectF(from, to);
+    op.thickness = thickness;
+    op.color = color;
+    pages_[current_].append(op);
+}
+
+void PdfBuilder::fill(const QRectF& box, QColor color) {
+    PdfOp op;
+    op.kind = PdfOp::Kind::fill;
+    op.rect = box;
+    op.color = color;
+    pages_[current_].append(op);
+}
+
+void PdfBuilder::paragraph(const QString& t, TextStyle s, Align a) {
+    paragraph(t, s, a, left(), width());
+}
+
+void PdfBuilder::paragraph(const QString& t, TextStyle s, Align a, double x, double w) {
+    const double h = textHeight(t, s, w);
+    ensure(h);
+    text(QRectF(x, y_, w, h), t, s, a, true);
+    y_ += h;
+}
+
+void PdfBuilder::twoPart(const QString& l, const QString& r, TextStyle s) {
+    twoPart(l, r, s, left(), width());
+}
+
+void PdfBuilder::twoPart(const QString& l, const QString& r, TextStyle s, double x, double w,
+                         double padTop, double padBottom, std::optional<TextStyle> rightStyle) {
+    const TextStyle rs = rightStyle.value_or(s);
+    const double rw = r.isEmpty() ? 0 : std::min(textWidth(r, rs), w);
+    const double gap = r.isEmpty() ? 0 : 4;
+    const double lw = std::max(1.0, w - rw - gap);
+    const double h = std::max(textHeight(l, s, lw), lineHeight(rs)) + padTop + padBottom;
+    ensure(h);
+    const QRectF inner(x, y_ + padTop, w, h - padTop - padBottom);
+    if (!l.isEmpty()) text(QRectF(inner.x(), inner.y(), lw, inner.height()), l, s, Align::left, true);
+    if (!r.isEmpty())
+        text(QRectF(inner.right() - rw, inner.y(), rw, lineHeight(rs)), r, rs, Align::right);
+    y_ += h;
+}
+
+void PdfBuilder::divider(double thickness, double gapAbove, double gapBelow) {
+    ensure(gapAbove + thickness + gapBelow);
+    y_ += gapAbove;
+    const double mid = y_ + thickness / 2;
+    line(QPointF(left(), mid), QPointF(right(), mid), thickness);
+    y_ += thickness + gapBelow;
+}
+
+void PdfBuilder::paint(QPainter& p, const PdfPage& page) const {
+    for (const PdfOp& op : page) {
+        const QRectF r(op.rect.x() * k_, op.rect.y() * k_, op.rect.width() * k_,
+                       op.rect.height() * k_);
+        switch (op.kind) {
+        case PdfOp::Kind::text: {
+            const Metric& m = metric(op.style);
+            if (p.font() != m.font) p.setFont(m.font);
+            if (p.pen().color() != Qt::black || p.pen().widthF() != 0) p.setPen(QPen(Qt::black, 0));
+            const double w = m.fm->horizontalAdvance(op.text);
+            if (!op.wrap || (w <= r.width() && !op.text.contains(QLatin1Char('\n')))) {
+                // One line: place it by its own measures (cheaper than a
+                // text layout per cell).
+                double x = r.x();
+                if (op.align == Align::right) x = r.right() - w;
+                else if (op.align == Align::center) x = r.x() + (r.width() - w) / 2;
+                const double baseline = r.center().y() + (m.fm->ascent() - m.fm->descent()) / 2;
+                p.drawText(QPointF(x, baseline), op.text);
+            } else {
+                p.drawText(r, alignFlags(op.align) | Qt::AlignVCenter | Qt::TextWordWrap, op.text);
+            }
+            break;
+        }
+        case PdfOp::Kind::line: {
+            QPen pen(op.color);
+            pen.setWidthF(op.thickness * k_);
+            pen.setCapStyle(Qt::SquareCap);
+            p.setPen(pen);
+            p.drawLine(r.topLeft(), r.bottomRight());
+            break;
+        }
+        case PdfOp::Kind::fill:
+            p.fillRect(r, op.color);
+            break;
+        }
+    }
+}
+
+QByteArray PdfBuilder::finish(
+    const std::function<void(PdfBuilder&, int pageNo, int pageCount)>& footer) {
+    if (growing_) {
+        pageHeight_ = y_ + margins_.bottom();
+        pageSize_ = QPageSize(QSizeF(pageWidth_, pageHeight_), QPageSize::Point, QString(),
+                              QPageSize::ExactMatch);
+        orientation_ = Orientation::portrait;
+    }
+    if (footer) {
+        const int n = pageCount();
+        for (int i = 0; i < n; ++i) {
+            current_ = i;
+            footer(*this, i + 1, n);
+        }
+    }
+    writer_->setPageLayout(QPageLayout(pageSize_,
+                                       orientation_ == Orientation::landscape
+                                           ? QPageLayout::Landscape
+                                           : QPageLayout::Portrait,
+                                       QMarginsF(0, 0, 0, 0)));
+    {
+        QPainter p;
+        if (!p.begin(writer_.get())) throw std::runtime_error("The PDF writer could not start.");
+        for (int i = 0; i < pages_.size(); ++i) {
+            if (i > 0) writer_->newPage();
+            paint(p, pages_[i]);
+        }
+        p.end();
+    }
+    buffer_.close();
+    return buffer_.data();
+}
+
+// ---- tables
+
+QList<double> tableColumnWidths(const PdfBuilder& b, const PdfTable& t, double total) {
+    int n = int(t.head.size());
+    for (const QStringList& r : t.rows) n = std::max(n, int(r.size()));
+    QList<double> natural(n, 0.0);
+    const double pad = t.padding.left() + t.padding.right();
+    for (int c = 0; c < t.head.size(); ++c)
+        natural[c] = std::max(natural[c], b.textWidth(t.head[c], t.headStyle) + pad);
+    for (int r = 0; r < t.rows.size(); ++r) {
+        const QStringList& row = t.rows[r];
+        for (int c = 0; c < row.size(); ++c) {
+            TextStyle s = t.cellStyle;
+            if (t.cellStyleOf)
+                if (auto o = t.cellStyleOf(c, row[c], r + 1)) s = *o;
+            natural[c] = std::max(natural[c], b.textWidth(row[c], s) + pad);
+        }
+    }
+    for (double& w : natural) w = std::max(w, pad + 1);
+    double sum = 0;
+    for (double w : natural) sum += w;
+    QList<double> widths = natural;
+    if (n == 0) return widths;
+    if (sum <= total) {
+        // Stretch: every column grows in proportion to its content.
+        for (double& w : widths) w *= total / sum;
+        return widths;
+    }
+    // Shrink: columns narrower than a fair share keep their width; the
+    // others share what is left in proportion to their content.
+    QList<bool> fixed(n, false);
+    double left = total;
+    int open = n;
+    bool changed = true;
+    while (changed && open > 0) {
+        changed = false;
+        const double share = left / open;
+        for (int c = 0; c < n; ++c)
+            if (!fixed[c] && natural[c] <= share) {
+                fixed[c] = true;
+                left -= natural[c];
+                --open;
+                changed = true;
+            }
+    }
+    double openSum = 0;
+    for (int c = 0; c < n; ++c)
+        if (!fixed[c]) openSum += natural[c];
+    for (int c = 0; c < n; ++c)
+        if (!fixed[c]) widths[c] = openSum > 0 ? natural[c] * left / openSum : 0;
+    return widths;
+}
+
+namespace {
+
+struct RowLayout {
+    QStringList cells;
+    QList<TextStyle> styles;
+    double height = 0;
+    bool heading = false;
+};
+
+RowLayout layoutRow(const PdfBuilder& b, const PdfTable& t, const QStringList& cells, int rowNo,
+                    const QList<double>& widths) {
+    RowLayout r;
+    r.cells = cells;
+    r.heading = rowNo == 0;
+    const double padX = t.padding.left() + t.padding.right();
+    double h = b.lineHeight(r.heading ? t.headStyle : t.cellStyle);
+    for (int c = 0; c < widths.size(); ++c) {
+        const QString text = c < cells.size() ? cells[c] : QString();
+        TextStyle s = r.heading ? t.headStyle : t.cellStyle;
+        if (!r.heading && t.cellStyleOf)
+            if (auto o = t.cellStyleOf(c, text, rowNo)) s = *o;
+        r.styles.append(s);
+        h = std::max(h, b.textHeight(text, s, std::max(1.0, widths[c] - padX)));
+    }
+    r.height = h + t.padding.top() + t.padding.bottom();
+    return r;
+}
+
+const QColor kBorder(0x75, 0x75, 0x75);
+const QColor kHeadGround(0xEE, 0xEE, 0xEE);
+constexpr double kBorderWidth = 0.4;
+
+void drawRow(PdfBuilder& b, const PdfTable& t, const RowLayout& r, const QList<double>& widths,
+             bool topLine) {
+    const double y = b.y();
+    const double x0 = b.left();
+    const double x1 = b.right();
+    if (r.heading) b.fill(QRectF(x0, y, x1 - x0, r.height), kHeadGround);
+    double x = x0;
+    for (int c = 0; c < widths.size(); ++c) {
+        const QRectF cell(x + t.padding.left(), y + t.padding.top(),
+                          std::max(1.0, widths[c] - t.padding.left() - t.padding.right()),
+                          r.height - t.padding.top() - t.padding.bottom());
+        const QString text = c < r.cells.size() ? r.cells[c] : QString();
+        if (!text.isEmpty())
+            b.text(cell, text, r.styles[c], c < t.aligns.size() ? t.aligns[c] : Align::left, true);
+        x += widths[c];
+    }
+    if (topLine) b.line(QPointF(x0, y), QPointF(x1, y), kBorderWidth, kBorder);
+    b.line(QPointF(x0, y + r.height), QPointF(x1, y + r.height), kBorderWidth, kBorder);
+    x = x0;
+    b.line(QPointF(x, y), QPointF(x, y + r.height), kBorderWidth, kBorder);
+    for (double w : widths) {
+        x += w;
+        b.line(QPointF(x, y), QPointF(x, y + r.height), kBorderWidth, kBorder);
+    }
+    b.advance(r.height);
+}
+
+}  // namespace
+
+void drawTable(PdfBuilder& b, const PdfTable& t) {
+    const QList<double> widths = tableColumnWidths(b, t, b.width());
+    const RowLayout head = layoutRow(b, t, t.head, 0, widths);
+    if (t.rows.isEmpty()) {
+        b.ensure(head.height);
+        drawRow(b, t, head, widths, true);
+        return;
+    }
+    RowLayout first = layoutRow(b, t, t.rows[0], 1, widths);
+    b.ensure(head.height + first.height);
+    drawRow(b, t, head, widths, true);
+    for (int i = 0; i < t.rows.size(); ++i) {
+        RowLayout r = i == 0 ? std::move(first) : layoutRow(b, t, t.rows[i], i + 1, widths);
+        if (!b.fits(r.height)) {
+            b.newPage();
+            drawRow(b, t, head, widths, true);
+        }
+        drawRow(b, t, r, widths, false);
+    }
+}
+
+}  // namespace printing
