@@ -1,8 +1,51 @@
 #include "root_view.h"
 
-// The features' pages of the root view. A feature that provides one adds
-// its factory here, e.g. pages.setup = [](App& app) { return new SetupPage(app); };
+#include "features/auth/login_page.h"
+#include "features/auth/setup_page.h"
+#include "features/home/dashboard.h"
+#include "features/home/home_shell.h"
+#include "features/home/menu.h"
+
+// The menu pages of each feature. Each feature adds its entries here, one
+// line per page, e.g.
+//   menu.add({"stock", "Stock in Hand", "Stock", icon, "STOCK", makeStockPage});
+// The registry keeps them in menu order whatever the order of the lines.
+namespace {
+
+void homeMenu(MenuRegistry& menu) { registerHomePages(menu); }  // dashboard and master lists
+void reportsMenu(MenuRegistry& menu) {}
+void posMenu(MenuRegistry& menu) {}
+void stockMenu(MenuRegistry& menu) {}
+void entriesMenu(MenuRegistry& menu) {}
+void mastersMenu(MenuRegistry& menu) {}
+void itemsMenu(MenuRegistry& menu) {}
+void systemMenu(MenuRegistry& menu) {}
+void securityMenu(MenuRegistry& menu) {}
+
+// Made once per process, the first time a shell is built.
+const MenuRegistry& appMenu() {
+    static const MenuRegistry menu = [] {
+        MenuRegistry m;
+        homeMenu(m);
+        reportsMenu(m);
+        posMenu(m);
+        stockMenu(m);
+        entriesMenu(m);
+        mastersMenu(m);
+        itemsMenu(m);
+        systemMenu(m);
+        securityMenu(m);
+        return m;
+    }();
+    return menu;
+}
+
+}  // namespace
+
 RootPages appPages() {
     RootPages pages;
+    pages.setup = [](App& app) { return new SetupPage(app); };
+    pages.signIn = [](App& app) { return new LoginPage(app); };
+    pages.home = [](App& app) { return new HomeShell(app, appMenu()); };
     return pages;
 }

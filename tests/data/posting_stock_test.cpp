@@ -77,7 +77,9 @@ TEST_F(StockDocs, OpeningStockAndAdjustmentsBookTheirAccounts) {
         const qint64 stockLine = db.intOf("SELECT debit - credit FROM journal_lines WHERE source_id = ? "
                                           "AND account_code LIKE '12%'", {id});
         EXPECT_EQ(row.integer("value"), c.qty > 0 ? c.value : stockLine);
-        if (c.qty < 0) EXPECT_LT(stockLine, 0);
+        if (c.qty < 0) {
+            EXPECT_LT(stockLine, 0);
+        }
     }
     EXPECT_EQ(db.get("adjustments", db.scalar("SELECT id FROM adjustments ORDER BY rowid DESC LIMIT 1").toString())
                   .text("doc_no"),

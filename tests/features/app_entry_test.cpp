@@ -86,7 +86,7 @@ TEST_F(EntryTest, FirstStartMakesFolderAndNewDatabaseAndShowsSetup) {
     EXPECT_EQ(userVersionOf(dbPath()), 1);
     EXPECT_EQ(started.root->currentRoute().screen, Screen::setup);
     ASSERT_NE(started.root->page(), nullptr);
-    EXPECT_EQ(started.root->page()->objectName(), "setupPlaceholder");
+    EXPECT_EQ(started.root->page()->objectName(), "setupPage");
     EXPECT_EQ(started.root->parentWidget(), window.get());
     EXPECT_EQ(errorLabel(), nullptr);
     // Only the path of the backup folder is formed at start-up.

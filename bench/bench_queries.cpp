@@ -1,0 +1,162 @@
+// The shared report queries on five years of a busy workshop, each beside
+// the same query on a one-month unit of the same shape (same masters, same
+// daily volumes). Both units are generated on the first run and kept in
+// LOOMDESK_BENCH_DIR (default /tmp/loomdesk-bench); LOOMDESK_BENCH_SCALE
+// (default 1) makes smaller units for a quick look. A summary of the
+// figures, their ratios and the goals follows the benchmark table.
+#include "data/app_db.h"
+#include "data/reports.h"
+#include "support/large_unit.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Unit {
+    std::string label;
+    std::unique_ptr<AppDb> db;
+    std::unique_ptr<Reports> reports;
+    QString customer, barcode, outlet, godam, material;
+};
+
+Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
+    Unit u;
+    u.label = label;
+    u.db = AppDb::open(largeunit::ensure(shape));
+    u.reports = std::make_unique<Reports>(*u.db);
+    AppDb& db = *u.db;
+    u.customer = db.scalar("SELECT id FROM customers WHERE name = ?", {largeunit::customerName(1)}).toString();
+    u.outlet = db.scalar("SELECT id FROM locations WHERE name = ?", {largeunit::outletName(0)}).toString();
+    u.material = db.scalar("SELECT id FROM materials WHERE name = ?", {largeunit::materialName(1)}).toString();
+    u.godam = db.godamId();
+    // A variant from the middle of the catalogue; the masters, and so the
+    // barcodes, are the same in both units.
+    u.barcode = db.scalar("SELECT barcode FROM variants ORDER BY barcode LIMIT 1 OFFSET "
+                          "(SELECT COUNT(*) / 2 FROM variants)")
+                    .toString();
+    return u;
+}
+
+const QString kLast = largeunit::iso(largeunit::lastDay());
+const QString kDay = largeunit::iso(largeunit::lastDay().addDays(-10));
+const QString kYearStart = largeunit::iso(largeunit::lastDay().addYears(-1).addDays(1));
+const QString kFiveYearsStart = largeunit::iso(largeunit::lastDay().addYears(-5).addDays(1));
+
+struct Query {
+    std::string name;
+    std::function<size_t(Reports&, const Unit&)> run;
+    double goalMs;         // every figure of the large unit
+    double goalRatio = 0;  // large over month, where it has one
+};
+
+const std::vector<Query>& queries() {
+    static const std::vector<Query> list{
+        {"Daybook", [](Reports& r, const Unit&) { return size_t(r.daybook(kDay).size()); }, 100, 3},
+        {"ProfitLossYear",
+         [](Reports& r, const Unit&) {
+             const ProfitLoss pl = r.profitLoss(kYearStart, kLast);
+             return size_t(pl.income.size() + pl.expenses.size());
+         },
+         100, 3},
+        {"TrialBalanceToday", [](Reports& r, const Unit&) { return size_t(r.trialBalance(kLast).size()); }, 300},
+        {"BalanceSheetToday",
+         [](Reports& r, const Unit&) {
+             const BalanceSheet bs = r.balanceSheet(kLast);
+             return size_t(bs.assets.size() + bs.equity.size() + bs.liabilities.size());
+         },
+         300},
+        {"PartyLedgerFiveYears",
+         [](Reports& r, const Unit& u) {
+             return size_t(r.ledger(QStringLiteral("1100"), u.customer, kFiveYearsStart, kLast).size());
+         },
+         100},
+        {"StockInHandAllVariants",
+         [](Reports& r, const Unit&) { return size_t(r.goodsStock(QStringLiteral("ready")).size()); }, 100},
+        {"GoodsByBarcode",
+         [](Reports& r, const Unit& u) {
+             return size_t(r.goods(u.outlet, GoodsFilter{.barcode = u.barcode}).size());
+         },
+         100, 3},
+        {"StockHistoryOfBucket",
+         [](Reports& r, const Unit& u) {
+             return size_t(
+                 r.stockHistory(QStringLiteral("material"), u.godam, std::nullopt, u.material, std::nullopt).size());
+         },
+         100},
+    };
+    return list;
+}
+
+// Keeps the mean real time (ms) of every run for the summary.
+class Collecting : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    const double scale = qEnvironmentVariableIsSet("LOOMDESK_BENCH_SCALE")
+                             ? qEnvironmentVariable("LOOMDESK_BENCH_SCALE").toDouble()
+                             : 1.0;
+    if (!(scale > 0)) {
+        std::fprintf(stderr, "LOOMDESK_BENCH_SCALE must be a number above 0\n");
+        return 2;
+    }
+
+    static Unit large = openUnit("large", largeunit::fiveYears(scale));
+    static Unit month = openUnit("month", largeunit::oneMonth(scale));
+    for (const Query& q : queries())
+        for (Unit* u : {&large, &month})
+            benchmark::RegisterBenchmark((q.name + "/" + u->label).c_str(),
+                                         [&q, u](benchmark::State& state) {
+                                             size_t rows = 0;
+                                             for (auto _ : state) {
+                                                 rows = q.run(*u->reports, *u);
+                                                 benchmark::DoNotOptimize(rows);
+                                             }
+                                             state.counters["rows"] = double(rows);
+                                         })
+                ->Unit(benchmark::kMillisecond);
+
+    Collecting reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-24s %10s %10s %8s  %s\n", "query", "large ms", "month ms", "ratio", "goal");
+    bool allMet = true;
+    int shown = 0;
+    for (const Query& q : queries()) {
+        const auto l = reporter.ms.find(q.name + "/large");
+        const auto m = reporter.ms.find(q.name + "/month");
+        if (l == reporter.ms.end() || m == reporter.ms.end()) continue;
+        const double ratio = m->second > 0 ? l->second / m->second : 0;
+        bool met = l->second < q.goalMs;
+        std::string goal = "< " + std::to_string(int(q.goalMs)) + " ms";
+        if (q.goalRatio > 0) {
+            met = met && ratio <= q.goalRatio;
+            goal += ", ratio <= " + std::to_string(int(q.goalRatio));
+        }
+        allMet = allMet && met;
+        ++shown;
+        std::printf("%-24s %10.3f %10.3f %8.2f  %s %s\n", q.name.c_str(), l->second, m->second, ratio,
+                    goal.c_str(), met ? "met" : "MISSED");
+    }
+    if (shown > 0) std::printf("%s\n", allMet ? "every goal met" : "some goals missed");
+    benchmark::Shutdown();
+    return 0;
+}

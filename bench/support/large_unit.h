@@ -1,0 +1,54 @@
+#pragma once
+#include <QDate>
+#include <QString>
+
+// Generated units for the query benchmarks: years of a busy workshop with
+// three PCs (device codes A, B and C), posted through the engine by a
+// signed-in administrator, written once into a file and reused.
+namespace largeunit {
+
+// Raised whenever what the generator writes changes; a file made by another
+// version is never reused.
+constexpr int kVersion = 1;
+
+// How big a unit is. Scale multiplies the master data and the daily
+// volumes together, so a small scale gives a small unit of the same kind.
+struct Shape {
+    int days = 1826;     // business days of history, ending on lastDay()
+    double scale = 1.0;  // 1.0: 2,000 items, 40,000 variants, 500 parties
+    // The file name for this shape and the generator's version.
+    QString fileName() const;
+};
+
+// Five years, and one month with the same masters and daily volumes.
+Shape fiveYears(double scale = 1.0);
+Shape oneMonth(double scale = 1.0);
+
+// The last business day of every generated unit ("today" of the
+// as-of-today statements).
+QDate lastDay();
+QString iso(const QDate& d);
+
+// LOOMDESK_BENCH_DIR, or /tmp/loomdesk-bench.
+QString benchDir();
+
+// What one generation wrote.
+struct Counts {
+    qint64 posBills = 0, creditSales = 0, purchases = 0, production = 0, transfers = 0, payments = 0;
+    qint64 variants = 0, parties = 0, stockMoves = 0, journalLines = 0;
+    double seconds = 0;
+    QString text() const;
+};
+
+// The path of the unit's file in benchDir(); generates it first when it is
+// missing (progress and counts go to stderr).
+QString ensure(const Shape& shape);
+// Writes a unit of that shape into a new file at path.
+Counts generate(const Shape& shape, const QString& path);
+
+// Names of master rows, the same in every unit of one scale.
+QString customerName(int i);  // i from 1
+QString materialName(int i);  // a plain cloth, i from 1
+QString outletName(int pc);   // pc 0, 1, 2: the counters of PCs A, B, C
+
+}  // namespace largeunit

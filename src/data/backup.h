@@ -1,0 +1,82 @@
+#pragma once
+#include "app_db.h"
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+// What a backup file says about itself, shown before it is restored.
+struct BackupInfo {
+    std::optional<QString> lastEntry;  // greatest created_at of its journal lines
+    QString pc;                        // its device_code
+    QString unit;                      // the name of its first units row
+};
+
+// Copies of the one database file: the automatic copy of the day (rewritten
+// every hour, the newest 30 days kept), a copy to a file the user chooses,
+// the safety copy taken before a restore, and the restore itself. Every copy
+// is written beside its final name as <name>.tmp, checked, and only then
+// moved over the final name, so a failed copy never touches an older file.
+// changed() tells the listeners (title bar badge, backup screen) that
+// error() or lastBackup() may have moved.
+class Backup : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kIntervalSeconds = 3600;
+    static constexpr int kKeepAuto = 30;
+
+    Backup(AppDb& db, QString defaultFolder, QObject* parent = nullptr);
+    ~Backup() override;
+
+    // Makes the hourly timer once, then runs an automatic backup at once.
+    void start();
+    // Today's automatic copy into folder() and the clean-up of old ones.
+    // Skipped while the PC has no unit. Never throws: a failure ends in
+    // error() and a notification.
+    void autoBackup();
+    // A copy to the file the user chose. Needs SYSTEM view.
+    void save(const QString& path);
+    // Checks that the folder takes files, stores it as the backup folder and
+    // writes today's copy there. Needs SYSTEM edit.
+    void setFolder(const QString& folder);
+    // Checks a backup file and describes it; refuses a newer version, and on
+    // a PC with a unit a backup of another unit or PC.
+    BackupInfo inspect(const QString& path);
+    // Replaces the open database with the backup. On a PC with a unit it
+    // needs SYSTEM edit, writes a safety copy first and returns its path;
+    // this PC's counters never go back, and its backup folder and server
+    // connection stay. Signs the user out on the connection.
+    std::optional<QString> restore(const QString& path);
+
+    // The backup_folder setting, else the default folder.
+    QString folder();
+    // The time stamp of the last copy written, from the last_backup setting.
+    std::optional<QString> lastBackup();
+    // The text of the last failed automatic backup.
+    const std::optional<QString>& error() const { return error_; }
+    const QString& defaultFolder() const { return defaultFolder_; }
+
+    // "Velmora_auto_YYYY-MM-DD.db" of that day.
+    static QString autoName(const QDate& day);
+    // True only for names of exactly the automatic form.
+    static bool isAutoName(const QString& fileName);
+    // "Velmora_before_restore_" + the 14 digits of the time stamp + ".db".
+    static QString safetyName(const QString& timestamp);
+
+signals:
+    void changed();
+
+private:
+    std::unique_ptr<AppDb> openChecked(const QString& path);
+    void write(const QString& path);
+    void prune(const QString& dir, const QString& keep);
+
+    AppDb& db_;
+    QString defaultFolder_;
+    QTimer* timer_ = nullptr;
+    std::optional<QString> error_;
+};

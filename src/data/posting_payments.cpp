@@ -1,0 +1,120 @@
+// Money documents without goods: the seven payment kinds, salaries and
+// opening balances.
+#include "factory.h"
+
+#include "clock.h"
+
+namespace {
+QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
+}  // namespace
+
+const QList<Factory::PaymentKind>& Factory::paymentKinds() {
+    static const QList<PaymentKind> kinds{
+        {"customer_receipt", "RECOVERY", "REC", "1100", QStringLiteral("customer_id"), +1},
+        {"supplier_payment", "PAYMENT", "SPY", "2000", QStringLiteral("supplier_id"), -1},
+        {"staff_advance", "WAGES", "ADV", "1300", QStringLiteral("staff_id"), -1},
+        {"wages_payment", "WAGES", "WGP", "2100", QStringLiteral("staff_id"), -1},
+        {"expense", "PAYMENT", "EXP", "6000", QStringLiteral("expense_head_id"), -1},
+        {"owner_capital", "PAYMENT", "CAP", "3000", std::nullopt, +1},
+        {"owner_drawing", "PAYMENT", "DRW", "3100", std::nullopt, -1},
+    };
+    return kinds;
+}
+
+QString Factory::payment(const PaymentArgs& a) {
+    return db_.tx([&] {
+        const PaymentKind* kind = nullptr;
+        for (const PaymentKind& k : paymentKinds())
+            if (k.kind == a.kind) kind = &k;
+        if (!kind) throw AppError(QStringLiteral("Unknown payment type: ") + a.kind);
+        _allow(kind->module, a.docNo);
+        const qint64 amount = a.amount, deducted = a.advanceDeducted;
+        if (amount < 0 || deducted < 0 || amount + deducted == 0)
+            throw AppError(QStringLiteral("Enter the amount."));
+        if (kind->partyColumn && !a.party) throw AppError(QStringLiteral("Select a name."));
+        // A kind without a party column keeps no party, neither on its row
+        // nor in the journal.
+        const std::optional<QString> party = kind->partyColumn ? a.party : std::nullopt;
+
+        if (a.kind == QLatin1String("wages_payment")) {
+            const qint64 due = -partyBalance(QStringLiteral("2100"), *party);
+            if (amount + deducted > due)
+                throw AppError(
+                    QStringLiteral("This is more than the wages due. Enter the extra amount as an advance."));
+            if (deducted > partyBalance(QStringLiteral("1300"), *party))
+                throw AppError(QStringLiteral("Deduction is more than the advance balance."));
+        }
+
+        const QString money = a.bank ? QStringLiteral("1010") : QStringLiteral("1000");
+        const QString id = newId();
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind->prefix);
+        Row row{{QStringLiteral("id"), id},
+                {QStringLiteral("doc_no"), docNo},
+                {QStringLiteral("doc_date"), a.date},
+                {QStringLiteral("notes"), opt(a.notes)},
+                {QStringLiteral("kind"), a.kind},
+                {QStringLiteral("account_code"), money},
+                {QStringLiteral("amount"), amount},
+                {QStringLiteral("advance_deducted"), deducted}};
+        if (kind->partyColumn) row.set(*kind->partyColumn, *party);
+        const QString src = QStringLiteral("payments");
+        db_.insert(src, row);
+
+        const int s = kind->sign;
+        _journal(a.date, src, id, docNo,
+                 {PostingLine{money, s * amount, std::nullopt},
+                  PostingLine{kind->account, -s * (amount + deducted),
+                              a.kind == QLatin1String("expense") ? std::nullopt : party},
+                  PostingLine{QStringLiteral("1300"), -deducted, party}});
+        return id;
+    });
+}
+
+QString Factory::salary(const SalaryArgs& a) {
+    return db_.tx([&] {
+        _allow(QStringLiteral("WAGES"), a.docNo);
+        if (a.amount <= 0) throw AppError(QStringLiteral("Enter the salary amount."));
+        const QString id = newId();
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("SLR"));
+        const QString src = QStringLiteral("salaries");
+        db_.insert(src, Row{{QStringLiteral("id"), id},
+                            {QStringLiteral("doc_no"), docNo},
+                            {QStringLiteral("doc_date"), a.date},
+                            {QStringLiteral("notes"), QVariant()},
+                            {QStringLiteral("staff_id"), a.staffId},
+                            {QStringLiteral("month"), a.month},
+                            {QStringLiteral("amount"), a.amount}});
+        _journal(a.date, src, id, docNo,
+                 {PostingLine{QStringLiteral("5300"), a.amount, std::nullopt},
+                  PostingLine{QStringLiteral("2100"), -a.amount, a.staffId}});
+        return id;
+    });
+}
+
+QString Factory::openingBalance(const OpeningBalanceArgs& a) {
+    return db_.tx([&] {
+        _allow(QStringLiteral("OPENING"), a.docNo);
+        if (a.amount == 0) throw AppError(QStringLiteral("Enter the amount."));
+        if (!a.account.startsWith(QLatin1String("10")) && !a.party)
+            throw AppError(QStringLiteral("Select a name."));
+        if (db_.intOf(QStringLiteral("SELECT COUNT(*) FROM opening_balances WHERE unit_id = ? AND "
+                                     "account_code = ? AND party_id IS ? AND is_void = 0"),
+                      {db_.unitId(), a.account, opt(a.party)}) > 0)
+            throw AppError(
+                QStringLiteral("An opening balance is already entered for this. Edit that entry instead."));
+
+        const QString id = newId();
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("OPN"));
+        const QString src = QStringLiteral("opening_balances");
+        db_.insert(src, Row{{QStringLiteral("id"), id},
+                            {QStringLiteral("doc_no"), docNo},
+                            {QStringLiteral("doc_date"), a.date},
+                            {QStringLiteral("account_code"), a.account},
+                            {QStringLiteral("party_id"), opt(a.party)},
+                            {QStringLiteral("amount"), a.amount}});
+        const qint64 v = a.account.startsWith(QLatin1Char('1')) ? a.amount : -a.amount;
+        _journal(a.date, src, id, docNo,
+                 {PostingLine{a.account, v, a.party}, PostingLine{QStringLiteral("3900"), -v, std::nullopt}});
+        return id;
+    });
+}

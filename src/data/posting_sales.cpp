@@ -1,0 +1,182 @@
+// Credit sales, sale returns and counter bills.
+#include "factory.h"
+
+#include "clock.h"
+
+#include <cmath>
+
+namespace {
+
+QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
+
+StockKey readyAt(const QString& location, const QString& variant) {
+    return StockKey{.location = location, .stock = QStringLiteral("ready"), .variant = variant};
+}
+
+}  // namespace
+
+Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
+                                     const QList<SaleLine>& lines, qint64 discount,
+                                     const QString& locationId, int sign) {
+    if (lines.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
+    for (const SaleLine& l : lines)
+        if (l.qty == 0) throw AppError(QStringLiteral("Enter the number of pieces."));
+    for (const SaleLine& l : lines)
+        if (l.discount < 0 || l.discount > l.rate) throw AppError(QStringLiteral("Discount is not valid."));
+
+    const QString src = QStringLiteral("sales");
+    QList<qint64> costs(lines.size(), 0);
+    SaleBody body;
+    // Pieces that come back are taken in first, so that an exchange of the
+    // same variant on one bill can sell the piece it takes back.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SaleLine& l = lines[i];
+        const qint64 movement = sign * l.qty;
+        if (movement > 0) continue;
+        const qint64 pieces = -movement;
+        const qint64 value = std::llround(_unitCost(l.variantId) * double(pieces));
+        _in(readyAt(locationId, l.variantId), double(pieces), value, date, src, saleId);
+        costs[i] = -value;
+        body.returned += qAbs(l.qty * (l.rate - l.discount));
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SaleLine& l = lines[i];
+        const qint64 movement = sign * l.qty;
+        if (movement <= 0) continue;
+        costs[i] = _out(readyAt(locationId, l.variantId), double(movement), date, src, saleId);
+        body.sold += l.qty * (l.rate - l.discount);
+    }
+
+    // A bill discount never exceeds what the customer pays for the bill
+    // (on a sale return, what the unit pays back), so it cannot turn into
+    // money handed out.
+    const qint64 bound = sign < 0 ? body.returned : body.sold - body.returned;
+    if (discount < 0 || (discount > 0 && discount > bound))
+        throw AppError(QStringLiteral("Bill discount is not valid."));
+
+    Rows rows;
+    rows.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SaleLine& l = lines[i];
+        body.cost += costs[i];
+        rows << Row{{QStringLiteral("doc_id"), saleId},
+                    {QStringLiteral("variant_id"), l.variantId},
+                    {QStringLiteral("qty"), l.qty},
+                    {QStringLiteral("rate"), l.rate},
+                    {QStringLiteral("discount"), l.discount},
+                    {QStringLiteral("amount"), l.qty * (l.rate - l.discount)},
+                    {QStringLiteral("cost"), costs[i]}};
+    }
+    body.save = [this, rows] {
+        for (const Row& r : rows) db_.insert(QStringLiteral("sale_lines"), r);
+    };
+    return body;
+}
+
+QString Factory::creditSale(const CreditSaleArgs& a) {
+    return db_.tx([&] {
+        _allow(QStringLiteral("SALE"), a.docNo);
+        for (const SaleLine& l : a.lines)
+            if (l.qty < 1) throw AppError(QStringLiteral("Enter the number of pieces."));
+
+        const QString id = newId();
+        const QString docNo =
+            a.docNo ? *a.docNo : db_.nextDocNo(a.isReturn ? QStringLiteral("SRT") : QStringLiteral("SAL"));
+        const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId, a.isReturn ? -1 : 1);
+
+        const Row customer = db_.get(QStringLiteral("customers"), a.customerId);
+        const qint64 total = body.sold + body.returned - a.discount;
+        const qint64 limit = customer.integer(QStringLiteral("credit_limit"));
+        if (!a.isReturn && limit > 0 &&
+            partyBalance(QStringLiteral("1100"), a.customerId) + total > limit)
+            throw AppError(QStringLiteral("This goes over the customer's credit limit."));
+
+        const QString src = QStringLiteral("sales");
+        db_.insert(src, Row{{QStringLiteral("id"), id},
+                            {QStringLiteral("doc_no"), docNo},
+                            {QStringLiteral("doc_date"), a.date},
+                            {QStringLiteral("notes"), opt(a.notes)},
+                            {QStringLiteral("kind"), a.isReturn ? QStringLiteral("return") : QStringLiteral("credit")},
+                            {QStringLiteral("customer_id"), a.customerId},
+                            {QStringLiteral("location_id"), a.locationId},
+                            {QStringLiteral("subtotal"), total + a.discount},
+                            {QStringLiteral("discount"), a.discount},
+                            {QStringLiteral("total"), total},
+                            {QStringLiteral("cost"), body.cost}});
+        body.save();
+
+        _journal(a.date, src, id, docNo,
+                 {PostingLine{QStringLiteral("1100"), a.isReturn ? -total : total, a.customerId},
+                  a.isReturn ? PostingLine{QStringLiteral("4100"), total, std::nullopt}
+                             : PostingLine{QStringLiteral("4000"), -total, std::nullopt},
+                  PostingLine{QStringLiteral("5000"), body.cost, std::nullopt},
+                  PostingLine{QStringLiteral("1220"), -body.cost, std::nullopt}});
+        return id;
+    });
+}
+
+QString Factory::posSale(const PosSaleArgs& a) {
+    return db_.tx([&] {
+        db_.require(QStringLiteral("POS"), QStringLiteral("add"));
+        const OptRow shift = currentShift();
+        if (!shift) throw AppError(QStringLiteral("Please open the till first."));
+        bool discounted = a.discount > 0, returns = false;
+        for (const SaleLine& l : a.lines) {
+            discounted = discounted || l.discount > 0;
+            returns = returns || l.qty < 0;
+        }
+        if (discounted) db_.require(QStringLiteral("POS_DISCOUNT"), QStringLiteral("add"));
+        if (returns) db_.require(QStringLiteral("POS_RETURN"), QStringLiteral("add"));
+
+        const QString id = newId();
+        const QString docNo = db_.nextDocNo(QStringLiteral("POS"));
+        const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId);
+
+        const qint64 net = body.sold - body.returned - a.discount;
+        qint64 paid = 0, cashDue = 0;
+        for (const Pay& p : a.pays) {
+            paid += p.amount;
+            if (p.method == QLatin1String("cash")) cashDue += p.amount;
+        }
+        if (paid != net) throw AppError(QStringLiteral("Payment does not equal the bill total."));
+        if (a.tendered != 0 && a.tendered < cashDue)
+            throw AppError(QStringLiteral("Cash received is less than the amount due."));
+
+        const QString src = QStringLiteral("sales");
+        db_.insert(src, Row{{QStringLiteral("id"), id},
+                            {QStringLiteral("doc_no"), docNo},
+                            {QStringLiteral("doc_date"), a.date},
+                            {QStringLiteral("notes"), QVariant()},
+                            {QStringLiteral("kind"), QStringLiteral("pos")},
+                            {QStringLiteral("location_id"), a.locationId},
+                            {QStringLiteral("shift_id"), shift->text(QStringLiteral("id"))},
+                            {QStringLiteral("walkin_name"), opt(a.customerName)},
+                            {QStringLiteral("walkin_phone"), opt(a.customerPhone)},
+                            {QStringLiteral("subtotal"), net + a.discount},
+                            {QStringLiteral("discount"), a.discount},
+                            {QStringLiteral("total"), net},
+                            {QStringLiteral("cost"), body.cost},
+                            {QStringLiteral("tendered"), a.tendered},
+                            {QStringLiteral("change_given"),
+                             a.tendered != 0 && cashDue >= 0 ? a.tendered - cashDue : qint64(0)}});
+        body.save();
+        for (const Pay& p : a.pays) {
+            if (p.amount == 0) continue;
+            db_.insert(QStringLiteral("sale_payments"), Row{{QStringLiteral("doc_id"), id},
+                                                            {QStringLiteral("method"), p.method},
+                                                            {QStringLiteral("amount"), p.amount},
+                                                            {QStringLiteral("reference"), opt(p.reference)}});
+        }
+
+        QList<PostingLine> j;
+        for (const Pay& p : a.pays)
+            j << PostingLine{p.method == QLatin1String("cash") ? QStringLiteral("1000") : QStringLiteral("1010"),
+                             p.amount, std::nullopt};
+        j << PostingLine{QStringLiteral("4010"), a.discount - body.sold, std::nullopt}
+          << PostingLine{QStringLiteral("4100"), body.returned, std::nullopt}
+          << PostingLine{QStringLiteral("5000"), body.cost, std::nullopt}
+          << PostingLine{QStringLiteral("1220"), -body.cost, std::nullopt};
+        _journal(a.date, src, id, docNo, j);
+        return id;
+    });
+}

@@ -1,0 +1,29 @@
+#pragma once
+#include <QList>
+#include <QScrollArea>
+#include <QString>
+
+class QLabel;
+class QVBoxLayout;
+
+// The frame of the setup and sign-in pages: a card at most 420 wide in the
+// middle of the window (scrolling when the window is too low) holding the
+// logo, the title, the subtitle and below them the page's parts, stretched
+// to the card's width.
+class AuthCard : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int maxCardWidth = 420;
+
+    AuthCard(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+    void setTitle(const QString& title);
+    QString title() const;
+    // Adds a part under the ones before it, `gap` below the previous one.
+    void addChild(QWidget* child, int gap = 0);
+    QFrame* card() const { return card_; }
+
+private:
+    QFrame* card_;
+    QLabel* title_;
+    QVBoxLayout* children_;
+};

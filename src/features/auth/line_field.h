@@ -1,0 +1,29 @@
+#pragma once
+#include "core/form.h"
+
+class QLineEdit;
+
+// A one-line text input in a form: the label above, the check's message
+// under it. Without a check of its own it takes any text.
+class LineField : public FormField {
+    Q_OBJECT
+public:
+    explicit LineField(const QString& label, QWidget* parent = nullptr);
+
+    QLineEdit* input() const { return input_; }
+    QString text() const;
+    // Sets the text; it is also what reset() puts back.
+    void setStartText(const QString& text);
+
+signals:
+    // Enter was pressed in the input.
+    void submitted();
+
+protected:
+    QString checkedText() const override { return text(); }
+    void restoreStart() override;
+
+private:
+    QLineEdit* input_;
+    QString start_;
+};
