@@ -1,16 +1,16 @@
 // Counter speed: counter bills of 3 to 6 lines paid in cash, by card or split,
-// posted into a unit that already holds a year of counter business, against
-// plain SQLite running the same statements (traced from postings of the
-// engine, each text prepared once, then bound per bill) on a copy of the same
-// database. Run once with synchronous = FULL, as the store opens its file,
-// and once with it off.
+// posted into a generated unit that already holds a year of business
+// (bench/support/large_unit), against plain SQLite running the same
+// statements (traced from postings of the engine, each text prepared once,
+// then bound per bill) on a copy of the same database. Run once with
+// synchronous = FULL, as the store opens its file, and once with it off.
 //
-// LOOMDESK_BENCH_BILLS sets the bills per run (default 100,000),
-// LOOMDESK_BENCH_DAYS and LOOMDESK_BENCH_PER_DAY the prefilled year
-// (default 360 days of 60 bills).
+// LOOMDESK_BENCH_BILLS sets the bills per run (default 100,000) and
+// LOOMDESK_BENCH_DAYS the days of the generated unit (default 365).
 #include "data/app_db.h"
 #include "data/clock.h"
 #include "data/factory.h"
+#include "support/large_unit.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -30,13 +30,17 @@
 
 namespace {
 
-constexpr int kTraced = 60;  // distinct traced bills; the replay cycles through them
+// Distinct traced bills; both runs cycle through them. Enough of them to
+// spread the bills over every variant, as a counter's sales are: a bucket's
+// stock is summed over its moves, so piling all bills onto a few variants
+// would measure those buckets' histories instead of the posting.
+constexpr int kTraced = 2000;
 
 int envInt(const char* name, int fallback) {
     const int n = qEnvironmentVariableIntValue(name);
     return n > 0 ? n : fallback;
 }
-const QString kDate = QStringLiteral("2025-01-15");
+const QString kDate = largeunit::iso(largeunit::lastDay());
 
 // ---------------------------------------------------------------- the unit
 
@@ -46,29 +50,25 @@ struct Masters {
     QList<qint64> prices;
 };
 
-Masters buildMasters(AppDb& db) {
+// The variants the measured bills sell, with ample stock at the counter of
+// the unit's first PC and a till open there.
+Masters prepareCounter(AppDb& db, Factory& f) {
     Masters m;
-    db.createUnit(QStringLiteral("Bench Unit"), std::nullopt, std::nullopt);
+    db.setUserId(db.scalar(QStringLiteral("SELECT id FROM users WHERE username = 'admin'")).toString());
+    m.counter = db.scalar(QStringLiteral("SELECT id FROM locations WHERE name = ?"), {largeunit::outletName(0)})
+                    .toString();
+    for (const Row& r : db.query(QStringLiteral("SELECT v.id, i.retail_price FROM variants v JOIN items i ON "
+                                                "i.id = v.item_id WHERE v.is_active = 1 AND i.is_active = 1 AND "
+                                                "i.retail_price > 0 ORDER BY v.rowid LIMIT 4000"))) {
+        m.variants << r.text(QStringLiteral("id"));
+        m.prices << r.integer(QStringLiteral("retail_price"));
+    }
+    const QString date = largeunit::iso(largeunit::lastDay());
     db.tx([&] {
-        const QString admin = db.scalar(QStringLiteral("SELECT id FROM roles WHERE name = 'Admin'")).toString();
-        db.setUserId(db.insert(QStringLiteral("users"), {{"username", "bench"}, {"full_name", "Bench"},
-                                                         {"password_hash", "-"}, {"role_id", admin}}));
-        m.counter = db.insert("locations", {{"name", "Counter"}, {"kind", "outlet"}});
-        const QString cat = db.insert("categories", {{"name", "General"}});
-        QStringList colors, sizes;
-        for (int i = 0; i < 10; ++i) colors << db.insert("colors", {{"name", QStringLiteral("Color %1").arg(i)}});
-        for (int i = 0; i < 5; ++i)
-            sizes << db.insert("sizes", {{"name", QStringLiteral("S%1").arg(i)}, {"sort_order", i}});
-        for (int i = 0; i < 200; ++i) {
-            const qint64 price = 50000 + 2500 * (i % 20);
-            const QString item = db.insert("items", {{"name", QStringLiteral("Item %1").arg(i)}, {"category_id", cat},
-                                                     {"segment", "gents"}, {"retail_price", price}});
-            for (int k = 0; k < 10; ++k) {
-                m.variants << db.insert("variants", {{"item_id", item}, {"size_id", sizes[k % 5]},
-                                                     {"color_id", colors[(i + k / 5) % 10]}});
-                m.prices << price;
-            }
-        }
+        for (const QString& v : m.variants)
+            f.adjustStock({.stock = "ready", .location = m.counter, .variant = v, .qty = 10000, .value = 3000000,
+                           .reason = "count", .date = date});
+        if (!f.currentShift()) f.openTill(date, 500000);
     });
     return m;
 }
@@ -102,27 +102,6 @@ Factory::PosSaleArgs billOf(const Masters& m, qint64 n, const QString& date) {
             a.tendered = net / 2;
     }
     return a;
-}
-
-// Ample opening stock of every variant at the counter, a till, then a year
-// of counter bills day by day.
-void postYear(AppDb& db, Factory& f, const Masters& m, int days, int perDay) {
-    db.execScript(QStringLiteral("PRAGMA synchronous = OFF"));
-    db.tx([&] {
-        for (const QString& v : m.variants)
-            f.adjustStock({.stock = "ready", .location = m.counter, .variant = v, .qty = 1e6, .value = 300000000,
-                           .reason = "opening", .date = "2024-01-01"});
-        f.openTill("2024-01-01", 0);
-    });
-    const QDate start(2024, 1, 2);
-    qint64 n = 1000000;  // other bills than the measured ones
-    for (int day = 0; day < days; ++day) {
-        const QString date = start.addDays(day).toString(Qt::ISODate);
-        db.tx([&] {
-            for (int k = 0; k < perDay; ++k) f.posSale(billOf(m, n++, date));
-        });
-    }
-    db.execScript(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 // ---------------------------------------------------------------- tracing
@@ -332,22 +311,23 @@ QString copyOfYear(const QString& name) {
 
 void prepareWorld() {
     world = new World;
+    const QString generated =
+        largeunit::ensure(largeunit::Shape{.days = envInt("LOOMDESK_BENCH_DAYS", 365), .scale = 1.0});
     world->yearFile = world->dir.filePath(QStringLiteral("year.db"));
+    if (!QFile::copy(generated, world->yearFile)) throw std::runtime_error("copy");
     {
         auto db = AppDb::open(world->yearFile);
         Factory f(*db);
-        world->masters = buildMasters(*db);
-        postYear(*db, f, world->masters, envInt("LOOMDESK_BENCH_DAYS", 360), envInt("LOOMDESK_BENCH_PER_DAY", 60));
-        db->execScript(QStringLiteral("ANALYZE"));
+        world->masters = prepareCounter(*db, f);
         db->execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        std::fprintf(stderr, "year: %lld counter bills, %lld stock moves, %lld journal lines\n",
+        std::fprintf(stderr, "unit: %lld sales, %lld stock moves, %lld journal lines; %lld variants on sale\n",
                      db->intOf("SELECT COUNT(*) FROM sales"), db->intOf("SELECT COUNT(*) FROM stock_moves"),
-                     db->intOf("SELECT COUNT(*) FROM journal_lines"));
+                     db->intOf("SELECT COUNT(*) FROM journal_lines"), qint64(world->masters.variants.size()));
         db->close();
     }
     // Bills traced on a scratch copy.
     auto db = AppDb::open(copyOfYear(QStringLiteral("scratch.db")));
-    db->setUserId(db->scalar("SELECT id FROM users").toString());
+    db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
     Factory f(*db);
     for (int n = 0; n < kTraced; ++n)
         world->logs << trace(*db, n == kTraced - 1, [&] { f.posSale(billOf(world->masters, n, kDate)); });
@@ -357,7 +337,7 @@ void prepareWorld() {
 void engine(benchmark::State& state, bool syncFull) {
     auto db = AppDb::open(copyOfYear(QStringLiteral("engine.db")));
     if (!syncFull) db->execScript(QStringLiteral("PRAGMA synchronous = OFF"));
-    db->setUserId(db->scalar("SELECT id FROM users").toString());
+    db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
     Factory f(*db);
     qint64 n = 0;
     for (auto _ : state) f.posSale(billOf(world->masters, n++ % kTraced, kDate));

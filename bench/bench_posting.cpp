@@ -473,7 +473,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
             const std::string name = r.benchmark_name();
-            times_[name.substr(0, name.find("/iterations"))] = r.GetAdjustedRealTime();
+            times_[name.substr(0, name.find("/iterations"))] =
+                r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);  // seconds
         }
     }
     void Finalize() override {
@@ -484,7 +485,7 @@ public:
                 const auto e = times_.find("engine/" + suffix), p = times_.find("plain/" + suffix);
                 if (e == times_.end() || p == times_.end()) continue;
                 std::printf("%-22s engine %.0f docs/s, plain %.0f docs/s, ratio %.2fx\n", suffix.c_str(),
-                            1e9 / e->second, 1e9 / p->second, e->second / p->second);
+                            1 / e->second, 1 / p->second, e->second / p->second);
             }
     }
 

@@ -72,7 +72,6 @@ struct Material {
 
 struct Staff {
     QString id;
-    QString work;  // cutting, stitching, other, employee
     qint64 wagesDue = 0, advance = 0, salary = 0;
 };
 
@@ -138,7 +137,7 @@ private:
     void stitch(const QString& date, const QList<QPair<int, qint64>>& lines);
     void buyFor(const QString& date, const QHash<int, qint64>& need);
     void creditSale(const QString& date);
-    void posBill(const QString& date, int pc, int location);
+    void posBill(const QString& date, int location);
 
     static int bucket(int material, int color) { return material * 64 + (color + 1); }
 
@@ -150,7 +149,7 @@ private:
     Counts counts_;
 
     int currentPc_ = 0;
-    QHash<QString, QString> pcSettings_[3];  // seq_ counters and device_id of each PC
+    QHash<QString, QString> pcSettings_[3];  // number counters and device_id of each PC
 
     QString godam_;
     QStringList outlets_;  // the counters of PCs A, B, C
@@ -164,6 +163,7 @@ private:
     QHash<int, qint64> materialMilli_;  // bucket -> thousandths in stock at the godam
     Shelf godamShelf_;
     QVector<Shelf> outletShelves_;
+    qint64 bank_ = 0;             // the balance of 1010 Bank
     QVector<qint64> receivable_;  // per customer
     QVector<qint64> payable_;     // per supplier
     QVector<QPair<int, qint64>> lastSale_;  // per customer: a variant and pieces of the last sale
@@ -182,8 +182,7 @@ void Generator::usePc(int pc) {
     for (const Row& r : db_.query(QStringLiteral("SELECT key, value FROM local_settings "
                                                  "WHERE key LIKE 'seq\\_%' ESCAPE '\\' OR key = 'device_id'")))
         mine.insert(r.text(QStringLiteral("key")), r.text(QStringLiteral("value")));
-    for (auto it = mine.cbegin(); it != mine.cend(); ++it)
-        if (it.key() != QLatin1String("seq_barcode")) db_.removeSetting(it.key());
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it) db_.removeSetting(it.key());
     const QHash<QString, QString>& theirs = pcSettings_[pc];
     for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) db_.setSetting(it.key(), it.value());
     db_.setSetting(QStringLiteral("device_code"), QString(QChar('A' + pc)));
@@ -228,7 +227,6 @@ void Generator::masters() {
                                   Row{{"name", name}, {"kind", kind}, {"work", work},
                                       {"pay_cycle", kind == QLatin1String("worker") ? "weekly" : "monthly"},
                                       {"monthly_salary", salary}});
-            st.work = kind == QLatin1String("worker") ? work : QStringLiteral("employee");
             st.salary = salary;
             staff_ << st;
             return int(staff_.size() - 1);
@@ -333,6 +331,7 @@ void Generator::masters() {
 void Generator::opening(const QString& date) {
     std::mt19937_64& r = masterRng_;
     f_.payment(Factory::PaymentArgs{.amount = 5000000000, .date = date, .bank = true, .kind = "owner_capital"});
+    bank_ += 5000000000;
     f_.payment(Factory::PaymentArgs{.amount = 50000000, .date = date, .kind = "owner_capital"});
     for (int m = 0; m < cloths_; ++m) {
         const Material& mat = materials_[m];
@@ -418,7 +417,7 @@ void Generator::cut(const QString& date) {
     qint64 pieces = 0;
     for (int k = 0; k < 5; ++k) {
         const int v = vs[k];
-        const qint64 qty = pick(20, 40);
+        const qint64 qty = pick(25, 50);
         lines << qMakePair(v, qty);
         pieces += qty;
         need[bucket(it.cloth, -1)] += (variants_[v].size == it.largestSize ? it.clothMilli + 250 : it.clothMilli) * qty;
@@ -509,7 +508,7 @@ void Generator::creditSale(const QString& date) {
     }
 }
 
-void Generator::posBill(const QString& date, int pc, int location) {
+void Generator::posBill(const QString& date, int location) {
     Shelf& shelf = outletShelves_[location];
     if (shelf.empty()) return;
     const int roll = pick(0, 99);
@@ -559,21 +558,24 @@ void Generator::posBill(const QString& date, int pc, int location) {
         a.pays = {Pay{"cash", net, std::nullopt}};
     }
     const QString id = f_.posSale(a);
+    for (const Pay& p : a.pays)
+        if (p.method == QLatin1String("card")) bank_ += p.amount;
     ++counts_.posBills;
     for (int i = 0; i < used.size(); ++i) shelf.add(used[i], -a.lines[i].qty);
     if (back >= 0) shelf.add(back, 1);
     if (back < 0 && chance(0.003)) {
         f_.voidDoc(QStringLiteral("sales"), id);
+        for (const Pay& p : a.pays)
+            if (p.method == QLatin1String("card")) bank_ -= p.amount;
         for (int i = 0; i < used.size(); ++i) shelf.add(used[i], a.lines[i].qty);
     }
-    Q_UNUSED(pc);
 }
 
 void Generator::counterDay(const QString& date, int pc) {
     usePc(pc);
     f_.openTill(date, 500000);
     const int bills = count(300000.0 / 1826 / 3);
-    for (int i = 0; i < bills; ++i) posBill(date, pc, pc);
+    for (int i = 0; i < bills; ++i) posBill(date, pc);  // each PC sells at its own counter
     const OptRow shift = f_.currentShift();
     const qint64 expected = f_.expectedCash(*shift);
     qint64 counted = expected;
@@ -588,6 +590,10 @@ void Generator::officeDay(const QDate& day, int index) {
     const QString date = iso(day);
     auto pay = [&](const QString& kind, qint64 amount, const std::optional<QString>& party, bool bank,
                    qint64 deducted = 0) {
+        // Money goes out of the bank only while the bank has it.
+        const bool in = kind == QLatin1String("customer_receipt") || kind == QLatin1String("owner_capital");
+        if (bank && !in && bank_ < amount) bank = false;
+        if (bank) bank_ += in ? amount : -amount;
         Factory::PaymentArgs a;
         a.advanceDeducted = deducted;
         a.amount = amount;
@@ -624,7 +630,9 @@ void Generator::officeDay(const QDate& day, int index) {
     fresh_.clear();
 
     // Stitching of earlier cuttings, then today's cuttings.
-    const double production = 20000.0 / 1826;  // purchases come out at about a quarter of this
+    // About 7,000 cuttings and as many stitchings in five years; the
+    // purchases they call for come to some 6,000 more.
+    const double production = 14000.0 / 1826;
     const int stitches = std::min<int>(int(cutQueue_.size()), count(production * 0.5));
     for (int i = 0; i < stitches; ++i) stitch(date, cutQueue_.takeFirst());
     const int cuts = count(production * 0.5);

@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "data/backup.h"
 #include "data/factory.h"
 #include "data/reports.h"
 
@@ -35,6 +36,11 @@ Factory& App::factory() {
 Reports& App::reports() {
     if (!reports_) reports_ = std::make_unique<Reports>(*db_);
     return *reports_;
+}
+
+Backup& App::backup() {
+    if (!backup_) backup_ = std::make_unique<Backup>(*db_, backupDir_);
+    return *backup_;
 }
 
 OptRow App::user() {

@@ -10,6 +10,7 @@
 
 class Factory;
 class Reports;
+class Backup;
 class FileDialogs;
 class PrintPlatform;
 class QWidget;
@@ -35,10 +36,11 @@ public:
     Factory& factory();
     // The shared read-only report queries, made on first use.
     Reports& reports();
+    // The backup service over backupDir(), made on first use.
+    Backup& backup();
     // Further services over the same connection, made on first use like
     // factory() once they are built: the
-    // sync service (`SyncService`, whose after-pull action is refresh())
-    // and the backup service (`Backup`, over backupDir()).
+    // sync service (`SyncService`, whose after-pull action is refresh()).
 
     // The default folder of automatic backups.
     const QString& backupDir() const { return backupDir_; }
@@ -77,6 +79,7 @@ private:
     Auth auth_;
     std::unique_ptr<Factory> factory_;
     std::unique_ptr<Reports> reports_;
+    std::unique_ptr<Backup> backup_;
     QString backupDir_;
     std::optional<QJsonObject> posDraft_;
     FileDialogs* fileDialogs_ = nullptr;

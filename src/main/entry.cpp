@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/format.h"
 #include "core/theme.h"
+#include "data/backup.h"
 #include "entry_api.h"
 #include "platform/known_folders.h"
 
@@ -75,8 +76,8 @@ StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appP
         // 7. The root view as the window's whole content.
         result.root = new LoomdeskApp(*result.app, std::move(pages));
         setWindowContent(window, result.root);
-        // 8. Backup service: start() (hourly timer and one automatic backup
-        //    now) goes here once the service exists.
+        // 8. Backup service: the hourly timer and one automatic backup now.
+        result.app->backup().start();
         // 9. Sync service: start() (60-second timer and one attempt now) goes
         //    here once the service exists.
     } catch (...) {

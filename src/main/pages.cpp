@@ -5,6 +5,7 @@
 #include "features/home/dashboard.h"
 #include "features/home/home_shell.h"
 #include "features/home/menu.h"
+#include "features/items/item_form_page.h"
 
 // The menu pages of each feature. Each feature adds its entries here, one
 // line per page, e.g.
@@ -18,7 +19,8 @@ void posMenu(MenuRegistry& menu) {}
 void stockMenu(MenuRegistry& menu) {}
 void entriesMenu(MenuRegistry& menu) {}
 void mastersMenu(MenuRegistry& menu) {}
-void itemsMenu(MenuRegistry& menu) {}
+// The items master list opens the item form instead of the plain master form.
+void itemsMenu(MenuRegistry&) { registerItemForm(); }
 void systemMenu(MenuRegistry& menu) {}
 void securityMenu(MenuRegistry& menu) {}
 

@@ -3,10 +3,35 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace {
+
+// A combo box that cuts the shown choice off with an ellipsis when its slot
+// is too narrow, instead of clipping it.
+class ElidingCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        opt.currentText = fontMetrics().elidedText(opt.currentText, Qt::ElideRight, field.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+
+}  // namespace
 
 ChoiceField::ChoiceField(const QString& label, bool required, QWidget* parent)
     : FormField(required ? label + QStringLiteral(" *") : label, parent), required_(required) {
-    combo_ = new QComboBox(this);
+    combo_ = new ElidingCombo(this);
     combo_->setObjectName("choiceField.combo");
     combo_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     combo_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

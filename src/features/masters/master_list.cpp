@@ -51,24 +51,30 @@ void MasterList::read(bool showInactive) {
     active_.reserve(n);
     recipe_ = QBitArray(n);
     static const LookupNames none;
+    // The statement gives its columns in the order asked for, so each value
+    // is taken by its place rather than looked up by name in every row.
+    static const QVariant missing;
+    auto valueAt = [](const Row& r, qsizetype place) -> const QVariant& {
+        return place >= 0 && place < r.size() ? r.entries()[place].second : missing;
+    };
     for (const FieldDef* f : listFields_) {
         const auto it = names.constFind(f->key);
         const LookupNames& fieldNames = it == names.cend() ? none : *it;
+        const qsizetype place = columns.indexOf(f->key);
         QStringList texts, lowered;
         texts.reserve(n);
         lowered.reserve(n);
         for (const Row& r : rows_) {
-            QString t = shownText(*f, r.value(f->key), fieldNames);
+            QString t = shownText(*f, valueAt(r, place), fieldNames);
             lowered.append(t.toLower());
             texts.append(std::move(t));
         }
         shown_.append(std::move(texts));
         lower_.append(std::move(lowered));
     }
-    const QString id = QStringLiteral("id"), isActive = QStringLiteral("is_active");
     for (int i = 0; i < n; ++i) {
-        active_.append(rows_[i].integer(isActive) == 1);
-        if (!recipes.isEmpty() && recipes.contains(rows_[i].text(id))) recipe_.setBit(i);
+        active_.append(valueAt(rows_[i], 2).toLongLong() == 1);
+        if (!recipes.isEmpty() && recipes.contains(valueAt(rows_[i], 0).toString())) recipe_.setBit(i);
     }
 }
 

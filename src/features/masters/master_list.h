@@ -27,6 +27,7 @@ public:
     // ones with an active recipe line.
     void read(bool showInactive);
 
+    // The listed rows: only the columns read above.
     const Rows& rows() const { return rows_; }
     // The shown text of list column c of row i.
     const QString& shown(int i, int c) const { return shown_[c][i]; }

@@ -62,6 +62,7 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
         inactive_->setObjectName("masterList.showInactive");
         inactive_->setCheckable(true);
         connect(inactive_, &QPushButton::toggled, this, [this](bool on) {
+            theme::setKind(inactive_, on ? "filled" : "outlined");  // a selected chip
             showInactive_ = on;
             reload();
         });
@@ -83,6 +84,8 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
     view_ = new QTableView(stack_);
     view_->setObjectName("masterList.table");
     view_->setModel(model_);
+    // Cells get the padding of the other tables; the last column its buttons.
+    view_->setItemDelegate(new TableActionsDelegate(view_));
     view_->setItemDelegateForColumn(model_->buttonsColumn(), new MasterButtonsDelegate(*model_, view_));
     view_->setFrameShape(QFrame::NoFrame);
     view_->setShowGrid(false);

@@ -1,0 +1,75 @@
+#pragma once
+#include "core/doc_col.h"
+#include "core/widgets/layout_parts.h"
+#include "data/row.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Reports;
+
+// What the stock screen computes, without a window: the lines of one stock
+// kind with their filters, columns and totals, and the history of a bucket.
+
+// The filters of the stock screen; each stays set while another kind is
+// shown and applies again when its kind comes back.
+struct StockFilters {
+    QString kind = QStringLiteral("ready");  // material, wip or ready
+    QString search;                          // trimmed, lower case
+    std::optional<QString> category;         // goods views
+    std::optional<QString> location;         // ready goods only
+    bool lowOnly = false;                    // material view
+    bool itemTotals = false;                 // goods views
+};
+
+// A typed search as the screen keeps it: trimmed, in lower case.
+QString stockSearchKey(const QString& typed);
+
+// The columns of a view; the cost rate and value only with `money`.
+QList<DocCol> stockColumns(const StockFilters& filters, bool money);
+
+// Cost of one unit of a bucket: 0 without quantity, else value / qty
+// rounded to whole paisa.
+qint64 costRate(qint64 value, double qty);
+
+// Item totals: one line per item and location, in the order each first
+// occurs; a copy of its first line with empty size and colour and the sums
+// of qty and value.
+Rows itemTotals(const Rows& lines);
+// The lines whose shown text of some text or date column contains the key
+// (already trimmed and lower case); every line for an empty key.
+Rows searchLines(const Rows& lines, const QList<DocCol>& columns, const QString& key);
+
+struct StockView {
+    QList<DocCol> columns;
+    Rows lines;           // each with its cost rate as `rate`
+    bool tappable = true; // grouped lines open no history
+    TotalItems totals;    // Lines, Pcs (goods), Value Rs (with money)
+};
+
+// Reads the stock of the filters' kind and computes what the screen shows.
+StockView readStock(Reports& reports, const StockFilters& filters, bool money);
+
+// One stock bucket as the history reads it.
+struct StockBucket {
+    QString kind;
+    QString location;
+    std::optional<QString> color;     // material view only
+    std::optional<QString> material;
+    std::optional<QString> variant;
+};
+StockBucket bucketOf(const QString& kind, const Row& line);
+// "Stock History: " and the line's material or item, colour and size,
+// those present, joined by two blanks.
+QString historyTitle(const Row& line);
+
+struct HistoryLine {
+    QString date;     // dd-Mon-yyyy
+    QString detail;   // type name, two blanks, number
+    QString in;       // the quantity when above 0
+    QString out;      // the negated quantity when below 0
+    QString balance;  // the running balance
+};
+// The bucket's moves, newest first.
+QList<HistoryLine> readHistory(Reports& reports, const StockBucket& bucket);

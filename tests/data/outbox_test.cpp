@@ -1,0 +1,303 @@
+#include "data/app_db.h"
+#include "data/clock.h"
+#include "data/outbox.h"
+#include "data/schema.h"
+
+#include "support/auth_fixture.h"
+#include "support/temp_db.h"
+#include "support/unit_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+#include <QHash>
+
+namespace {
+
+// A unit on a PC with an empty outbox and a clock that ticks at every
+// reading, so rows made one after another have ordered time stamps.
+class Outbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClock(&clock);
+        unit = giveUnit(db(), QStringLiteral("B"));
+        db().exec("DELETE FROM sync_outbox");
+    }
+    void TearDown() override { setClock(nullptr); }
+    AppDb& db() { return *temp; }
+
+    QString color(const QString& name) {
+        return db().tx([&] { return db().insert("colors", Row{{"name", name}}); });
+    }
+    void rename(const QString& id, const QString& name) {
+        db().tx([&] { db().update("colors", id, Row{{"name", name}}); });
+    }
+    Row colorRow(const QString& id) { return db().get("colors", id); }
+    // Inserts a row with foreign keys off, so its parents need not exist.
+    void loose(const QString& table, const Row& values) {
+        db().setForeignKeys(false);
+        db().tx([&] { db().insert(table, values); });
+        db().setForeignKeys(true);
+    }
+    void sale(const QString& docNo, int isVoid = 0) {
+        loose("sales", Row{{"doc_no", docNo}, {"doc_date", "2026-12-01"}, {"kind", "credit"}, {"customer_id", "c"},
+                           {"location_id", "l"}, {"subtotal", qint64(0)}, {"total", qint64(0)}, {"cost", qint64(0)},
+                           {"is_void", qint64(isVoid)}});
+    }
+    void variant(const QString& barcode) {
+        loose("variants", Row{{"item_id", newId()}, {"size_id", "s"}, {"color_id", "c"}, {"barcode", barcode}});
+    }
+    qint64 fkOn() { return db().intOf("PRAGMA foreign_keys"); }
+
+    TickingClock clock{QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC)};
+    TempDb temp;
+    QString unit;
+    SyncStore store{*temp};
+};
+
+// --- the queue
+
+TEST_F(Outbox, ARowChangedThriceIsQueuedOnceWithItsLatestContent) {
+    const QString id = color("Red");
+    rename(id, "Maroon");
+    rename(id, "Crimson");
+
+    const QList<OutboxEntry> batch = store.pending();
+    ASSERT_EQ(batch.size(), 1);
+    EXPECT_EQ(batch[0].table, "colors");
+    EXPECT_EQ(batch[0].rev, 3);
+    EXPECT_EQ(batch[0].row, colorRow(id));
+    EXPECT_EQ(batch[0].row.text("name"), "Crimson");
+    EXPECT_EQ(batch[0].row.keys(), findTable("colors")->allColNames());
+    EXPECT_EQ(store.pendingCount(), 1);
+}
+
+TEST_F(Outbox, AckKeepsEntriesThatChangedWhileOnTheirWay) {
+    const QString a = color("A"), b = color("B"), c = color("C");
+    const QList<OutboxEntry> batch = store.pending();
+    ASSERT_EQ(batch.size(), 3);
+    rename(b, "B2");  // written while the batch was with the server
+    const QString d = color("D");
+
+    store.ack(batch);
+
+    const QList<OutboxEntry> left = store.pending();
+    ASSERT_EQ(left.size(), 2);
+    EXPECT_EQ(left[0].seq, batch[1].seq);  // keeps its place
+    EXPECT_EQ(left[0].rev, 2);
+    EXPECT_EQ(left[0].row.text("name"), "B2");
+    EXPECT_EQ(left[1].row.text("id"), d);
+    store.ack(left);
+    EXPECT_EQ(store.pendingCount(), 0);
+}
+
+TEST_F(Outbox, PendingGivesTheOldestFiveHundred) {
+    db().tx([&] {
+        db().exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+                  "INSERT INTO colors (id, unit_id, name, created_at, updated_at) "
+                  "SELECT printf('c%04d', i), ?, printf('Color %04d', i), ?, ? FROM n",
+                  {unit, nowTs(), nowTs()});
+    });
+    ASSERT_EQ(store.pendingCount(), 1200);
+    const qint64 lowest = db().intOf("SELECT MIN(seq) FROM sync_outbox");
+
+    const QList<OutboxEntry> batch = store.pending();
+
+    ASSERT_EQ(batch.size(), 500);
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        EXPECT_EQ(batch[i].seq, lowest + i);
+        EXPECT_EQ(batch[i].row.text("id"), QString::asprintf("c%04d", int(i + 1)));
+    }
+}
+
+// --- pulled rows
+
+TEST_F(Outbox, PulledRowsFollowTheLaterUpdate) {
+    const QString id = color("Local");
+    const Row local = colorRow(id);
+    const QString ts = local.text("updated_at");
+    auto pulled = [&](const QString& name, const QString& updatedAt) {
+        return PulledRow{"colors", Row{{"id", id}, {"unit_id", "other-unit"}, {"name", name}, {"is_active", qint64(1)},
+                                       {"created_at", "2020-01-01T00:00:00.000000Z"}, {"updated_at", updatedAt},
+                                       {"created_by", "someone"}}};
+    };
+    db().exec("DELETE FROM sync_outbox");
+
+    // Same time: the local row stays; the cursor still moves.
+    EXPECT_FALSE(store.applyPulled({pulled("Same", ts)}, 7));
+    EXPECT_EQ(colorRow(id), local);
+    EXPECT_EQ(db().setting("sync_cursor"), "7");
+    // Older: the local row stays.
+    EXPECT_FALSE(store.applyPulled({pulled("Older", "2026-01-01T00:00:00.000000Z")}, 8));
+    EXPECT_EQ(colorRow(id), local);
+
+    // Later: every column but id is taken, audit columns included.
+    EXPECT_TRUE(store.applyPulled({pulled("Newer", "2027-01-01T00:00:00.000000Z")}, 9));
+    const Row now = colorRow(id);
+    EXPECT_EQ(now.text("name"), "Newer");
+    EXPECT_EQ(now.text("unit_id"), "other-unit");
+    EXPECT_EQ(now.text("created_at"), "2020-01-01T00:00:00.000000Z");
+    EXPECT_EQ(now.text("created_by"), "someone");
+
+    EXPECT_EQ(store.pendingCount(), 0);
+    EXPECT_FALSE(db().setting("sync_applying"));
+    EXPECT_EQ(fkOn(), 1);
+}
+
+TEST_F(Outbox, PulledRowsAreInsertedChildrenFirstAndQueueNothing) {
+    const QString item = newId(), variantId = newId();
+    const QList<PulledRow> rows{
+        // The variant comes before its item, size and colour.
+        {"variants", Row{{"id", variantId}, {"unit_id", unit}, {"item_id", item}, {"size_id", "s1"},
+                         {"color_id", "c1"}, {"barcode", "038000001"}, {"is_active", qint64(1)},
+                         {"created_at", "2026-12-01T10:00:00.000000Z"}, {"updated_at", "2026-12-01T10:00:00.000000Z"},
+                         {"not_a_column; DROP TABLE units", "x"}}},
+        {"items", Row{{"id", item}, {"unit_id", unit}, {"name", "Kurta"}, {"category_id", "cat"}, {"segment", "gents"},
+                      {"cutting_rate", qint64(0)}, {"stitching_rate", qint64(0)}, {"wholesale_price", qint64(0)},
+                      {"retail_price", qint64(0)}, {"is_active", qint64(1)},
+                      {"created_at", "2026-12-01T09:00:00.000000Z"}, {"updated_at", "2026-12-01T09:00:00.000000Z"}}},
+    };
+    // The action given first commits with the rows.
+    EXPECT_TRUE(store.applyPulled(rows, 42, [&] { db().setSetting("server_url", "http://s:5090"); }));
+
+    EXPECT_EQ(db().get("variants", variantId).text("barcode"), "038000001");
+    EXPECT_TRUE(db().get("variants", variantId).isNull("created_by"));  // missing key: null
+    EXPECT_EQ(db().get("items", item).text("name"), "Kurta");
+    EXPECT_EQ(db().setting("server_url"), "http://s:5090");
+    EXPECT_EQ(db().setting("sync_cursor"), "42");
+    EXPECT_EQ(store.pendingCount(), 0);
+    EXPECT_EQ(fkOn(), 1);
+    // Change capture works again afterwards.
+    color("Local");
+    EXPECT_EQ(store.pendingCount(), 1);
+}
+
+TEST_F(Outbox, AFailingBatchAppliesNothing) {
+    db().setSetting("sync_cursor", "5");
+    const QString id = color("Kept");
+    db().exec("DELETE FROM sync_outbox");
+    const Row good{{"id", id}, {"unit_id", unit}, {"name", "Changed"}, {"is_active", qint64(1)},
+                   {"created_at", "2026-12-01T00:00:00.000000Z"}, {"updated_at", "2030-01-01T00:00:00.000000Z"}};
+    Row noName = good;
+    noName.set("id", newId());
+    noName.remove("name");
+    const struct {
+        const char* what;
+        PulledRow bad;
+    } cases[] = {
+        {"a table the schema does not have", {"sqlite_master", good}},
+        {"a NOT NULL column without value", {"colors", noName}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_ANY_THROW(store.applyPulled({{"colors", good}, c.bad}, 99,
+                                           [&] { db().setSetting("server_url", "http://s"); }))
+            << c.what;
+        EXPECT_EQ(colorRow(id).text("name"), "Kept") << c.what;
+        EXPECT_EQ(db().setting("sync_cursor"), "5") << c.what;
+        EXPECT_FALSE(db().setting("sync_applying")) << c.what;
+        EXPECT_FALSE(db().setting("server_url")) << c.what;
+        EXPECT_EQ(fkOn(), 1) << c.what;
+        EXPECT_EQ(db().txDepth(), 0) << c.what;
+    }
+    EXPECT_EQ(store.pendingCount(), 0);
+}
+
+// --- counters
+
+TEST_F(Outbox, FixCountersRaisesToThisPcsHighestNumbers) {
+    sale("SAL-B-00041");
+    sale("SAL-A-00090");
+    sale("SAL-B-00043", 1);   // void numbers count too
+    sale("SAL-BB-00077");     // another PC whose code starts with B
+    sale("SRT-B-00002");
+    db().tx([&] {
+        db().insert("journal_lines", Row{{"doc_date", "2026-12-01"}, {"account_code", "1000"}, {"debit", qint64(1)},
+                                         {"credit", qint64(0)}, {"source", "sales"}, {"source_id", "x"},
+                                         {"doc_no", "SAL-B-00999"}});
+    });
+    // Code B gives the barcode prefix 038.
+    for (const char* code : {"038000015", "038000120", "039000500", "0380009999", "03800012"}) variant(code);
+
+    const struct {
+        const char* sal;
+        const char* barcode;
+        const char* salAfter;
+        const char* barcodeAfter;
+    } cases[] = {
+        {"10", "5", "43", "120"},
+        {"50", "200", "50", "200"},
+        {nullptr, nullptr, "43", "120"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [key, value] : {std::pair{"seq_SAL", c.sal}, std::pair{"seq_barcode", c.barcode}}) {
+            if (value)
+                db().setSetting(key, value);
+            else
+                db().removeSetting(key);
+        }
+        store.fixCounters();
+        EXPECT_EQ(db().setting("seq_SAL"), c.salAfter) << c.sal;
+        EXPECT_EQ(db().setting("seq_barcode"), c.barcodeAfter) << c.sal;
+        EXPECT_EQ(db().setting("seq_SRT"), "2");
+    }
+}
+
+TEST_F(Outbox, FixCountersLeavesCountersWithoutNumbersOfThisPc) {
+    sale("SAL-A-00090");
+    variant("001000777");  // code A's prefix
+    db().setSetting("seq_barcode", "3");
+    store.fixCounters();
+    EXPECT_FALSE(db().setting("seq_SAL"));
+    EXPECT_EQ(db().setting("seq_barcode"), "3");
+
+    // A counter that holds no number stops the fix-up before any change.
+    sale("SAL-B-00041");
+    db().setSetting("seq_SAL", "many");
+    EXPECT_ANY_THROW(store.fixCounters());
+    EXPECT_EQ(db().setting("seq_SAL"), "many");
+}
+
+// --- a new server
+
+TEST(OutboxRequeue, QueuesEveryRowOnceParentsFirst) {
+    TickingClock clock(QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC));
+    setClock(&clock);
+    TempDb temp;
+    AppDb& db = *temp;
+    authfix::setUpUnit(db);
+    db.tx([&] { db.insert("colors", Row{{"name", "Blue"}}); });
+    db.setSetting("sync_cursor", "77");
+    SyncStore store(db);
+
+    store.requeueAll();
+
+    const Rows queued = db.query("SELECT * FROM sync_outbox ORDER BY seq");
+    qint64 rows = 0;
+    QHash<QString, int> order;
+    for (const Tbl& t : tables()) {
+        order.insert(t.name, int(order.size()));
+        rows += db.intOf("SELECT COUNT(*) FROM " + t.name);
+    }
+    ASSERT_EQ(queued.size(), rows);
+    EXPECT_EQ(queued.first().text("table_name"), "units");
+    EXPECT_EQ(db.intOf("SELECT COUNT(DISTINCT table_name || '/' || row_id) FROM sync_outbox"), rows);
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        EXPECT_EQ(queued[i].integer("rev"), 1);
+        if (i == 0) continue;
+        const QString t = queued[i].text("table_name"), prev = queued[i - 1].text("table_name");
+        EXPECT_LE(order.value(prev), order.value(t)) << i;
+        if (t == prev) {
+            const auto stamp = [&](const Row& q) {
+                return db.get(t, q.text("row_id")).text("created_at");
+            };
+            EXPECT_LE(stamp(queued[i - 1]), stamp(queued[i])) << i;
+        }
+    }
+    EXPECT_EQ(db.setting("sync_cursor"), "0");
+    setClock(nullptr);
+}
+
+}  // namespace
