@@ -287,21 +287,34 @@ Rows AppDb::query(const QString& sql, const Args& args) {
     bind(st, args);
     Rows rows;
     int n = -1;
-    QStringList names;
+    std::shared_ptr<QStringList> names;
+    QList<qsizetype> place;  // result column -> row column
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
         if (rc != SQLITE_ROW) throwDb(db_, rc);
         // Names are read after the first step: a statement that SQLite had
         // to prepare again for a changed schema may have other columns.
+        // Every row of the result shares them; a name given twice (a join
+        // of two tables' ids) is one column holding the later value.
         if (n < 0) {
             n = sqlite3_column_count(st);
-            names.reserve(n);
-            for (int i = 0; i < n; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
+            names = std::make_shared<QStringList>();
+            names->reserve(n);
+            place.reserve(n);
+            for (int i = 0; i < n; ++i) {
+                const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+                qsizetype at = names->indexOf(name);
+                if (at < 0) {
+                    at = names->size();
+                    names->append(name);
+                }
+                place.append(at);
+            }
         }
-        Row row;
-        for (int i = 0; i < n; ++i) row.set(names[i], columnValue(st, i));
-        rows.append(std::move(row));
+        QVariantList values(names->size());
+        for (int i = 0; i < n; ++i) values[place[i]] = columnValue(st, i);
+        rows.append(Row(names, std::move(values)));
     }
     return rows;
 }

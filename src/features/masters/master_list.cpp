@@ -55,7 +55,7 @@ void MasterList::read(bool showInactive) {
     // is taken by its place rather than looked up by name in every row.
     static const QVariant missing;
     auto valueAt = [](const Row& r, qsizetype place) -> const QVariant& {
-        return place >= 0 && place < r.size() ? r.entries()[place].second : missing;
+        return place >= 0 && place < r.size() ? r.values()[place] : missing;
     };
     for (const FieldDef* f : listFields_) {
         const auto it = names.constFind(f->key);
