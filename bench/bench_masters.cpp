@@ -2,6 +2,11 @@
 // (read, shown texts, table drawn) and filtering it per keystroke; and the
 // dashboard opening over the same unit. Plain SQLite reading the same rows
 // gives the ratio. Run with QT_QPA_PLATFORM=offscreen.
+//
+// The unit is built before any benchmark runs. Under callgrind, start with
+// --instr-atstart=no: instrumentation begins once the unit exists, so
+// instruction counts (--toggle-collect=*BM_MasterListOpen* and so on) cover
+// the measured work only.
 #include "core/app.h"
 #include "data/auth.h"
 #include "features/home/dashboard.h"
@@ -10,6 +15,12 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define LOOMDESK_START_INSTRUMENTATION() CALLGRIND_START_INSTRUMENTATION
+#else
+#define LOOMDESK_START_INSTRUMENTATION() ((void)0)
+#endif
 
 #include <QApplication>
 #include <QLineEdit>
@@ -66,9 +77,12 @@ const char* const kListSql =
     "SELECT id, name, is_active, category_id, segment, cutting_rate, stitching_rate, wholesale_price, "
     "retail_price FROM items WHERE is_active = 1 ORDER BY lower(name)";
 
+// Made in main and dropped there, while the application still exists.
+std::unique_ptr<LargeUnit> theUnit;
+
 LargeUnit& unit() {
-    static LargeUnit u(40000);
-    return u;
+    if (!theUnit) theUnit = std::make_unique<LargeUnit>(40000);
+    return *theUnit;
 }
 
 void BM_MasterListOpen(benchmark::State& state) {
@@ -177,7 +191,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    unit();
+    LOOMDESK_START_INSTRUMENTATION();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    theUnit.reset();
     return 0;
 }

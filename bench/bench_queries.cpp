@@ -95,13 +95,19 @@ const std::vector<Query>& queries() {
     return list;
 }
 
-// Keeps the mean real time (ms) of every run for the summary.
+// Keeps the real time (ms) per iteration of every benchmark for the
+// summary; with repetitions, the best one, as the machine is shared.
 class Collecting : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred) ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.GetAdjustedRealTime();
+            const auto it = ms.find(name);
+            if (it == ms.end() || t < it->second) ms[name] = t;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

@@ -512,7 +512,7 @@ void Generator::posBill(const QString& date, int location) {
     Shelf& shelf = outletShelves_[location];
     if (shelf.empty()) return;
     const int roll = pick(0, 99);
-    const int n = roll < 50 ? 1 : roll < 80 ? 2 : roll < 95 ? 3 : pick(4, 5);
+    const int n = roll < 35 ? 1 : roll < 70 ? 2 : roll < 90 ? 3 : pick(4, 5);
     Factory::PosSaleArgs a;
     a.date = date;
     a.locationId = outlets_[location];

@@ -9,7 +9,7 @@ namespace largeunit {
 
 // Raised whenever what the generator writes changes; a file made by another
 // version is never reused.
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 // How big a unit is. Scale multiplies the master data and the daily
 // volumes together, so a small scale gives a small unit of the same kind.

@@ -2,10 +2,14 @@
 
 #include "features/auth/login_page.h"
 #include "features/auth/setup_page.h"
+#include "features/entries/doc_list_page.h"
 #include "features/home/dashboard.h"
 #include "features/home/home_shell.h"
 #include "features/home/menu.h"
 #include "features/items/item_form_page.h"
+#include "features/reports/reports_menu.h"
+#include "features/security/security_pages.h"
+#include "features/stock/stock_menu.h"
 
 // The menu pages of each feature. Each feature adds its entries here, one
 // line per page, e.g.
@@ -14,15 +18,15 @@
 namespace {
 
 void homeMenu(MenuRegistry& menu) { registerHomePages(menu); }  // dashboard and master lists
-void reportsMenu(MenuRegistry& menu) {}
+void reportsMenu(MenuRegistry& menu) { registerReportPages(menu); }
 void posMenu(MenuRegistry& menu) {}
-void stockMenu(MenuRegistry& menu) {}
-void entriesMenu(MenuRegistry& menu) {}
+void stockMenu(MenuRegistry& menu) { registerStockPages(menu); }  // stock in hand, party balances
+void entriesMenu(MenuRegistry& menu) { registerDocListPages(menu); }  // the fifteen document lists
 void mastersMenu(MenuRegistry& menu) {}
 // The items master list opens the item form instead of the plain master form.
 void itemsMenu(MenuRegistry&) { registerItemForm(); }
 void systemMenu(MenuRegistry& menu) {}
-void securityMenu(MenuRegistry& menu) {}
+void securityMenu(MenuRegistry& menu) { registerSecurityPages(menu); }  // users, role permissions
 
 // Made once per process, the first time a shell is built.
 const MenuRegistry& appMenu() {

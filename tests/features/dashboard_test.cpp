@@ -122,8 +122,8 @@ TEST_F(DashboardTest, TheChecklistFollowsItemsWithoutRecipesAndDeactivatedRows) 
     f().saveMaster("staff", Row{{"name", "Aslam"}, {"kind", "worker"}});
     f().saveMaster("expense_heads", Row{{"name", "Power"}});
     // An inactive recipe line does not count as a recipe.
-    const QString old = db().tx([&] {
-        return db().insert("recipe_lines", Row{{"item_id", a}, {"material_id", lawn}, {"stage", "cutting"},
+    db().tx([&] {
+        db().insert("recipe_lines", Row{{"item_id", a}, {"material_id", lawn}, {"stage", "cutting"},
                                                {"qty_per_pc", 1.0}, {"is_active", qint64(0)}});
     });
     build();
@@ -149,7 +149,6 @@ TEST_F(DashboardTest, TheChecklistFollowsItemsWithoutRecipesAndDeactivatedRows) 
               "8 of 9 lists started. Fill them in this order.");
     EXPECT_EQ(texts(page_->findChild<QWidget*>("dashboard.card.colors")),
               (QStringList{"Colors", "Not started", "0"}));
-    (void)old;
 }
 
 TEST_F(DashboardTest, TilesOnADayWithoutDocumentsShowZero) {

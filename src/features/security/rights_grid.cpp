@@ -50,7 +50,7 @@ RightsGrid::RightsGrid(QWidget* parent) : QFrame(parent) {
     outer->addWidget(scroll);
 
     auto* inner = new QWidget;
-    inner->setObjectName("rights.body");
+    inner->setObjectName("rightsBody");
     auto* grid = new QGridLayout(inner);
     grid->setContentsMargins(12, 8, 12, 8);
     grid->setHorizontalSpacing(24);
@@ -69,7 +69,7 @@ RightsGrid::RightsGrid(QWidget* parent) : QFrame(parent) {
         boxes_.insert(h->objectName(), h);
         grid->addWidget(h, 0, 2 + c);
     }
-    grid->addWidget(rule(inner), 1, 0, 1, 2 + int(actions.size()));
+    grid->addWidget(rule(inner), 1, 0, 1, 3 + int(actions.size()));
 
     int line = 2;
     for (const PermissionModule& m : modules()) {
@@ -96,9 +96,15 @@ RightsGrid::RightsGrid(QWidget* parent) : QFrame(parent) {
         }
         ++line;
     }
-    grid->setColumnStretch(0, 1);
+    // The boxes stand next to the labels; the spare width goes to the right.
+    grid->setColumnStretch(2 + int(actions.size()), 1);
     grid->setRowStretch(line, 1);
     scroll->setWidget(inner);
+    // The card's own colour shows through the scrolling area.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    inner->setStyleSheet(QStringLiteral("#rightsBody { background: transparent; }"));
 }
 
 void RightsGrid::setRights(const RoleRights& rights, bool editable) {

@@ -156,9 +156,12 @@ void RolePermissionsPage::rebuild() {
 
 void RolePermissionsPage::fillRoles() {
     const auto choices = RoleRights::roleChoices(app_.db(), rights_.roleId());
-    const QSignalBlocker block(roles_);
-    roles_->clear();
-    for (const auto& c : choices) roles_->addItem(c.second, c.first);
+    if (choices != shownRoles_) {
+        const QSignalBlocker block(roles_);
+        roles_->clear();
+        for (const auto& c : choices) roles_->addItem(c.second, c.first);
+        shownRoles_ = choices;
+    }
     showCurrentRole();
 }
 

@@ -69,6 +69,7 @@ private:
     QLabel* noRole_;
     QLabel* admin_;
     RightsGrid* grid_;
+    QList<QPair<QString, QString>> shownRoles_;  // what the drop-down lists
     bool canAdd_ = false;
     bool canEdit_ = false;
     bool stale_ = false;

@@ -223,7 +223,7 @@ LedgerDialog::LedgerDialog(App& app, const QString& name, const QString& account
     setWindowTitle(QStringLiteral("Ledger: ") + name);
     setModal(true);
     to_ = today();
-    from_ = monthStart(to_);
+    from_ = firstOfMonth(to_);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 16, 24, 16);

@@ -99,7 +99,7 @@ QString balanceText(qint64 paisa) {
     return money(size) + (paisa > 0 ? QStringLiteral(" Dr") : QStringLiteral(" Cr"));
 }
 
-QString monthStart(const QString& isoDate) {
+QString firstOfMonth(const QString& isoDate) {
     const QDate d = QDate::fromString(isoDate.left(10), Qt::ISODate);
     if (!d.isValid()) return isoDate;
     return ::isoDate(QDate(d.year(), d.month(), 1));

@@ -59,7 +59,7 @@ QList<RowButton> rowButtons(const BalancesSetup& setup, const Row& row, bool can
 QString balanceText(qint64 paisa);
 
 // The first day of the month of an ISO date, as ISO text.
-QString monthStart(const QString& isoDate);
+QString firstOfMonth(const QString& isoDate);
 
 struct LedgerLine {
     QString date;

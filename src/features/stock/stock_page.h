@@ -58,11 +58,11 @@ private:
     Totals* totals_;
 };
 
-// The moves of one stock bucket, newest first, read once when it opens.
+// The moves of one stock bucket, newest first, as read when it opened.
 class StockHistoryDialog : public QDialog {
     Q_OBJECT
 public:
-    StockHistoryDialog(App& app, const StockBucket& bucket, const QString& title, QWidget* parent = nullptr);
+    StockHistoryDialog(const QString& title, const QList<HistoryLine>& lines, QWidget* parent = nullptr);
     const QList<HistoryLine>& lines() const { return lines_; }
     TableCard* table() const { return table_; }
 

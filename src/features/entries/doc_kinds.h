@@ -1,0 +1,131 @@
+#pragma once
+#include "core/doc_col.h"
+#include "data/row.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class App;
+class QWidget;
+
+// The fifteen kinds of business document: how each is listed (its query
+// and columns), which entry forms it opens, and which have details and a
+// print. Everything here is a constant built once on first use.
+
+// --- entry forms ---------------------------------------------------------
+
+// The entry form classes that the kinds open. The forms register a factory
+// for their class; until one is registered the kinds that need it offer no
+// "New" buttons and no Edit.
+enum class FormClass { production, purchase, sale, transfer, payment, salary, openingBalance, stock };
+
+// What a form's constructor takes. Each class reads only its own fields.
+struct FormArgs {
+    QString stage{};               // production: "cutting" or "stitching"
+    bool isReturn = false;         // sale
+    bool toGodam = false;          // transfer: a new form's title and default locations
+    QString paymentKind{};         // payment
+    bool opening = false;          // stock: opening stock rather than an adjustment
+    OptRow row{};                  // the saved list row when editing
+    std::optional<QString> partyId{};  // payment opened from a balances page
+};
+
+struct FormRequest {
+    FormClass form = FormClass::purchase;
+    FormArgs args{};
+};
+
+// Makes a form that has not been shown yet: a full-page form is a widget
+// with the signal closed(bool) (as EntryPage); any other form is a QDialog
+// whose Accepted result means it saved.
+using FormFactory = std::function<QWidget*(App& app, const FormArgs& args, QWidget* parent)>;
+void setFormFactory(FormClass form, FormFactory factory);  // an empty factory removes it
+bool hasFormFactory(FormClass form);
+// The form of the request, or nullptr when its class has no factory.
+QWidget* makeForm(App& app, const FormRequest& request, QWidget* parent);
+
+// --- kinds ---------------------------------------------------------------
+
+// A titled table of a saved document's lines.
+struct DetailSection {
+    QString title;
+    QList<DocCol> columns;
+    Rows rows;
+};
+
+// The menu pictures of the kinds.
+enum class DocIcon {
+    cart, scissors, dryCleaning, receipt, sellTag, savings, swap, tune, payments, requestQuote,
+    outbox, longReceipt, wallet, inventory, flag
+};
+QIcon docIcon(DocIcon which, const QColor& color = QColor(0x5f, 0x6b, 0x78), int size = 24);
+
+// One button that opens a new, empty entry form.
+struct NewForm {
+    QString label;
+    FormRequest request;
+};
+
+struct DocConfig {
+    QString key;     // also the menu entry's key
+    QString title;   // menu entry and list page title
+    QString group;   // menu group
+    QString module;  // permission module of the list's actions
+    QString table;   // the document table listed and voided
+    DocIcon icon = DocIcon::cart;
+    // Selects d.* of the table and the computed columns of the list; no
+    // ORDER BY; ends with "d.doc_date BETWEEN ? AND ?", whose two arguments
+    // are the first and last day of the period (both included).
+    QString listSql;
+    QList<DocCol> columns;  // Date and No first
+    QList<NewForm> newForms;
+    // The form that edits a saved list row; empty when rows cannot be edited.
+    std::function<FormRequest(const Row& row)> editForm;
+    // The detail sections of a saved row; empty when the kind has none.
+    std::function<QList<DetailSection>(App& app, const Row& row)> details;
+    // Prints a saved row; returns once the job is handed over. Empty when
+    // the kind has no print.
+    std::function<void(App& app, const Row& row)> print;
+};
+
+// The fifteen kinds in menu order.
+const QList<DocConfig>& docConfigs();
+// The kind of that key; an unknown key is a programming error
+// (std::logic_error).
+const DocConfig& docConfig(const QString& key);
+
+// --- constant tables -----------------------------------------------------
+
+struct PaymentKindLabel {
+    QString kind;
+    QString label;
+    std::optional<QString> partyLabel;   // none for the owner kinds
+    std::optional<QString> partyTable;
+    std::optional<QString> partyColumn;
+};
+// The seven payment kinds in their fixed order.
+const QList<PaymentKindLabel>& paymentKindLabels();
+const PaymentKindLabel* paymentKindLabel(const QString& kind);
+
+struct OpeningAccount {
+    QString code;
+    QString label;
+    std::optional<QString> partyTable;  // none for cash and bank
+};
+const QList<OpeningAccount>& openingAccounts();
+
+// Adjustment reason -> label (damage, count, other; opening stock's reason
+// "opening" is not among them).
+const QList<QPair<QString, QString>>& adjustReasons();
+
+// Document-number prefix -> type name, nineteen entries.
+const QList<QPair<QString, QString>>& docTypeLabels();
+// The text of a document number before its first "-" (all of it without one).
+QString docPrefix(const QString& docNo);
+// The type name of a document number's prefix, or none for an unknown one.
+std::optional<QString> docTypeLabel(const QString& docNo);

@@ -1,0 +1,524 @@
+#include "doc_list_page.h"
+
+#include "core/app.h"
+#include "core/form.h"
+#include "core/format.h"
+#include "core/messages.h"
+#include "core/theme.h"
+#include "core/widgets/date_field.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/table_card.h"
+#include "data/app_db.h"
+#include "data/app_error.h"
+#include "data/factory.h"
+#include "data/schema.h"
+#include "features/home/menu.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QString kBullet = QString(QChar(0x2022));
+
+QString failureText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppError& a) {
+        return a.message();
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+// --- the rows, without a window ------------------------------------------
+
+QString docSearchKey(const QString& typed) { return typed.trimmed().toLower(); }
+
+QString monthStart() { return today().left(8) + QStringLiteral("01"); }
+
+QString periodStart(AppDb& db, const DocConfig& config) {
+    if (config.module != QLatin1String("OPENING")) return monthStart();
+    if (!findTable(config.table))
+        throw std::logic_error("periodStart: not a table of the catalogue: " + config.table.toStdString());
+    // Every row of the table counts, void or not; for opening stock every
+    // adjustment, whatever its reason.
+    const QVariant first =
+        db.scalar(QStringLiteral("SELECT MIN(doc_date) FROM ") + config.table +
+                      QStringLiteral(" WHERE unit_id = (SELECT value FROM local_settings WHERE key = 'unit_id')"));
+    return first.isNull() ? monthStart() : first.toString();
+}
+
+DocListView readDocList(AppDb& db, const DocConfig& config, const QString& from, const QString& to,
+                        const QString& searchKey, bool showVoid) {
+    const Rows rows =
+        db.query(config.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC"), {from, to});
+    const QList<DocCol>& cols = config.columns;
+    QList<qint64> money(cols.size(), 0);
+    QList<double> qty(cols.size(), 0.0);
+    DocListView v;
+    for (const Row& row : rows) {
+        const bool isVoid = row.integer(QStringLiteral("is_void")) != 0;
+        if (isVoid && !showVoid) continue;
+        QStringList texts;
+        texts.reserve(cols.size());
+        bool hit = searchKey.isEmpty();
+        for (const DocCol& c : cols) {
+            texts << c.show(row);
+            if (!hit && texts.last().toLower().contains(searchKey)) hit = true;
+        }
+        if (!hit) continue;
+        v.rows << row;
+        v.cells << texts;
+        if (isVoid) continue;
+        ++v.counted;
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            if (cols[i].kind == C::money) money[i] += DocCol::paisaOf(row.value(cols[i].key));
+            else if (cols[i].kind == C::qty) qty[i] += DocCol::qtyOf(row.value(cols[i].key));
+        }
+    }
+    v.totals << qMakePair(QStringLiteral("Entries"), QString::number(v.counted));
+    for (qsizetype i = 0; i < cols.size(); ++i) {
+        // Quantity sums are rounded to three decimals before they are shown.
+        if (cols[i].kind == C::money) v.totals << qMakePair(cols[i].label, ::money(money[i]));
+        else if (cols[i].kind == C::qty) v.totals << qMakePair(cols[i].label, qtyTotal(qty[i]));
+    }
+    return v;
+}
+
+// --- opening entry forms -------------------------------------------------
+
+namespace {
+
+// Keeps a full-page form the size of the window it covers.
+class CoverWindow : public QObject {
+public:
+    CoverWindow(QWidget* page, QWidget* window) : QObject(page), page_(page) {
+        window->installEventFilter(this);
+        page_->setGeometry(window->rect());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) page_->setGeometry(static_cast<QWidget*>(watched)->rect());
+        return false;
+    }
+
+private:
+    QWidget* page_;
+};
+
+// Reports once how a form closed: with its result, or not saved when it
+// went away without one.
+class FormWatcher : public QObject {
+    Q_OBJECT
+public:
+    FormWatcher(QWidget* form, std::function<void(bool)> done) : QObject(form), form_(form), done_(std::move(done)) {}
+    ~FormWatcher() override { finish(false); }
+
+public slots:
+    void pageClosed(bool saved) {
+        form_->hide();
+        form_->deleteLater();
+        finish(saved);
+    }
+
+private:
+    void finish(bool saved) {
+        if (!done_) return;
+        auto done = std::move(done_);
+        done_ = nullptr;
+        done(saved);
+    }
+    QWidget* form_;
+    std::function<void(bool)> done_;
+};
+
+}  // namespace
+
+void openForm(QWidget* context, QWidget* form, std::function<void(bool)> done) {
+    if (!form) return;
+    if (auto* dialog = qobject_cast<QDialog*>(form)) {
+        if (!dialog->parentWidget() && context) dialog->setParent(context, dialog->windowFlags() | Qt::Dialog);
+        dialog->setModal(true);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        auto* watcher = new FormWatcher(dialog, std::move(done));
+        QObject::connect(dialog, &QDialog::finished, watcher,
+                         [watcher](int result) { watcher->pageClosed(result == QDialog::Accepted); });
+        dialog->open();
+        return;
+    }
+    if (form->metaObject()->indexOfSignal("closed(bool)") < 0) {
+        delete form;
+        throw std::logic_error("openForm: a page form needs the signal closed(bool)");
+    }
+    QWidget* window = context ? context->window() : nullptr;
+    if (window && form->parentWidget() != window) form->setParent(window);
+    if (window) new CoverWindow(form, window);
+    auto* watcher = new FormWatcher(form, std::move(done));
+    QObject::connect(form, SIGNAL(closed(bool)), watcher, SLOT(pageClosed(bool)));
+    form->show();
+    form->raise();
+    form->setFocus();
+}
+
+// --- the screen ----------------------------------------------------------
+
+DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
+    : QWidget(parent), app_(app), config_(config) {
+    setObjectName(QStringLiteral("docList.") + config.key);
+    from_ = periodStart(app_.db(), config_);
+    to_ = today();
+
+    QList<QWidget*> actions;
+    for (qsizetype i = 0; i < config_.newForms.size(); ++i) {
+        const NewForm& nf = config_.newForms[i];
+        QPushButton* b = makeButton(nf.label, ButtonKind::filled);
+        b->setObjectName(QStringLiteral("docList.new.") + QString::number(i));
+        b->setIcon(icon(Icon::plus, theme::colors().onPrimary));
+        connect(b, &QPushButton::clicked, this, [this, i] { openNew(config_.newForms[i]); });
+        newButtons_ << b;
+        actions << b;
+    }
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+
+    auto* bar = new QWidget;
+    auto* filters = new QHBoxLayout(bar);
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->setSpacing(12);
+    fromField_ = new DateField(QStringLiteral("From"), from_);
+    fromField_->setObjectName(QStringLiteral("docList.from"));
+    fromField_->setFixedWidth(170);
+    connect(fromField_, &DateField::changed, this, [this](const QString& d) { setPeriod(d, to_); });
+    toField_ = new DateField(QStringLiteral("To"), to_);
+    toField_->setObjectName(QStringLiteral("docList.to"));
+    toField_->setFixedWidth(170);
+    connect(toField_, &DateField::changed, this, [this](const QString& d) { setPeriod(from_, d); });
+    QPushButton* todayButton = makeButton(QStringLiteral("Today"), ButtonKind::text);
+    todayButton->setObjectName(QStringLiteral("docList.today"));
+    connect(todayButton, &QPushButton::clicked, this, [this] { setPeriod(today(), today()); });
+    QPushButton* monthButton = makeButton(QStringLiteral("This Month"), ButtonKind::text);
+    monthButton->setObjectName(QStringLiteral("docList.thisMonth"));
+    connect(monthButton, &QPushButton::clicked, this, [this] { setPeriod(monthStart(), today()); });
+    searchInput_ = new QLineEdit;
+    searchInput_->setObjectName(QStringLiteral("docList.search"));
+    searchInput_->setPlaceholderText(QStringLiteral("Search..."));
+    searchInput_->setClearButtonEnabled(true);
+    searchInput_->setFixedWidth(240);
+    searchInput_->addAction(icon(Icon::search), QLineEdit::LeadingPosition);
+    connect(searchInput_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const QString key = docSearchKey(t);
+        if (key == search_) return;
+        search_ = key;
+        reload();
+    });
+    showVoidChip_ = makeButton(QStringLiteral("Show void"), ButtonKind::outlined);
+    showVoidChip_->setObjectName(QStringLiteral("docList.showVoid"));
+    showVoidChip_->setCheckable(true);
+    connect(showVoidChip_, &QPushButton::toggled, this, [this](bool on) {
+        theme::setKind(showVoidChip_, on ? "filled" : "outlined");  // a selected chip
+        showVoid_ = on;
+        reload();
+    });
+    filters->addWidget(fromField_, 0, Qt::AlignBottom);
+    filters->addWidget(toField_, 0, Qt::AlignBottom);
+    filters->addWidget(todayButton, 0, Qt::AlignBottom);
+    filters->addWidget(monthButton, 0, Qt::AlignBottom);
+    filters->addWidget(searchInput_, 0, Qt::AlignBottom);
+    filters->addWidget(showVoidChip_, 0, Qt::AlignBottom);
+    filters->addStretch(1);
+    column->addWidget(bar);
+
+    QList<TableColumn> headings;
+    for (const DocCol& c : config_.columns) headings << TableColumn{c.label, c.numeric()};
+    headings << TableColumn{QString(), true};  // the actions
+    table_ = new TableCard(headings, {}, QStringLiteral("No entries in this period."));
+    table_->setObjectName(QStringLiteral("docList.table"));
+    column->addWidget(table_, 1);
+
+    totals_ = new Totals;
+    totals_->setObjectName(QStringLiteral("docList.totals"));
+    column->addWidget(totals_);
+
+    frame_ = new PageFrame(config_.title, actions, body, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame_);
+
+    connect(&app_, &App::changed, this, [this] {
+        if (isVisible()) reload();
+        else stale_ = true;
+    });
+    reload();
+}
+
+void DocListPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (stale_) reload();
+}
+
+void DocListPage::setPeriod(const QString& from, const QString& to) {
+    from_ = from;
+    to_ = to;
+    fromField_->setValue(from_);
+    toField_->setValue(to_);
+    reload();
+}
+
+bool DocListPage::canEdit() const { return canEdit_; }
+
+void DocListPage::reload() {
+    stale_ = false;
+    const QString& module = config_.module;
+    canAdd_ = app_.can(module, QStringLiteral("add"));
+    canEdit_ = bool(config_.editForm) && app_.can(module, QStringLiteral("edit"));
+    canDelete_ = app_.can(module, QStringLiteral("delete"));
+    canPrint_ = bool(config_.print) && app_.db().can(module, QStringLiteral("print"));
+    for (qsizetype i = 0; i < newButtons_.size(); ++i)
+        newButtons_[i]->setVisible(canAdd_ && hasFormFactory(config_.newForms[i].request.form));
+
+    try {
+        view_ = readDocList(app_.db(), config_, from_, to_, search_, showVoid_);
+    } catch (...) {
+        view_ = DocListView{};
+        showMessage(this, errorText(std::current_exception()), true);
+    }
+
+    QList<TableRow> rows;
+    rows.reserve(view_.rows.size());
+    const QColor muted = theme::colors().disabled;
+    for (qsizetype r = 0; r < view_.rows.size(); ++r) {
+        const Row& row = view_.rows[r];
+        const bool isVoid = row.integer(QStringLiteral("is_void")) != 0;
+        TableRow tr;
+        tr.key = row.text(QStringLiteral("id"));
+        for (const QString& text : view_.cells[r]) {
+            TableCell cell(text);
+            cell.struck = isVoid;
+            tr.cells << cell;
+        }
+        TableCell last;
+        if (isVoid) {
+            last.text = QStringLiteral("Void");
+            last.color = muted;
+        }
+        if (canPrint_) last.actions << TableAction{Icon::print, QStringLiteral("Print"), [this, row] { printDoc(row); }};
+        if (!isVoid && canEdit_ && hasFormFactory(config_.editForm(row).form))
+            last.actions << TableAction{Icon::edit, QStringLiteral("Edit"), [this, row] { openEdit(row); }};
+        if (!isVoid && canDelete_)
+            last.actions << TableAction{Icon::voidDoc, QStringLiteral("Void"), [this, row] { voidDoc(row); }};
+        tr.cells << last;
+        if (config_.details) tr.onTap = [this, row] { openDetails(row); };
+        rows << tr;
+    }
+    table_->setRows(rows);
+    totals_->setItems(view_.totals);
+}
+
+QStringList DocListPage::actions(int row) const {
+    QStringList tips;
+    const auto& rows = table_->model()->rows();
+    if (row < 0 || row >= rows.size() || rows[row].cells.isEmpty()) return tips;
+    for (const TableAction& a : rows[row].cells.last().actions) tips << a.tooltip;
+    return tips;
+}
+
+bool DocListPage::trigger(int row, const QString& tooltip) { return table_->trigger(row, tooltip); }
+
+bool DocListPage::tap(int row) { return table_->tap(row); }
+
+void DocListPage::open(const FormRequest& request) {
+    QWidget* form = makeForm(app_, request, this);
+    if (!form) return;
+    QPointer<DocListPage> guard(this);
+    openForm(this, form, [this, guard](bool saved) {
+        if (!guard) return;
+        reload();
+        if (saved) showMessage(this, QStringLiteral("Entry saved."));
+    });
+}
+
+void DocListPage::openNew(const NewForm& form) { open(form.request); }
+
+void DocListPage::openEdit(const Row& row) {
+    if (config_.editForm) open(config_.editForm(row));
+}
+
+void DocListPage::voidDoc(const Row& row) {
+    const QString docNo = row.text(QStringLiteral("doc_no"));
+    const QString id = row.text(QStringLiteral("id"));
+    QPointer<DocListPage> guard(this);
+    confirmDialog(this, QStringLiteral("Void ") + docNo + u'?',
+                  QStringLiteral("Stock and accounts of this entry will be reversed. "
+                                 "The entry stays in the list as void."),
+                  QStringLiteral("Void"), [this, guard, docNo, id](bool yes) {
+                      if (!yes || !guard) return;
+                      attempt(this, [&] { app_.factory().voidDoc(config_.table, id); },
+                              docNo + QStringLiteral(" is void."));
+                      reload();
+                  });
+}
+
+void DocListPage::printDoc(const Row& row) {
+    if (!config_.print) return;
+    QPointer<DocListPage> guard(this);
+    try {
+        config_.print(app_, row);
+    } catch (...) {
+        const QString text = failureText(std::current_exception());
+        if (guard) showMessage(this, QStringLiteral("Printing failed: ") + text, true);
+    }
+}
+
+QDialog* DocListPage::openDetails(const Row& row) {
+    if (!config_.details) return nullptr;
+    DocDetailsDialog* dialog = nullptr;
+    try {
+        dialog = new DocDetailsDialog(app_, config_, row, this);
+    } catch (...) {
+        showMessage(this, errorText(std::current_exception()), true);
+        return nullptr;
+    }
+    dialog->open();
+    return dialog;
+}
+
+// --- details dialog ------------------------------------------------------
+
+QString DocDetailsDialog::summary(const DocConfig& config, const Row& row) {
+    QStringList parts;
+    for (qsizetype i = 2; i < config.columns.size(); ++i)
+        parts << config.columns[i].label + QStringLiteral(": ") + config.columns[i].show(row);
+    return parts.join(QStringLiteral("   ") + kBullet + QStringLiteral("   "));
+}
+
+DocDetailsDialog::DocDetailsDialog(App& app, const DocConfig& config, const Row& row, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("docDetails"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(true);
+    const QString title = row.text(QStringLiteral("doc_no")) + QStringLiteral("  ") + kBullet +
+                          QStringLiteral("  ") + showDate(row.value(QStringLiteral("doc_date")));
+    setWindowTitle(title);
+    // The sections are read before anything is shown, so a failing read
+    // leaves no half-made dialog.
+    const QList<DetailSection> sections = config.details ? config.details(app, row) : QList<DetailSection>{};
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 20, 24, 16);
+    outer->setSpacing(12);
+    auto* heading = new QLabel(title);
+    heading->setObjectName(QStringLiteral("docDetails.title"));
+    heading->setTextFormat(Qt::PlainText);
+    heading->setFont(theme::headlineSmall());
+    outer->addWidget(heading);
+
+    auto* content = new QWidget;
+    content->setFixedWidth(contentWidth);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* line = new QLabel(summary(config, row));
+    line->setObjectName(QStringLiteral("docDetails.summary"));
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    column->addWidget(line);
+    if (!row.isNull(QStringLiteral("notes"))) {
+        auto* notes = new QLabel(QStringLiteral("Notes: ") + row.text(QStringLiteral("notes")));
+        notes->setObjectName(QStringLiteral("docDetails.notes"));
+        notes->setTextFormat(Qt::PlainText);
+        notes->setWordWrap(true);
+        column->addWidget(notes);
+    }
+    for (qsizetype s = 0; s < sections.size(); ++s) {
+        const DetailSection& section = sections[s];
+        column->addSpacing(12);
+        auto* name = new QLabel(section.title);
+        name->setObjectName(QStringLiteral("docDetails.section"));
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(theme::titleSmall());
+        column->addWidget(name);
+        QList<TableColumn> headings;
+        for (const DocCol& c : section.columns) headings << TableColumn{c.label, c.numeric()};
+        QList<TableRow> rows;
+        for (const Row& r : section.rows) {
+            TableRow tr;
+            for (const DocCol& c : section.columns) tr.cells << TableCell(c.show(r));
+            rows << tr;
+        }
+        auto* model = new TableModel(this);
+        model->set(headings, rows);
+        auto* table = new QTableView;
+        table->setObjectName(QStringLiteral("docDetails.table.") + QString::number(s));
+        table->setModel(model);
+        table->setFrameShape(QFrame::NoFrame);
+        table->setShowGrid(false);
+        table->setWordWrap(false);
+        table->setSelectionMode(QAbstractItemView::NoSelection);
+        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table->setFocusPolicy(Qt::NoFocus);
+        table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        table->verticalHeader()->hide();
+        table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        table->horizontalHeader()->setHighlightSections(false);
+        // The whole section shows; only the dialog scrolls up and down.
+        table->resizeRowsToContents();
+        int height = table->horizontalHeader()->sizeHint().height() + 2;
+        for (int r = 0; r < model->rowCount(); ++r) height += table->rowHeight(r);
+        if (model->columnCount() > 0) height += table->horizontalScrollBar()->sizeHint().height();
+        table->setFixedHeight(height);
+        column->addWidget(table);
+    }
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("docDetails.scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->setMinimumWidth(contentWidth + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(std::min(content->sizeHint().height(), 520));
+    outer->addWidget(scroll, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* close = makeButton(QStringLiteral("Close"), ButtonKind::text);
+    close->setObjectName(QStringLiteral("docDetails.close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+}
+
+// --- menu ----------------------------------------------------------------
+
+void registerDocListPages(MenuRegistry& menu) {
+    const QColor iconColor = theme::colors().muted;
+    for (const DocConfig& c : docConfigs()) {
+        const DocConfig* config = &c;
+        menu.add({c.key, c.title, c.group, docIcon(c.icon, iconColor, 20), c.module,
+                  [config](App& app, const OpenEntry&) -> QWidget* { return new DocListPage(app, *config); }});
+    }
+}
+
+#include "doc_list_page.moc"

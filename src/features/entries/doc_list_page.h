@@ -1,0 +1,142 @@
+#pragma once
+#include "doc_kinds.h"
+
+#include "core/widgets/layout_parts.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+
+class App;
+class AppDb;
+class DateField;
+class MenuRegistry;
+class PageFrame;
+class QLineEdit;
+class QPushButton;
+class TableCard;
+
+// --- what the list shows, without a window -------------------------------
+
+// The rows of one kind over a period, as the list shows them.
+struct DocListView {
+    Rows rows;                 // the shown rows, newest first
+    QList<QStringList> cells;  // DocCol::show of each list column, per shown row
+    int counted = 0;           // shown rows that are not void
+    TotalItems totals;         // "Entries", then each qty and money column's sum
+};
+
+// The search text as the list keeps it: trimmed, lower case.
+QString docSearchKey(const QString& typed);
+// The first day of today's month.
+QString monthStart();
+// Where the period of a kind starts when its list is first opened: the
+// earliest date of the kind's table for the opening kinds (today's month
+// when the table is empty), else the first of this month.
+QString periodStart(AppDb& db, const DocConfig& config);
+// Runs the kind's list query for from..to (both days included), newest
+// date first and within a date the latest made first, and keeps the rows
+// that are not void (or all with showVoid) and whose shown texts contain the
+// search key. Void rows are never counted or summed.
+DocListView readDocList(AppDb& db, const DocConfig& config, const QString& from, const QString& to,
+                        const QString& searchKey, bool showVoid);
+
+// --- opening entry forms -------------------------------------------------
+
+// Shows a form made by makeForm and calls done with whether it saved once
+// it has closed. A QDialog form opens as a modal dialog over the context; any
+// other form covers the context's window as a full page until it emits
+// closed(bool). done is not called when the form closes without a result.
+void openForm(QWidget* context, QWidget* form, std::function<void(bool saved)> done);
+
+// --- the screen ----------------------------------------------------------
+
+// The list of one document kind over a period: the kind's "New" buttons,
+// the period, a search over the shown texts, "Show void", the table with
+// Print, Edit and Void per row as the rights allow, and the totals line.
+// Tapping a row of a kind with details opens them. It reads the database
+// again on every change of its filters, after every form or void, and on
+// every change notice while shown (once shown again after one).
+class DocListPage : public QWidget {
+    Q_OBJECT
+public:
+    DocListPage(App& app, const DocConfig& config, QWidget* parent = nullptr);
+
+    const DocConfig& config() const { return config_; }
+    // Runs the query again and shows what it gives.
+    void reload();
+    const DocListView& view() const { return view_; }
+
+    QString from() const { return from_; }
+    QString to() const { return to_; }
+    // What the date fields, "Today" and "This Month" do.
+    void setPeriod(const QString& from, const QString& to);
+
+    // The tooltips of the action buttons of a shown row, in order.
+    QStringList actions(int row) const;
+    // Presses a shown row's action ("Print", "Edit", "Void"); false when
+    // the row has no such action.
+    bool trigger(int row, const QString& tooltip);
+    // Taps a shown row: its details when the kind has them; false otherwise.
+    bool tap(int row);
+    // The "New" buttons, in the kind's order (hidden without the right or
+    // without a form).
+    const QList<QPushButton*>& newButtons() const { return newButtons_; }
+
+    // The steps behind the buttons.
+    void openNew(const NewForm& form);
+    void openEdit(const Row& row);
+    void voidDoc(const Row& row);
+    void printDoc(const Row& row);
+    QDialog* openDetails(const Row& row);
+
+    TableCard* table() const { return table_; }
+    Totals* totals() const { return totals_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void open(const FormRequest& request);
+    bool canEdit() const;
+
+    App& app_;
+    const DocConfig& config_;
+    DocListView view_;
+    QString from_;
+    QString to_;
+    QString search_;
+    bool showVoid_ = false;
+    bool stale_ = false;
+    bool canAdd_ = false;
+    bool canEdit_ = false;
+    bool canDelete_ = false;
+    bool canPrint_ = false;
+
+    PageFrame* frame_;
+    QList<QPushButton*> newButtons_;
+    DateField* fromField_;
+    DateField* toField_;
+    QLineEdit* searchInput_;
+    QPushButton* showVoidChip_;
+    TableCard* table_;
+    Totals* totals_;
+};
+
+// The details of a saved row: a summary line of the shown columns after
+// date and number, the notes, and the kind's detail sections.
+class DocDetailsDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int contentWidth = 760;
+    DocDetailsDialog(App& app, const DocConfig& config, const Row& row, QWidget* parent = nullptr);
+    // The summary line's text.
+    static QString summary(const DocConfig& config, const Row& row);
+};
+
+// One menu entry per document kind, each opening its DocListPage.
+void registerDocListPages(MenuRegistry& menu);

@@ -1,0 +1,282 @@
+// The catalogue of reports and the builders that several reports share:
+// ledgers, party names, expense heads, day and month grouping and the cash
+// and bank flow of the daybook.
+#include "report_catalogue.h"
+
+#include "core/app.h"
+#include "core/format.h"
+#include "data/reports.h"
+#include "features/entries/doc_kinds.h"
+
+#include <QHash>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+Rep make(const char* key, const char* title, const char* group, const char* description,
+         RepData (*build)(App&, const RepArgs&), RepDates dates, LabelValues choices = {},
+         std::optional<QString> table = std::nullopt, std::optional<QString> label = std::nullopt,
+         bool required = false) {
+    return Rep{QString::fromUtf8(key), QString::fromUtf8(title), QString::fromUtf8(group),
+               QString::fromUtf8(description), build, dates, std::move(choices), std::move(table),
+               std::move(label), required};
+}
+
+LabelValues opts(std::initializer_list<std::pair<const char*, const char*>> list) {
+    LabelValues out;
+    for (const auto& [k, v] : list) out.append({QString::fromUtf8(k), QString::fromUtf8(v)});
+    return out;
+}
+
+const QString kSales = QStringLiteral("Sales & Recovery");
+const QString kWork = QStringLiteral("Cutting, Stitching & Wages");
+const QString kMaterial = QStringLiteral("Material & Purchase");
+const QString kStock = QStringLiteral("Stock");
+const QString kAccounts = QStringLiteral("Accounts");
+
+QList<Rep> build() {
+    using R = RepDates;
+    const char* S = "Sales & Recovery";
+    const char* W = "Cutting, Stitching & Wages";
+    const char* M = "Material & Purchase";
+    const char* K = "Stock";
+    const char* A = "Accounts";
+    const LabelValues stocks = opts({{"ready", "Ready Goods"}, {"wip", "Cut Goods"}, {"material", "Material"}});
+    const LabelValues grouped = opts({{"list", "Each Entry"}, {"day", "By Day"}, {"month", "By Month"},
+                                      {"customer", "By Customer"}});
+    return {
+        make("sales_items", "Item Wise Sale", S, "Qty, rate and amount of every item sold", rep::salesItems,
+             R::range, opts({{"all", "All"}, {"pos", "POS"}, {"credit", "Credit"}, {"return", "Returns"}})),
+        make("sales_summary", "Sale Summary", S, "Sale by day, month or customer, with profit",
+             rep::salesSummary, R::range,
+             opts({{"day", "By Day"}, {"month", "By Month"}, {"customer", "By Customer"}})),
+        make("recoveries", "Recovery", S, "Money received from customers: each entry, day, month or customer",
+             rep::recoveries, R::range, grouped, QStringLiteral("customers"), QStringLiteral("Customer")),
+        make("receivables", "Outstanding / Receivable", S, "Which customer has to pay how much",
+             rep::receivables, R::asOf),
+        make("customer_ledger", "Customer Ledger", S, "Every bill and payment of one customer",
+             rep::customerLedger, R::range, {}, QStringLiteral("customers"), QStringLiteral("Customer"), true),
+        make("work_summary", "Worker Wise Work", W, "Pieces and wages of each worker", rep::workSummary,
+             R::range),
+        make("work_detail", "Work Detail", W, "Every cutting or stitching line with rate and wages",
+             rep::workDetail, R::range, opts({{"cutting", "Cutting"}, {"stitching", "Stitching"}}),
+             QStringLiteral("staff"), QStringLiteral("Worker")),
+        make("production_items", "Item Wise Production", W, "How many pieces of each item were cut and stitched",
+             rep::productionItems, R::range),
+        make("wages_sheet", "Wages Sheet", W, "Old balance, earned, advance cut, paid and balance of each worker",
+             rep::wagesSheet, R::range),
+        make("worker_ledger", "Worker Ledger", W, "Wages, advances and payments of one worker",
+             rep::workerLedger, R::range, {}, QStringLiteral("staff"), QStringLiteral("Worker"), true),
+        make("purchases", "Material Purchase", M, "Purchases by entry, supplier or material", rep::purchases,
+             R::range, opts({{"list", "Each Entry"}, {"supplier", "By Supplier"}, {"material", "By Material"}})),
+        make("material_used", "Material Used", M, "Recipe qty against the qty really used", rep::materialUsed,
+             R::range),
+        make("payables", "Supplier Balances", M, "How much we have to pay each supplier", rep::payables,
+             R::asOf),
+        make("supplier_ledger", "Supplier Ledger", M, "Every purchase and payment of one supplier",
+             rep::supplierLedger, R::range, {}, QStringLiteral("suppliers"), QStringLiteral("Supplier"), true),
+        make("stock_value", "Stock Report", K, "Qty and value in stock, size and color wise", rep::stockValue,
+             R::none, stocks, QStringLiteral("categories"), QStringLiteral("Category")),
+        make("stock_moves", "Stock In / Out", K, "Opening, in, out and closing qty of a period", rep::stockMoves,
+             R::range, stocks),
+        make("transfers", "Stock Transfer (STR)", K, "Item wise stock sent to outlets and returned",
+             rep::transfers, R::range),
+        make("cash_book", "Cash Book", A, "Every cash and bank entry with running balance", rep::cashBook,
+             R::range, opts({{"1000", "Cash"}, {"1010", "Bank"}})),
+        make("payments", "Payments Made", A, "Wages, advances, suppliers, expenses and owner cash",
+             rep::payments, R::range,
+             opts({{"all", "All"}, {"wages_payment", "Wages"}, {"staff_advance", "Advance"},
+                   {"supplier_payment", "Suppliers"}, {"expense", "Expenses"}, {"owner_drawing", "Owner"}})),
+        make("expenses", "Expense Summary", A, "Total of each expense head", rep::expenses, R::range),
+        make("trial_balance", "Trial Balance", A, "Debit and credit balance of every account",
+             rep::trialBalance, R::asOf),
+        make("profit_loss", "Profit & Loss", A, "Sales, cost, expenses and net profit", rep::profitLoss,
+             R::range),
+        make("balance_sheet", "Balance Sheet", A, "What the factory owns and owes", rep::balanceSheet, R::asOf),
+    };
+}
+
+QString text(const char* s) { return QString::fromUtf8(s); }
+
+}  // namespace
+
+const QList<Rep>& reports() {
+    static const QList<Rep> all = build();
+    return all;
+}
+
+const QStringList& reportGroups() {
+    static const QStringList groups{kSales, kWork, kMaterial, kStock, kAccounts};
+    return groups;
+}
+
+const Rep& reportOf(const QString& key) {
+    for (const Rep& r : reports())
+        if (r.key == key) return r;
+    throw std::logic_error("no report " + key.toStdString());
+}
+
+namespace rep {
+
+double q3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+qint64 perUnit(qint64 amount, double qty) {
+    if (qty == 0) return 0;
+    return qint64(std::llround(double(amount) / qty));
+}
+
+QString typeLabel(const QString& docNo) {
+    const qsizetype dash = docNo.indexOf(QLatin1Char('-'));
+    const QString prefix = dash < 0 ? docNo : docNo.left(dash);
+    for (const auto& [p, name] : docTypeLabels())
+        if (p == prefix) return name;
+    return QString();
+}
+
+namespace {
+
+// Names of master rows read once per build, however many lines name them.
+class Names {
+public:
+    explicit Names(AppDb& db) : db_(db) {}
+    QString of(const QString& table, const QVariant& id) {
+        const QString key = table + QLatin1Char('\n') + id.toString();
+        auto it = cache_.constFind(key);
+        if (it != cache_.constEnd()) return *it;
+        // table is one of the literal master names of _who.
+        const QString name = db_.get(table, id.toString()).text(QStringLiteral("name"));
+        cache_.insert(key, name);
+        return name;
+    }
+
+private:
+    AppDb& db_;
+    QHash<QString, QString> cache_;
+};
+
+QString whoWith(Names& names, const Row& doc) {
+    static const QList<QPair<const char*, const char*>> parties{
+        {"customer_id", "customers"}, {"supplier_id", "suppliers"}, {"staff_id", "staff"},
+        {"expense_head_id", "expense_heads"}};
+    QStringList parts;
+    for (const auto& [column, table] : parties)
+        if (doc.contains(text(column)) && !doc.isNull(text(column)))
+            parts << names.of(text(table), doc.value(text(column)));
+    for (const char* c : {"walkin_name", "notes"})
+        if (doc.contains(text(c)) && !doc.isNull(text(c))) parts << doc.text(text(c));
+    return parts.join(QStringLiteral("  \u2022  "));
+}
+
+// "Rs " and the closing balance as the ledger's total line shows it.
+QString closingText(qint64 balance, bool party) {
+    if (!party) return QStringLiteral("Rs ") + money(balance);
+    QString out = QStringLiteral("Rs ") + money(balance < 0 ? -balance : balance);
+    if (balance < 0) out += QStringLiteral(" (we have to pay)");
+    if (balance > 0) out += QStringLiteral(" (we have to receive)");
+    return out;
+}
+
+}  // namespace
+
+QString _who(App& app, const Row& doc) {
+    Names names(app.db());
+    return whoWith(names, doc);
+}
+
+RepData _ledger(App& app, const RepArgs& args, const QString& account, const std::optional<QString>& also,
+                bool party) {
+    if (party && !args.party) {
+        RepData d;
+        d.message = QStringLiteral("Select a name to see the ledger.");
+        return d;
+    }
+    Reports& reps = app.reports();
+    const Rows lines = reps.ledger(account, party ? args.party : std::nullopt, args.from, args.to, also);
+    // The source documents of all lines in one read per table; the table
+    // names stored in the lines are checked against the catalogue there.
+    const QHash<QString, Row> docs =
+        party ? reps.sources(lines, {QStringLiteral("notes")}) : reps.sources(lines);
+    Names names(app.db());
+
+    Rows rows;
+    rows.reserve(lines.size());
+    for (Row r : lines) {
+        const bool opening = r.isNull(QStringLiteral("source"));
+        if (opening) {
+            r.set(QStringLiteral("detail"), QStringLiteral("Opening balance"));
+            r.set(QStringLiteral("note"), QString());
+        } else {
+            const QString docNo = r.text(QStringLiteral("doc_no"));
+            r.set(QStringLiteral("detail"), typeLabel(docNo) + QStringLiteral("  ") + docNo);
+            const Row doc = docs.value(r.text(QStringLiteral("source_id")));
+            r.set(QStringLiteral("note"), party ? doc.value(QStringLiteral("notes")) : QVariant(whoWith(names, doc)));
+        }
+        rows << r;
+    }
+    const QList<DocCol> cols{
+        {QStringLiteral("doc_date"), QStringLiteral("Date"), C::date},
+        {QStringLiteral("detail"), QStringLiteral("Detail"), C::text},
+        {QStringLiteral("note"), party ? QStringLiteral("Notes") : QStringLiteral("Name / Notes"), C::text},
+        {QStringLiteral("debit"), party ? QStringLiteral("Debit") : QStringLiteral("In"), C::money},
+        {QStringLiteral("credit"), party ? QStringLiteral("Credit") : QStringLiteral("Out"), C::money},
+        {QStringLiteral("balance"), QStringLiteral("Balance"), C::rate},
+    };
+    const qint64 closing = rows.isEmpty() ? 0 : rows.last().integer(QStringLiteral("balance"));
+    return RepData::one(cols, rows, {{QStringLiteral("Closing balance"), closingText(closing, party)}});
+}
+
+Rows _expenseHeads(App& app, const QString& from, const QString& to) {
+    return app.db().query(
+        QStringLiteral("SELECT e.name AS label, COUNT(*) AS entries, SUM(d.amount) AS amount "
+                       "FROM payments d JOIN expense_heads e ON e.id = d.expense_head_id "
+                       "WHERE d.unit_id = ? AND d.kind = 'expense' AND d.doc_date >= ? AND d.doc_date <= ? "
+                       "AND d.is_void = 0 GROUP BY e.id, e.name ORDER BY lower(e.name)"),
+        {app.db().unitId(), from, to});
+}
+
+QString _when(const std::optional<QString>& choice) {
+    return choice == QStringLiteral("month") ? QStringLiteral("substr(d.doc_date, 1, 7)")
+                                             : QStringLiteral("d.doc_date");
+}
+
+Rows _named(const Rows& rows, const std::optional<QString>& choice) {
+    Rows out;
+    out.reserve(rows.size());
+    for (Row r : rows) {
+        const QString label = r.text(QStringLiteral("label"));
+        if (choice == QStringLiteral("day"))
+            r.set(QStringLiteral("label"), showDate(label));
+        else if (choice == QStringLiteral("month"))
+            r.set(QStringLiteral("label"), showDate(label + QStringLiteral("-01")).mid(3));
+        out << r;
+    }
+    return out;
+}
+
+}  // namespace rep
+
+MoneyFlow moneyFlow(App& app, const QString& account, const QString& from, const QString& to) {
+    AppDb& db = app.db();
+    const QString unit = db.unitId();
+    MoneyFlow flow;
+    flow.opening = db.intOf(QStringLiteral("SELECT SUM(debit - credit) FROM journal_lines WHERE unit_id = ? "
+                                           "AND account_code = ? AND doc_date < ? AND is_void = 0"),
+                            {unit, account, from});
+    const Rows rows = db.query(
+        QStringLiteral("SELECT substr(doc_no, 1, 3) AS prefix, COUNT(DISTINCT source_id) AS entries, "
+                       "SUM(debit) AS cash_in, SUM(credit) AS cash_out FROM journal_lines "
+                       "WHERE unit_id = ? AND account_code = ? AND doc_date >= ? AND doc_date <= ? "
+                       "AND is_void = 0 GROUP BY prefix ORDER BY cash_in DESC, cash_out DESC"),
+        {unit, account, from, to});
+    qint64 sum = 0;
+    for (Row r : rows) {
+        const QString prefix = r.text(QStringLiteral("prefix"));
+        const QString label = rep::typeLabel(prefix);
+        r.set(QStringLiteral("label"), label.isEmpty() ? prefix : label);
+        sum += r.integer(QStringLiteral("cash_in")) - r.integer(QStringLiteral("cash_out"));
+        flow.rows << r;
+    }
+    flow.closing = flow.opening + sum;
+    return flow;
+}

@@ -1,0 +1,230 @@
+// The material purchase form: lines and amounts, the field checks, posting
+// a new purchase, editing a saved one and showing the engine's refusals.
+#include "core/app.h"
+#include "core/picker.h"
+#include "core/widgets/date_field.h"
+#include "core/widgets/layout_parts.h"
+#include "core/widgets/num_field.h"
+#include "data/clock.h"
+#include "features/entries/entry_forms.h"
+#include "features/entries/purchase_form.h"
+#include "support/invariants.h"
+#include "support/unit_builder.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class PurchaseFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClock(&clock);
+        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
+        b = std::make_unique<UnitBuilder>(db());
+        b->setUpUnit();
+        red = b->color("Red");
+        cloth = b->material("Cloth", true);
+        lawn = b->material("Lawn", true);
+        thread = b->material("Thread", false, "cone");
+        supplier = b->supplier("Ali Traders");
+    }
+    void TearDown() override {
+        forms.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        b.reset();
+        app.reset();
+        setClock(nullptr);
+    }
+    AppDb& db() { return app->db(); }
+    PurchaseForm* open(const OptRow& row = std::nullopt) {
+        forms.push_back(std::unique_ptr<PurchaseForm>(static_cast<PurchaseForm*>(openPurchaseForm(*app, row))));
+        PurchaseForm* f = forms.back().get();
+        f->resize(1280, 720);
+        f->show();
+        return f;
+    }
+    static void type(NumField* field, const QString& text) {
+        field->input()->selectAll();
+        QTest::keyClicks(field->input(), text);
+    }
+    // Fills line i with a material, its colour and quantity and rate.
+    static void fill(PurchaseForm* f, int i, const QString& material, const std::optional<QString>& color,
+                     const QString& qty, const QString& rate) {
+        auto w = f->lineWidgets().value(i);
+        w.material->onChange(material);
+        w = f->lineWidgets().value(i);
+        if (color) w.color->onChange(*color);
+        type(w.qty, qty);
+        type(w.rate, rate);
+    }
+    Row savedRow(const QString& id) { return db().get("purchases", id); }
+
+    QTemporaryDir tmp;
+    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
+    std::unique_ptr<App> app;
+    std::unique_ptr<UnitBuilder> b;
+    QString red, cloth, lawn, thread, supplier;
+    std::vector<std::unique_ptr<PurchaseForm>> forms;
+};
+
+TEST_F(PurchaseFormTest, AmountsFollowTheTypedFiguresAndTheTotalSumsThem) {
+    PurchaseForm* f = open();
+    EXPECT_EQ(f->state().title(), "New Material Purchase");
+    fill(f, 0, cloth, red, "2.5", "120.50");
+    EXPECT_EQ(f->lineWidgets()[0].amount->text(), "301.25");
+    QTest::mouseClick(f->addLineButton(), Qt::LeftButton);
+    fill(f, 1, thread, std::nullopt, "0.001", "1000");
+    EXPECT_EQ(f->lineWidgets()[1].amount->text(), "1");
+    EXPECT_EQ(f->totals()->items(), TotalItems({{"Total Rs", "302.25"}}));
+    // Three decimals for the quantity, two for the rate.
+    type(f->lineWidgets()[1].qty, "1.2345");
+    EXPECT_EQ(f->lineWidgets()[1].qty->text(), "1.234");
+    type(f->lineWidgets()[1].rate, "1.999");
+    EXPECT_EQ(f->lineWidgets()[1].rate->text(), "1.99");
+}
+
+TEST_F(PurchaseFormTest, FieldChecksFollowTheKindAndTheMaterial) {
+    PurchaseForm* f = open();
+    EXPECT_FALSE(f->lineWidgets()[0].remove->isEnabled());
+    f->save();
+    EXPECT_TRUE(f->isOpen());
+    EXPECT_EQ(f->supplierPick()->message(), std::optional<QString>("Required"));
+    EXPECT_EQ(f->lineWidgets()[0].material->message(), std::optional<QString>("Required"));
+    EXPECT_EQ(f->lineWidgets()[0].qty->message(), std::optional<QString>("Required"));
+
+    fill(f, 0, cloth, red, "3", "100");
+    EXPECT_TRUE(f->lineWidgets()[0].color->isVisibleTo(f));
+    // Another colour-wise material empties the colour and asks again.
+    f->lineWidgets()[0].material->onChange(lawn);
+    EXPECT_EQ(f->state().lines()[0].colorId, std::nullopt);
+    EXPECT_EQ(f->lineWidgets()[0].qty->text(), "3");
+    f->lineWidgets()[0].material->onChange(thread);
+    EXPECT_FALSE(f->lineWidgets()[0].color->isVisibleTo(f));
+    EXPECT_TRUE(f->lineWidgets()[0].noColor->isVisibleTo(f));
+
+    // A cash purchase needs no supplier, and one chosen before stays.
+    f->kindChoice()->choose("cash");
+    EXPECT_FALSE(f->supplierPick()->isRequired());
+    f->save();
+    EXPECT_FALSE(f->isOpen());
+    EXPECT_EQ(f->errorText(), "");
+    const Row saved = db().query("SELECT * FROM purchases")[0];
+    EXPECT_EQ(saved.text("kind"), "cash");
+    EXPECT_TRUE(saved.isNull("supplier_id"));
+    EXPECT_INVARIANTS(db());
+
+    PurchaseForm* g = open();
+    g->supplierPick()->onChange(supplier);
+    g->kindChoice()->choose("cash");
+    fill(g, 0, thread, std::nullopt, "1", "50");
+    g->save();
+    ASSERT_FALSE(g->isOpen());
+    EXPECT_EQ(db().scalar("SELECT supplier_id FROM purchases WHERE kind = 'cash' AND total = 5000").toString(), supplier);
+}
+
+TEST_F(PurchaseFormTest, NewPurchasePostsAndAnEditKeepsItsNumberAcrossKinds) {
+    PurchaseForm* f = open();
+    f->supplierPick()->onChange(supplier);
+    QTest::keyClicks(f->billField()->input(), "  B-17 ");
+    fill(f, 0, cloth, red, "10", "150");
+    QTest::mouseClick(f->addLineButton(), Qt::LeftButton);
+    fill(f, 1, thread, std::nullopt, "4", "25.5");
+    f->save();
+    ASSERT_FALSE(f->isOpen()) << f->errorText().toStdString();
+    ASSERT_TRUE(f->result().value_or(false));
+    const Row row = db().query("SELECT * FROM purchases")[0];
+    EXPECT_TRUE(row.text("doc_no").startsWith("PUR-"));
+    EXPECT_EQ(row.text("bill_no"), "B-17");
+    EXPECT_TRUE(row.isNull("notes"));
+    EXPECT_EQ(row.integer("total"), 150000 + 10200);
+    EXPECT_EQ(db().intOf("SELECT COUNT(*) FROM purchase_lines WHERE doc_id = ?", {row.text("id")}), 2);
+    EXPECT_INVARIANTS(db());
+
+    // The saved purchase reopens with its lines and is saved as another
+    // kind under the same number.
+    PurchaseForm* e = open(row);
+    EXPECT_EQ(e->state().title(), "Edit " + row.text("doc_no"));
+    ASSERT_EQ(e->lineWidgets().size(), 2);
+    EXPECT_EQ(e->lineWidgets()[0].qty->text(), "10");
+    EXPECT_EQ(e->lineWidgets()[1].rate->text(), "25.5");
+    EXPECT_EQ(e->lineWidgets()[0].color->value(), std::optional<QString>(red));
+    EXPECT_EQ(e->billField()->text(), "B-17");
+    e->lineWidgets()[1].remove->click();
+    ASSERT_EQ(e->lineWidgets().size(), 1);
+    // As a return it would take back cloth that the void of the purchase
+    // itself removes: refused, and the saved purchase stays as it was.
+    e->kindChoice()->choose("return");
+    e->save();
+    ASSERT_TRUE(e->isOpen());
+    EXPECT_EQ(e->errorText(), "Cloth Red: not enough material. Available 0, needed 10.");
+    EXPECT_EQ(db().intOf("SELECT COUNT(*) FROM purchases WHERE is_void = 0 AND id = ?", {row.text("id")}), 1);
+    e->kindChoice()->choose("cash");
+    e->save();
+    ASSERT_FALSE(e->isOpen()) << e->errorText().toStdString();
+    const Row again = db().query("SELECT * FROM purchases WHERE is_void = 0")[0];
+    EXPECT_EQ(again.text("doc_no"), row.text("doc_no"));
+    EXPECT_EQ(again.text("kind"), "cash");
+    EXPECT_EQ(again.integer("total"), 150000);
+    EXPECT_EQ(again.text("created_at"), row.text("created_at"));
+    EXPECT_INVARIANTS(db());
+}
+
+TEST_F(PurchaseFormTest, EngineRefusalShowsInTheErrorBoxAndKeepsTheInput) {
+    PurchaseForm* f = open();
+    f->kindChoice()->choose("return");
+    f->supplierPick()->onChange(supplier);
+    fill(f, 0, thread, std::nullopt, "2", "10");
+    f->save();
+    EXPECT_TRUE(f->isOpen());
+    EXPECT_EQ(f->errorText(), "Thread: not enough material. Available 0, needed 2.");
+    EXPECT_EQ(f->lineWidgets()[0].qty->text(), "2");
+    EXPECT_EQ(f->state().kind, "return");
+    EXPECT_EQ(db().intOf("SELECT COUNT(*) FROM purchases"), 0);
+
+    // A user without the purchase right is refused by the engine too.
+    b->signInAs("Cashier");
+    f->kindChoice()->choose("credit");
+    f->save();
+    EXPECT_TRUE(f->isOpen());
+    EXPECT_TRUE(f->errorText().startsWith("You do not have permission: Material Purchase")) << f->errorText().toStdString();
+}
+
+TEST_F(PurchaseFormTest, InactiveMaterialStaysOnItsOwnLineOnly) {
+    PurchaseForm* f = open();
+    f->supplierPick()->onChange(supplier);
+    fill(f, 0, thread, std::nullopt, "1", "10");
+    f->save();
+    ASSERT_FALSE(f->isOpen());
+    db().tx([&] { db().update("materials", thread, {{"is_active", 0}}); });
+    PurchaseForm* e = open(db().query("SELECT * FROM purchases")[0]);
+    QTest::mouseClick(e->addLineButton(), Qt::LeftButton);
+    auto names = [](Pick* p) {
+        QStringList out;
+        for (const auto& o : p->options()) out << o.second;
+        return out;
+    };
+    EXPECT_TRUE(names(e->lineWidgets()[0].material).contains("Thread"));
+    EXPECT_FALSE(names(e->lineWidgets()[1].material).contains("Thread"));
+    EXPECT_EQ(e->lineWidgets()[0].material->shownText(), "Thread");
+}
+
+TEST_F(PurchaseFormTest, Screenshot) {
+    PurchaseForm* f = open();
+    f->supplierPick()->onChange(supplier);
+    fill(f, 0, cloth, red, "2.5", "120.50");
+    QTest::mouseClick(f->addLineButton(), Qt::LeftButton);
+    fill(f, 1, thread, std::nullopt, "12", "45");
+    f->resize(1280, 720);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f->grab().save("/tmp/entry_purchase.png"));
+}
+
+}  // namespace
