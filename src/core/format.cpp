@@ -55,28 +55,62 @@ QString twoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char
 
 // --- money ----------------------------------------------------------------
 
+namespace {
+
+// Both money texts are written backwards into a small buffer: lists format
+// tens of thousands of them, so no QString is built until the text is done.
+// 20 digits, 6 commas, a point, two decimals and a sign fit in 32.
+constexpr int kMoneyBuffer = 32;
+
+// Writes the magnitude's whole rupees ending just before end, a comma between
+// groups of three when grouped; returns where the text starts.
+char16_t* putRupees(char16_t* end, quint64 whole, bool grouped) {
+    int digits = 0;
+    do {
+        if (grouped && digits > 0 && digits % 3 == 0) *--end = u',';
+        *--end = char16_t(u'0' + whole % 10);
+        whole /= 10;
+        ++digits;
+    } while (whole != 0);
+    return end;
+}
+
+// The magnitude as unsigned, so the smallest qint64 has one too.
+quint64 magnitude(qint64 paisa) { return paisa < 0 ? 0 - quint64(paisa) : quint64(paisa); }
+
+}  // namespace
+
 QString rupeesText(qint64 paisa) {
-    // The magnitude as unsigned, so the smallest qint64 has one too.
-    const quint64 m = paisa < 0 ? 0 - quint64(paisa) : quint64(paisa);
-    QString text = paisa < 0 ? QStringLiteral("-") : QString();
-    text += QString::number(m / 100);
+    char16_t buf[kMoneyBuffer];
+    char16_t* const end = buf + kMoneyBuffer;
+    char16_t* at = end;
+    const quint64 m = magnitude(paisa);
     const int p = int(m % 100);
     if (p != 0) {
-        QString fraction = twoDigits(p);
-        if (fraction.endsWith(u'0')) fraction.chop(1);
-        text += u'.' + fraction;
+        // Two decimals, or one when the second is 0.
+        if (p % 10 != 0) *--at = char16_t(u'0' + p % 10);
+        *--at = char16_t(u'0' + p / 10);
+        *--at = u'.';
     }
-    return text;
+    at = putRupees(at, m / 100, false);
+    if (paisa < 0) *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 QString money(qint64 paisa) {
-    QString text = rupeesText(paisa);
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0 && text.size() - point == 2) text += u'0';
-    const qsizetype start = text.startsWith(u'-') ? 1 : 0;
-    const qsizetype end = point >= 0 ? point : text.size();
-    for (qsizetype at = end - 3; at > start; at -= 3) text.insert(at, u',');
-    return text;
+    char16_t buf[kMoneyBuffer];
+    char16_t* const end = buf + kMoneyBuffer;
+    char16_t* at = end;
+    const quint64 m = magnitude(paisa);
+    const int p = int(m % 100);
+    if (p != 0) {  // always two decimals
+        *--at = char16_t(u'0' + p % 10);
+        *--at = char16_t(u'0' + p / 10);
+        *--at = u'.';
+    }
+    at = putRupees(at, m / 100, true);
+    if (paisa < 0) *--at = u'-';
+    return QString(reinterpret_cast<const QChar*>(at), end - at);
 }
 
 // --- quantities -------------------------------------------------------------

@@ -36,18 +36,33 @@ struct StatementUse {
     }
 };
 
+// Holds the connection's own mutex (none in single-thread mode) while a
+// result is read: each sqlite3_column_* call would otherwise take it anew.
+struct ConnectionLock {
+    sqlite3_mutex* mutex;
+    explicit ConnectionLock(sqlite3* db) : mutex(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex); }
+    ~ConnectionLock() { sqlite3_mutex_leave(mutex); }
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+};
+
+// Column i of the current row. The caller holds the connection's mutex, so
+// the value may be read through sqlite3_value_* calls, which take no lock.
 QVariant columnValue(sqlite3_stmt* st, int i) {
-    switch (sqlite3_column_type(st, i)) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(st, i)));
+        return QVariant(qint64(sqlite3_value_int64(v)));
     case SQLITE_FLOAT:
-        return QVariant(sqlite3_column_double(st, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                          sqlite3_column_bytes(st, i)));
-    case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)),
-                                   sqlite3_column_bytes(st, i)));
+        return QVariant(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return QVariant(text ? QString::fromUtf8(text, sqlite3_value_bytes(v)) : QString());
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_value_blob(v));
+        return QVariant(blob ? QByteArray(blob, sqlite3_value_bytes(v)) : QByteArray());
+    }
     default:
         return QVariant();
     }
@@ -289,6 +304,8 @@ Rows AppDb::query(const QString& sql, const Args& args) {
     int n = -1;
     std::shared_ptr<QStringList> names;
     QList<qsizetype> place;  // result column -> row column
+    bool inOrder = true;     // no name given twice: row column = result column
+    const ConnectionLock lock(db_);
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
@@ -311,9 +328,16 @@ Rows AppDb::query(const QString& sql, const Args& args) {
                 }
                 place.append(at);
             }
+            inOrder = names->size() == n;
         }
-        QVariantList values(names->size());
-        for (int i = 0; i < n; ++i) values[place[i]] = columnValue(st, i);
+        QVariantList values;
+        if (inOrder) {
+            values.reserve(n);
+            for (int i = 0; i < n; ++i) values.append(columnValue(st, i));
+        } else {
+            values.resize(names->size());
+            for (int i = 0; i < n; ++i) values[place[i]] = columnValue(st, i);
+        }
         rows.append(Row(names, std::move(values)));
     }
     return rows;

@@ -45,15 +45,16 @@ std::pair<double, qint64> Factory::stockOf(const StockKey& key,
     const Args args{unit, key.stock, key.location, opt(key.material), opt(key.color),
                     opt(key.variant)};
     // Written so that the planner takes the index that fits the bucket: a
-    // goods bucket by its variant, a material bucket by its material, the
-    // moves of one document by their source.
+    // goods bucket by its variant, a material bucket by its material (the
+    // unary + keeps the variant index, whose statistics look better, out of
+    // it), the moves of one document by their source.
     const QString sql =
         key.variant ? QStringLiteral("SELECT qty, value FROM v_stock WHERE +unit_id = ? AND stock = ? "
                                      "AND location_id = ? AND +material_id IS ? AND +color_id IS ? "
                                      "AND variant_id = ?")
                     : QStringLiteral("SELECT qty, value FROM v_stock WHERE unit_id = ? AND stock = ? "
                                      "AND location_id = ? AND material_id IS ? AND color_id IS ? "
-                                     "AND variant_id IS ?");
+                                     "AND +variant_id IS ?");
     double qty = 0;
     qint64 value = 0;
     if (auto row = db_.first(sql, args)) {

@@ -47,20 +47,33 @@ qint64 Reports::sumOf(const QString& sql, const Args& args) {
     return rows.first().entries().first().second.toLongLong();
 }
 
+namespace {
+
+// Each account's net over a range of days. The chart drives the join so that
+// each account's lines are one range of the journal's (unit_id,
+// account_code, doc_date) index, and the chart's (unit_id, code) index gives
+// the rows in code order: the groups follow one another and need no sort.
+// Name and type follow from the code, which is unique in a unit.
+QString accountsSql(const QString& typeCondition) {
+    return QStringLiteral("SELECT a.code, a.name, a.type, SUM(j.debit - j.credit) AS net "
+                          "FROM accounts a CROSS JOIN journal_lines j "
+                          "ON j.unit_id = a.unit_id AND j.account_code = a.code "
+                          "WHERE a.unit_id = ? ") +
+           typeCondition +
+           QStringLiteral("AND j.doc_date >= ? AND j.doc_date <= ? AND j.is_void = 0 "
+                          "GROUP BY a.code ORDER BY a.code");
+}
+
+}  // namespace
+
 Rows Reports::_accounts(const QString& from, const QString& to) {
-    // The chart drives the join so that each account's lines are one range
-    // of the journal's (unit_id, account_code, doc_date) index.
-    return _q(QStringLiteral(
-                  "SELECT a.code, a.name, a.type, SUM(j.debit) - SUM(j.credit) AS net "
-                  "FROM accounts a CROSS JOIN journal_lines j "
-                  "ON j.unit_id = a.unit_id AND j.account_code = a.code "
-                  "WHERE a.unit_id = ? AND j.doc_date >= ? AND j.doc_date <= ? AND j.is_void = 0 "
-                  "GROUP BY a.code, a.name, a.type ORDER BY a.code"),
-              {unit(), from, to});
+    return _q(accountsSql(QString()), {unit(), from, to});
 }
 
 ProfitLoss Reports::profitLoss(const QString& from, const QString& to) {
-    return profitOf(_accounts(from, to));
+    // Only the income and expense accounts: their lines, not the whole
+    // journal of the period.
+    return profitOf(_q(accountsSql(QStringLiteral("AND a.type IN ('income', 'expense') ")), {unit(), from, to}));
 }
 
 BalanceSheet Reports::balanceSheet(const QString& date) {

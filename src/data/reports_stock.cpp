@@ -3,12 +3,20 @@
 // lines point at.
 #include "reports.h"
 
+#include "app_db.h"
 #include "app_error.h"
 #include "numbers.h"
 #include "schema.h"
 
 #include <QSet>
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -24,26 +32,133 @@ QString placeholders(qsizetype n) {
     return s;
 }
 
+
+// One stock bucket of goods: its key and its sums.
+struct Bucket {
+    QByteArray location, color, variant;
+    bool hasColor = false;
+    double qty = 0;
+    qint64 value = 0;
+};
+
+QByteArray columnBytes(sqlite3_stmt* st, int i) {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+}
+
+void appendJsonString(QByteArray& out, const QByteArray& s) {
+    out += '"';
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += ch;
+        } else if (c < 0x20) {
+            out += QByteArray("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0');
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+// The goods buckets of one stock as a JSON array of [location_id,
+// variant_id, qty, value], in the order of the view's groups (location,
+// colour, variant; no colour first). Each bucket's moves are added in rowid
+// order, as SQLite's SUM adds them, so the sums come out the same.
+QByteArray bucketSums(sqlite3* db, const QString& unit, const QString& stock,
+                      const std::optional<QString>& locationId) {
+    const QByteArray sql = locationId
+        ? QByteArrayLiteral("SELECT location_id, color_id, variant_id, qty, value FROM stock_moves "
+                            "WHERE unit_id = ? AND stock = ? AND location_id = ? AND is_void = 0 "
+                            "ORDER BY unit_id, stock, material_id, color_id, rowid")
+        : QByteArrayLiteral("SELECT location_id, color_id, variant_id, qty, value FROM stock_moves "
+                            "WHERE unit_id = ? AND stock = ? AND is_void = 0 "
+                            "ORDER BY unit_id, stock, material_id, color_id, rowid");
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+        throw DbError(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(st, sqlite3_finalize);
+    const QByteArray u = unit.toUtf8(), s = stock.toUtf8(), l = locationId.value_or(QString()).toUtf8();
+    sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_STATIC);
+    sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_STATIC);
+    if (locationId) sqlite3_bind_text(st, 3, l.constData(), int(l.size()), SQLITE_STATIC);
+
+    std::vector<Bucket> buckets;
+    std::unordered_map<std::string, size_t> at;
+    std::string key;
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throw DbError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
+        const bool hasColor = sqlite3_column_type(st, 1) != SQLITE_NULL;
+        key.clear();
+        for (int i : {0, 1, 2}) {
+            key.append(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), size_t(sqlite3_column_bytes(st, i)));
+            key += '\0';
+        }
+        key += hasColor ? '1' : '0';
+        auto [it, added] = at.try_emplace(key, buckets.size());
+        if (added) {
+            Bucket b;
+            b.location = columnBytes(st, 0);
+            b.color = columnBytes(st, 1);
+            b.variant = columnBytes(st, 2);
+            b.hasColor = hasColor;
+            buckets.push_back(std::move(b));
+        }
+        Bucket& b = buckets[it->second];
+        b.qty += sqlite3_column_double(st, 3);
+        if (__builtin_add_overflow(b.value, qint64(sqlite3_column_int64(st, 4)), &b.value))
+            throw DbError(SQLITE_ERROR, QStringLiteral("integer overflow"));
+    }
+
+    std::sort(buckets.begin(), buckets.end(), [](const Bucket& a, const Bucket& b) {
+        if (a.location != b.location) return a.location < b.location;
+        if (a.hasColor != b.hasColor) return !a.hasColor;
+        if (a.color != b.color) return a.color < b.color;
+        return a.variant < b.variant;
+    });
+    QByteArray out("[");
+    out.reserve(qsizetype(buckets.size()) * 120 + 2);
+    char number[40];
+    for (const Bucket& b : buckets) {
+        if (out.size() > 1) out += ',';
+        out += '[';
+        appendJsonString(out, b.location);
+        out += ',';
+        appendJsonString(out, b.variant);
+        std::snprintf(number, sizeof number, ",%.17g,", b.qty);
+        out += number;
+        out += QByteArray::number(b.value);
+        out += ']';
+    }
+    out += ']';
+    return out;
+}
 }  // namespace
 
 Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& categoryId,
                          const std::optional<QString>& locationId) {
+    // The buckets are summed here rather than by the view's GROUP BY: that
+    // sorts every move of the stock (most of the table) before it adds them
+    // up. The moves are read in rowid order within each bucket, the order
+    // the view adds them in, so the sums are the same; SQLite then rounds
+    // them, joins the names and sorts the few buckets.
+    const QByteArray json = bucketSums(db_.handle(), unit(), stock, locationId);
     QString sql = QStringLiteral(
         "SELECT st.variant_id, st.location_id, l.name AS location, i.name AS item, g.name AS category, "
         "i.segment, s.name AS size, c.name AS color, st.qty, st.value "
-        "FROM v_stock st JOIN locations l ON l.id = st.location_id "
+        "FROM (SELECT b.value ->> 0 AS location_id, b.value ->> 1 AS variant_id, "
+        "ROUND(b.value ->> 2, 3) AS qty, b.value ->> 3 AS value FROM json_each(?) b) st "
+        "JOIN locations l ON l.id = st.location_id "
         "JOIN variants v ON v.id = st.variant_id JOIN items i ON i.id = v.item_id "
         "JOIN categories g ON g.id = i.category_id JOIN sizes s ON s.id = v.size_id "
         "JOIN colors c ON c.id = v.color_id "
-        "WHERE st.unit_id = ? AND st.stock = ? AND st.qty <> 0");
-    Args args{unit(), stock};
+        "WHERE st.qty <> 0");
+    Args args{QString::fromUtf8(json)};
     if (categoryId) {
         sql += QStringLiteral(" AND i.category_id = ?");
         args << *categoryId;
-    }
-    if (locationId) {
-        sql += QStringLiteral(" AND st.location_id = ?");
-        args << *locationId;
     }
     sql += QStringLiteral(" ORDER BY i.name, s.sort_order, c.name, l.name");
     return _q(sql, args);
@@ -85,7 +200,8 @@ Rows Reports::stockHistory(const QString& stock, const QString& locationId,
                            const std::optional<QString>& colorId, const std::optional<QString>& materialId,
                            const std::optional<QString>& variantId) {
     // Goods buckets are found by the (variant_id, stock, location_id)
-    // index, material buckets by (unit_id, stock, material_id, color_id).
+    // index, material buckets by (unit_id, stock, material_id, color_id);
+    // the unary + stops statistics steering those to the variant index.
     Rows moves;
     if (variantId) {
         moves = _q(QStringLiteral("SELECT * FROM stock_moves WHERE variant_id = ? AND stock = ? "
@@ -95,7 +211,7 @@ Rows Reports::stockHistory(const QString& stock, const QString& locationId,
     } else {
         moves = _q(QStringLiteral("SELECT * FROM stock_moves WHERE unit_id = ? AND stock = ? "
                                   "AND material_id IS ? AND color_id IS ? AND location_id = ? "
-                                  "AND variant_id IS NULL AND is_void = 0 "
+                                  "AND +variant_id IS NULL AND is_void = 0 "
                                   "ORDER BY doc_date, created_at, rowid"),
                    {unit(), stock, opt(materialId), opt(colorId), locationId});
     }

@@ -3,10 +3,13 @@
 #include "features/auth/login_page.h"
 #include "features/auth/setup_page.h"
 #include "features/entries/doc_list_page.h"
+#include "features/entries/entry_forms.h"
+#include "features/entries/money_forms.h"
 #include "features/home/dashboard.h"
 #include "features/home/home_shell.h"
 #include "features/home/menu.h"
 #include "features/items/item_form_page.h"
+#include "features/pos/pos_menu.h"
 #include "features/reports/reports_menu.h"
 #include "features/security/security_pages.h"
 #include "features/stock/stock_menu.h"
@@ -19,9 +22,14 @@ namespace {
 
 void homeMenu(MenuRegistry& menu) { registerHomePages(menu); }  // dashboard and master lists
 void reportsMenu(MenuRegistry& menu) { registerReportPages(menu); }
-void posMenu(MenuRegistry& menu) {}
+void posMenu(MenuRegistry& menu) { registerPosPages(menu); }  // counter, till
 void stockMenu(MenuRegistry& menu) { registerStockPages(menu); }  // stock in hand, party balances
-void entriesMenu(MenuRegistry& menu) { registerDocListPages(menu); }  // the fifteen document lists
+// The fifteen document lists and the entry forms they open.
+void entriesMenu(MenuRegistry& menu) {
+    registerDocListPages(menu);
+    registerEntryForms();
+    registerMoneyForms();
+}
 void mastersMenu(MenuRegistry& menu) {}
 // The items master list opens the item form instead of the plain master form.
 void itemsMenu(MenuRegistry&) { registerItemForm(); }

@@ -231,6 +231,9 @@ StockForm::StockForm(App& app, bool opening, OptRow row, QWidget* parent)
         state_->value = t;
         refresh();
     });
+    // A change elsewhere (a save, a sync pull) shows at once; what was
+    // typed stays.
+    connect(&app, &App::changed, this, [this] { refresh(); });
     refresh();
 }
 

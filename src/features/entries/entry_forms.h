@@ -2,6 +2,7 @@
 #include "core/form.h"
 #include "data/row.h"
 
+#include <QLineEdit>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -10,7 +11,6 @@
 
 class App;
 class QButtonGroup;
-class QLineEdit;
 class QPushButton;
 
 // --- parts the entry forms share ------------------------------------------

@@ -375,6 +375,9 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
             refresh();
         };
     connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    // A change elsewhere (a save, a sync pull) shows at once; what was
+    // typed stays.
+    connect(&app, &App::changed, this, [this] { refresh(); });
     refresh();
 }
 

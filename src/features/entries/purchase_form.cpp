@@ -199,6 +199,9 @@ PurchaseForm::PurchaseForm(App& app, OptRow row, QWidget* parent)
         state_->addLine();
         refresh();
     });
+    // A change elsewhere (a save, a sync pull) shows at once; what was
+    // typed stays.
+    connect(&app, &App::changed, this, [this] { refresh(); });
     refresh();
 }
 

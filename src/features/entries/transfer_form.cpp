@@ -140,6 +140,9 @@ TransferForm::TransferForm(App& app, OptRow row, bool toGodam, QWidget* parent)
         refresh();
     };
     connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    // A change elsewhere (a save, a sync pull) shows at once; what was
+    // typed stays.
+    connect(&app, &App::changed, this, [this] { refresh(); });
     refresh();
 }
 

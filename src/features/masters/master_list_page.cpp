@@ -97,7 +97,9 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
     view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view_->verticalHeader()->hide();
     view_->verticalHeader()->setDefaultSectionSize(TableActionsDelegate::buttonSize + 8);
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns fit their contents, measured once each time the rows change
+    // (see fitColumns) rather than by the header on every layout pass.
+    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view_->horizontalHeader()->setResizeContentsPrecision(kWidthSampleRows);
     view_->horizontalHeader()->setStretchLastSection(true);
     view_->horizontalHeader()->setHighlightSections(false);
@@ -155,7 +157,20 @@ void MasterListPage::filter() {
                 break;
             }
     empty_->setText(list_.emptyText(key_));
+    widthsStale_ = true;  // measured once, here or when the table is shown
     stack_->setCurrentWidget(model_->rowCount() == 0 ? static_cast<QWidget*>(empty_) : view_);
+    if (widthsStale_) fitColumns();
+}
+
+void MasterListPage::fitColumns() {
+    // A hidden table measures with the fonts it will have once shown.
+    if (!view_->isVisible()) {
+        widthsStale_ = true;
+        return;
+    }
+    widthsStale_ = false;
+    // The last column stretches over what is left.
+    for (int c = 0; c + 1 < model_->columnCount(); ++c) view_->resizeColumnToContents(c);
 }
 
 QString MasterListPage::emptyText() const { return empty_->text(); }
@@ -195,6 +210,19 @@ bool MasterListPage::eventFilter(QObject* watched, QEvent* event) {
                 trigger(index.row(), tips[i]);
                 return true;  // a button never taps the row
             }
+        }
+    }
+    if (watched == view_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (widthsStale_) fitColumns();
+            break;
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+            fitColumns();
+            break;
+        default:
+            break;
         }
     }
     if (watched == view_ && event->type() == QEvent::KeyPress) {

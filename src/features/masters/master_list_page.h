@@ -68,6 +68,9 @@ protected:
 
 private:
     void filter();
+    // Sizes the columns to the rows around the visible ones; while the table
+    // is hidden, when it is shown.
+    void fitColumns();
 
     App& app_;
     MasterList list_;
@@ -82,6 +85,7 @@ private:
     QString key_;  // the search, trimmed and in lower case
     bool showInactive_ = false;
     bool stale_ = false;
+    bool widthsStale_ = false;
     bool canEdit_ = false;
     bool canDelete_ = false;
 };

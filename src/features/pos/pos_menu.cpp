@@ -1,0 +1,18 @@
+#include "pos_menu.h"
+
+#include "pos_page.h"
+#include "till_page.h"
+
+#include "core/theme.h"
+#include "features/home/menu.h"
+#include "features/masters/master_icons.h"
+
+void registerPosPages(MenuRegistry& menu) {
+    const QColor color = theme::colors().muted;
+    menu.add({QStringLiteral("pos"), QStringLiteral("POS Counter"), menuGroupOf(QStringLiteral("pos")).value_or(QString()),
+              masterIcon(MasterIcon::receipt, color, 20), QStringLiteral("POS"),
+              [](App& app, const OpenEntry&) -> QWidget* { return new PosPage(app); }});
+    menu.add({QStringLiteral("till"), QStringLiteral("Till / Cash Closing"),
+              menuGroupOf(QStringLiteral("till")).value_or(QString()), masterIcon(MasterIcon::warehouse, color, 20),
+              QStringLiteral("POS"), [](App& app, const OpenEntry&) -> QWidget* { return new TillPage(app); }});
+}

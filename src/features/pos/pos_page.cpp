@@ -1,0 +1,793 @@
+#include "pos_page.h"
+
+#include "pos_dialogs.h"
+#include "pos_settings.h"
+#include "till_page.h"
+
+#include "core/app.h"
+#include "core/form.h"
+#include "core/format.h"
+#include "core/messages.h"
+#include "core/pdf/receipt.h"
+#include "core/theme.h"
+#include "core/widgets/icons.h"
+#include "core/widgets/num_field.h"
+#include "features/entries/doc_details.h"
+#include "data/factory.h"
+#include "data/reports.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kDarkGreen(0x1b, 0x5e, 0x20);
+
+QLabel* plain(const QString& text = {}, QWidget* parent = nullptr) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+void setColor(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    p.setColor(QPalette::ButtonText, c);
+    w->setPalette(p);
+}
+
+QFont sized(QFont f, int points, int weight = -1) {
+    f.setPointSize(points);
+    if (weight >= 0) f.setWeight(QFont::Weight(weight));
+    return f;
+}
+
+void setTextIfChanged(QLineEdit* edit, const QString& text) {
+    if (edit->text() != text) edit->setText(text);
+}
+
+// The error's own text: an application error's sentence, else what it says.
+QString ownText(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+        return QString::fromUtf8(x.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+PosPage::PosPage(App& app, QWidget* parent) : QWidget(parent), app_(app), bill_(app) {
+    setObjectName("pos.page");
+    stack_ = new QStackedWidget(this);
+    QPointer<PosPage> self(this);
+    openCard_ = new OpenTillCard(app_, [self] {
+        if (self) {
+            self->render();
+            self->focusScan();
+        }
+    });
+    stack_->addWidget(openCard_);
+    counter_ = makeCounter();
+    stack_->addWidget(counter_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(stack_);
+
+    // The bill the cashier left unfinished when the counter last closed.
+    if (const auto& draft = app_.posDraft()) {
+        try {
+            bill_.load(*draft);
+            app_.setPosDraft(std::nullopt);
+        } catch (const std::exception& e) {
+            qWarning("Counter: could not take back the kept bill: %s", e.what());
+        }
+    }
+
+    connect(&app_, &App::changed, this, [this] {
+        if (isVisible()) render();
+    });
+    render();
+    focusScan();
+}
+
+PosPage::~PosPage() {
+    if (bill_.isEmpty()) return;
+    try {
+        if (app_.user()) app_.setPosDraft(bill_.data());
+    } catch (const std::exception& e) {
+        qWarning("Counter: could not keep the bill: %s", e.what());
+    }
+}
+
+QWidget* PosPage::makeCounter() {
+    auto* counter = new QWidget;
+    counter->setObjectName("pos.counter");
+    counter->setFocusPolicy(Qt::StrongFocus);
+    auto* col = new QVBoxLayout(counter);
+    col->setContentsMargins(16, 12, 16, 12);
+
+    // Top bar.
+    auto* top = new QHBoxLayout;
+    title_ = plain({}, counter);
+    title_->setObjectName("pos.title");
+    title_->setFont(theme::headlineSmall());
+    top->addWidget(title_);
+    top->addSpacing(16);
+    tillIcon_ = plain({}, counter);
+    tillText_ = plain({}, counter);
+    tillText_->setObjectName("pos.till");
+    top->addWidget(tillIcon_);
+    top->addWidget(tillText_);
+    top->addStretch(1);
+    auto* held = makeButton(QStringLiteral("Held Bills"), ButtonKind::outlined, counter);
+    held->setObjectName("pos.held");
+    auto* recentBtn = makeButton(QStringLiteral("Recent Sales"), ButtonKind::outlined, counter);
+    recentBtn->setObjectName("pos.recent");
+    auto* settingsBtn = new QToolButton(counter);
+    settingsBtn->setObjectName("pos.settings");
+    settingsBtn->setToolTip(QStringLiteral("POS Settings"));
+    settingsBtn->setIcon(icon(Icon::edit));
+    settingsBtn->setAutoRaise(true);
+    top->addWidget(held);
+    top->addWidget(recentBtn);
+    top->addWidget(settingsBtn);
+    col->addLayout(top);
+    connect(held, &QPushButton::clicked, this, &PosPage::resume);
+    connect(recentBtn, &QPushButton::clicked, this, &PosPage::recent);
+    connect(settingsBtn, &QToolButton::clicked, this, &PosPage::settings);
+
+    auto* row = new QHBoxLayout;
+    col->addLayout(row, 1);
+
+    // Bill panel.
+    auto* cart = new QFrame(counter);
+    theme::setKind(cart, "card");
+    auto* cl = new QVBoxLayout(cart);
+    auto* scanRow = new QHBoxLayout;
+    scan_ = new QLineEdit(cart);
+    scan_->setObjectName("counter.scan");
+    scan_->setFont(sized(scan_->font(), 18));
+    scanIcon_ = scan_->addAction(icon(Icon::search), QLineEdit::LeadingPosition);
+    scanRow->addWidget(scan_, 1);
+    auto* searchBtn = makeButton(QStringLiteral("Search (F4)"), ButtonKind::outlined, cart);
+    searchBtn->setObjectName("pos.search");
+    returnChip_ = makeButton(QStringLiteral("Return"), ButtonKind::outlined, cart);
+    returnChip_->setObjectName("pos.return");
+    returnChip_->setCheckable(true);
+    scanRow->addWidget(searchBtn);
+    scanRow->addWidget(returnChip_);
+    cl->addLayout(scanRow);
+    connect(scan_, &QLineEdit::returnPressed, this, [this] { onScan(scan_->text()); });
+    connect(searchBtn, &QPushButton::clicked, this, &PosPage::search);
+    connect(returnChip_, &QPushButton::clicked, this, &PosPage::toggleReturn);
+
+    lastAdded_ = plain({}, cart);
+    lastAdded_->setObjectName("pos.lastAdded");
+    lastAdded_->setFont(sized(lastAdded_->font(), lastAdded_->font().pointSize(), QFont::DemiBold));
+    setColor(lastAdded_, kDarkGreen);
+    cl->addWidget(lastAdded_);
+
+    auto* scroll = new QScrollArea(cart);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    rowsBox_ = new QWidget(scroll);
+    rowsBox_->setObjectName("pos.rows");
+    rowsLayout_ = new QVBoxLayout(rowsBox_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    scroll->setWidget(rowsBox_);
+    cl->addWidget(scroll, 1);
+    emptyText_ = plain(QStringLiteral("Scan or search items to start a bill"), cart);
+    emptyText_->setAlignment(Qt::AlignCenter);
+    setColor(emptyText_, theme::colors().muted);
+    cl->addWidget(emptyText_, 1);
+    row->addWidget(cart, 1);
+
+    // Totals panel.
+    auto* totalsScroll = new QScrollArea(counter);
+    totalsScroll->setWidgetResizable(true);
+    totalsScroll->setFrameShape(QFrame::NoFrame);
+    totalsScroll->setFixedWidth(310);
+    totalsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* panel = new QFrame(totalsScroll);
+    theme::setKind(panel, "card");
+    totalsScroll->setWidget(panel);
+    auto* tl = new QVBoxLayout(panel);
+    tl->addWidget(plain(QStringLiteral("Customer phone (optional)"), panel));
+    phone_ = new QLineEdit(panel);
+    phone_->setObjectName("pos.phone");
+    tl->addWidget(phone_);
+    tl->addWidget(plain(QStringLiteral("Customer name (optional)"), panel));
+    name_ = new QLineEdit(panel);
+    name_->setObjectName("pos.name");
+    tl->addWidget(name_);
+    connect(phone_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t == bill_.phone) return;
+        bill_.phone = t;
+        const QString trimmed = t.trimmed();
+        if (trimmed.size() > 6 && bill_.name.isEmpty()) {
+            try {
+                const QVariant found = app_.db().scalar(
+                    QStringLiteral("SELECT walkin_name FROM sales WHERE walkin_phone = ? AND walkin_name IS NOT NULL "
+                                   "ORDER BY created_at DESC LIMIT 1"),
+                    {trimmed});
+                if (!found.isNull()) bill_.name = found.toString();
+            } catch (const std::exception& e) {
+                msg(errorText(e), true);
+            }
+        }
+        render();
+    });
+    connect(name_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t == bill_.name) return;
+        bill_.name = t;
+        render();
+    });
+
+    auto totalLine = [&](const QString& label) {
+        auto* h = new QHBoxLayout;
+        h->addWidget(plain(label, panel), 1);
+        auto* value = plain({}, panel);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addWidget(value);
+        tl->addLayout(h);
+        totals_.append({label, value});
+    };
+    totalLine(QStringLiteral("Lines / Pcs"));
+    totalLine(QStringLiteral("Gross"));
+    totalLine(QStringLiteral("Discount"));
+
+    extraBox_ = new QWidget(panel);
+    auto* el = new QVBoxLayout(extraBox_);
+    el->setContentsMargins(0, 0, 0, 0);
+    el->addWidget(plain(QStringLiteral("Bill discount"), extraBox_));
+    auto* eh = new QHBoxLayout;
+    extra_ = new QLineEdit(extraBox_);
+    extra_->setObjectName("pos.extra");
+    extra_->setAlignment(Qt::AlignRight);
+    decimals(extra_, 2);
+    rsBtn_ = makeButton(QStringLiteral("Rs"), ButtonKind::outlined, extraBox_);
+    pctBtn_ = makeButton(QStringLiteral("%"), ButtonKind::outlined, extraBox_);
+    rsBtn_->setCheckable(true);
+    pctBtn_->setCheckable(true);
+    eh->addWidget(extra_, 1);
+    eh->setSpacing(0);
+    eh->addSpacing(8);
+    eh->addWidget(rsBtn_);
+    eh->addWidget(pctBtn_);
+    el->addLayout(eh);
+    extraValue_ = plain({}, extraBox_);
+    extraValue_->setObjectName("pos.extraValue");
+    el->addWidget(extraValue_);
+    tl->addWidget(extraBox_);
+    connect(extra_, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t == bill_.extra) return;
+        bill_.extra = t;
+        render();
+    });
+    connect(rsBtn_, &QPushButton::clicked, this, [this] {
+        bill_.percent = false;
+        render();
+    });
+    connect(pctBtn_, &QPushButton::clicked, this, [this] {
+        bill_.percent = true;
+        render();
+    });
+
+    auto* netRow = new QHBoxLayout;
+    auto* netName = plain(QStringLiteral("NET TOTAL"), panel);
+    netName->setFont(sized(netName->font(), 14, QFont::Bold));
+    netLbl_ = plain({}, panel);
+    netLbl_->setObjectName("pos.net");
+    netLbl_->setFont(sized(netLbl_->font(), 22, QFont::ExtraBold));
+    setColor(netLbl_, theme::colors().primary);
+    netLbl_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    netRow->addWidget(netName);
+    netRow->addWidget(netLbl_, 1);
+    tl->addLayout(netRow);
+
+    payBtn_ = makeButton(QStringLiteral("PAY (F9)"), ButtonKind::filled, panel);
+    payBtn_->setObjectName("pos.pay");
+    payBtn_->setFixedHeight(54);
+    payBtn_->setFont(sized(payBtn_->font(), 18));
+    tl->addWidget(payBtn_);
+    auto* hc = new QHBoxLayout;
+    holdBtn_ = makeButton(QStringLiteral("Hold (F8)"), ButtonKind::outlined, panel);
+    holdBtn_->setObjectName("pos.hold");
+    clearBtn_ = makeButton(QStringLiteral("Clear"), ButtonKind::outlined, panel);
+    clearBtn_->setObjectName("pos.clear");
+    hc->addWidget(holdBtn_);
+    hc->addWidget(clearBtn_);
+    tl->addLayout(hc);
+    tl->addStretch(1);
+    row->addWidget(totalsScroll);
+    connect(payBtn_, &QPushButton::clicked, this, &PosPage::pay);
+    connect(holdBtn_, &QPushButton::clicked, this, &PosPage::hold);
+    connect(clearBtn_, &QPushButton::clicked, this, &PosPage::askClear);
+
+    // Single keys anywhere on the counter; a dialog of the counter takes
+    // the keys while it is open.
+    auto key = [&](Qt::Key k, std::function<void()> run) {
+        auto* sc = new QShortcut(QKeySequence(k), counter);
+        sc->setContext(Qt::WidgetWithChildrenShortcut);
+        sc->setAutoRepeat(true);
+        connect(sc, &QShortcut::activated, this, std::move(run));
+    };
+    key(Qt::Key_F2, [this] { focusScan(); });
+    key(Qt::Key_F4, [this] { search(); });
+    key(Qt::Key_F8, [this] { hold(); });
+    key(Qt::Key_F9, [this] { pay(); });
+    return counter;
+}
+
+QLabel* PosPage::totalsLabel(const QString& name) const {
+    for (const auto& t : totals_)
+        if (t.first == name) return t.second;
+    return nullptr;
+}
+
+bool PosPage::hasTill() const { return stack_->currentWidget() == counter_; }
+
+void PosPage::render() {
+    OptRow till;
+    QString locName;
+    bool canDiscount = false;
+    try {
+        if (!app_.user()) return;  // signed out: the page is about to go
+        till = app_.factory().currentShift();
+        if (till) {
+            locName = app_.db().get(QStringLiteral("locations"), bill_.location()).text(QStringLiteral("name"));
+            canDiscount = bill_.canDiscount();
+        }
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+        return;
+    }
+    if (!till) {
+        openCard_->reload();
+        stack_->setCurrentWidget(openCard_);
+        return;
+    }
+    stack_->setCurrentWidget(counter_);
+
+    title_->setText(QStringLiteral("POS  \u2022  ") + locName);
+    const QString date = till->text(QStringLiteral("doc_date"));
+    const bool old = date != today();
+    tillText_->setText(QStringLiteral("Till ") + till->text(QStringLiteral("doc_no")) +
+                       (old ? QStringLiteral("  open since ") + showDate(date) : QString()));
+    tillIcon_->setPixmap(old ? icon(Icon::warning, theme::colors().error, 18).pixmap(18, 18)
+                             : icon(Icon::lock, theme::colors().muted, 18).pixmap(18, 18));
+
+    scan_->setPlaceholderText(bill_.returnMode ? QStringLiteral("RETURN: scan returned item")
+                                               : QStringLiteral("Scan barcode (F2)"));
+    scanIcon_->setIcon(bill_.returnMode ? icon(Icon::restore, theme::colors().error) : icon(Icon::search));
+    returnChip_->setChecked(bill_.returnMode);
+    lastAdded_->setVisible(bool(bill_.lastAdded));
+    lastAdded_->setText(bill_.lastAdded.value_or(QString()));
+
+    buildRows(canDiscount);
+
+    setTextIfChanged(phone_, bill_.phone);
+    setTextIfChanged(name_, bill_.name);
+    totalsLabel(QStringLiteral("Lines / Pcs"))->setText(QStringLiteral("%1 / %2").arg(bill_.lines.size()).arg(bill_.qty()));
+    totalsLabel(QStringLiteral("Gross"))->setText(QStringLiteral("Rs ") + money(bill_.gross()));
+    totalsLabel(QStringLiteral("Discount"))->setText(QStringLiteral("- Rs ") + money(bill_.lineDisc()));
+    extraBox_->setVisible(canDiscount);
+    setTextIfChanged(extra_, bill_.extra);
+    rsBtn_->setChecked(!bill_.percent);
+    pctBtn_->setChecked(bill_.percent);
+    const qint64 extra = bill_.extraValue();
+    extraValue_->setVisible(bill_.percent && extra > 0);
+    extraValue_->setText(QStringLiteral("= Rs ") + money(extra));
+    const qint64 net = bill_.net();
+    netLbl_->setText(QStringLiteral("Rs ") + money(net));
+    payBtn_->setText(net < 0 ? QStringLiteral("REFUND (F9)") : QStringLiteral("PAY (F9)"));
+    const bool any = !bill_.isEmpty();
+    payBtn_->setEnabled(any);
+    holdBtn_->setEnabled(any);
+    clearBtn_->setEnabled(any);
+}
+
+void PosPage::buildRows(bool canDiscount) {
+    while (QLayoutItem* item = rowsLayout_->takeAt(0)) {
+        if (QWidget* w = item->widget()) w->deleteLater();
+        delete item;
+    }
+    const QColor err = theme::colors().error;
+    for (int i = 0; i < bill_.lines.size(); ++i) {
+        const CartLine& line = bill_.lines[i];
+        const bool ret = line.isReturn();
+        auto* w = new QFrame(rowsBox_);
+        w->setObjectName(QStringLiteral("pos.row.%1").arg(i));
+        w->setFrameShape(QFrame::NoFrame);
+        auto* h = new QHBoxLayout(w);
+        h->setContentsMargins(4, 6, 4, 6);
+
+        auto* names = new QVBoxLayout;
+        auto* name = plain((ret ? QStringLiteral("RETURN  ") : QString()) + line.row.text(QStringLiteral("item")), w);
+        name->setFont(sized(name->font(), name->font().pointSize(), QFont::DemiBold));
+        if (ret) setColor(name, err);
+        names->addWidget(name);
+        auto* sub = plain(line.row.text(QStringLiteral("color")) + QStringLiteral("  ") + line.row.text(QStringLiteral("size")), w);
+        sub->setFont(sized(sub->font(), 9));
+        names->addWidget(sub);
+        if (bill_.isShort(i)) {
+            auto* shortNote = plain(QStringLiteral("Only %1 in stock").arg(line.stock()), w);
+            shortNote->setObjectName(QStringLiteral("pos.row.%1.short").arg(i));
+            shortNote->setFont(sized(shortNote->font(), 12));
+            setColor(shortNote, err);
+            names->addWidget(shortNote);
+        }
+        h->addLayout(names, 1);
+
+        auto* priceBox = new QWidget(w);
+        priceBox->setFixedWidth(100);
+        auto* pl = new QVBoxLayout(priceBox);
+        pl->setContentsMargins(0, 0, 0, 0);
+        pl->setSpacing(0);
+        const QString priceText = QStringLiteral("Rs ") + money(line.price());
+        if (canDiscount) {
+            auto* b = new QToolButton(priceBox);
+            b->setObjectName(QStringLiteral("pos.row.%1.price").arg(i));
+            b->setText(priceText);
+            b->setIcon(icon(Icon::edit, theme::colors().muted, 14));
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setLayoutDirection(Qt::RightToLeft);
+            b->setAutoRaise(true);
+            pl->addWidget(b, 0, Qt::AlignRight);
+            connect(b, &QToolButton::clicked, this, [this, i] { discount(i); });
+        } else {
+            auto* p = plain(priceText, priceBox);
+            p->setAlignment(Qt::AlignRight);
+            pl->addWidget(p);
+        }
+        if (line.discount > 0) {
+            auto* was = plain(money(line.retail()), priceBox);
+            QFont f = sized(was->font(), 11);
+            f.setStrikeOut(true);
+            was->setFont(f);
+            was->setAlignment(Qt::AlignRight);
+            setColor(was, theme::colors().muted);
+            pl->addWidget(was);
+        }
+        h->addWidget(priceBox);
+
+        auto tool = [&](const QString& text, const QString& tip, const QString& key) {
+            auto* b = new QToolButton(w);
+            b->setText(text);
+            b->setToolTip(tip);
+            b->setObjectName(QStringLiteral("pos.row.%1.%2").arg(i).arg(key));
+            b->setAutoRaise(true);
+            b->setFocusPolicy(Qt::NoFocus);
+            h->addWidget(b);
+            return b;
+        };
+        auto* less = tool(QStringLiteral("\u2212"), QStringLiteral("Less"), QStringLiteral("less"));
+        auto* qty = plain(QString::number(line.qty), w);
+        qty->setFont(sized(qty->font(), 16));
+        qty->setAlignment(Qt::AlignCenter);
+        qty->setMinimumWidth(36);
+        if (ret) setColor(qty, err);
+        h->addWidget(qty);
+        auto* more = tool(QStringLiteral("+"), QStringLiteral("More"), QStringLiteral("more"));
+        auto* net = plain(QStringLiteral("Rs ") + money(line.net()), w);
+        net->setFont(sized(net->font(), net->font().pointSize(), QFont::Bold));
+        net->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        net->setFixedWidth(90);
+        if (ret) setColor(net, err);
+        h->addWidget(net);
+        auto* removeBtn = tool(QStringLiteral("\u2715"), QStringLiteral("Remove"), QStringLiteral("remove"));
+        setColor(removeBtn, err);
+        connect(less, &QToolButton::clicked, this, [this, i] {
+            bill_.step(i, -1);
+            render();
+        });
+        connect(more, &QToolButton::clicked, this, [this, i] {
+            bill_.step(i, +1);
+            render();
+        });
+        connect(removeBtn, &QToolButton::clicked, this, [this, i] {
+            bill_.remove(i);
+            render();
+        });
+        rowsLayout_->addWidget(w);
+        if (i + 1 < bill_.lines.size()) {
+            auto* line_ = new QFrame(rowsBox_);
+            line_->setFrameShape(QFrame::HLine);
+            line_->setStyleSheet(QStringLiteral("color: #d7dde3;"));
+            rowsLayout_->addWidget(line_);
+        }
+    }
+    rowsLayout_->addStretch(1);
+    rowsBox_->parentWidget()->parentWidget()->setVisible(!bill_.isEmpty());
+    emptyText_->setVisible(bill_.isEmpty());
+}
+
+void PosPage::msg(const QString& text, bool error) { showMessage(this, text, error); }
+
+void PosPage::notify(const std::optional<Notice>& notice) {
+    if (notice) msg(notice->text, notice->error);
+}
+
+void PosPage::focusScan() {
+    if (scan_ && hasTill()) scan_->setFocus();
+}
+
+void PosPage::addRow(const Row& goodsRow) {
+    const AddOutcome out = bill_.add(goodsRow);
+    if (out.added && !out.notice) {
+        if (MessageBar* bar = MessageBar::of(messageWindow(this))) bar->hide();
+    }
+    notify(out.notice);
+    render();
+}
+
+void PosPage::onScan(const QString& text) {
+    scan_->clear();
+    focusScan();
+    if (text.trimmed().isEmpty()) return;
+    AddOutcome out;
+    try {
+        out = bill_.scan(text);
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+        return;
+    }
+    if (out.added && !out.notice) {
+        if (MessageBar* bar = MessageBar::of(messageWindow(this))) bar->hide();
+    }
+    notify(out.notice);
+    render();
+}
+
+void PosPage::toggleReturn() {
+    bill_.returnMode = !bill_.returnMode;
+    render();
+    focusScan();
+}
+
+void PosPage::search() {
+    if (searchDialog_ || !hasTill()) return;
+    Rows rows;
+    try {
+        rows = app_.reports().goods(bill_.location());
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+        return;
+    }
+    auto* dlg = new SearchItemDialog(rows, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    searchDialog_ = dlg;
+    QPointer<PosPage> self(this);
+    connect(dlg, &QDialog::finished, this, [self, dlg](int code) {
+        if (!self) return;
+        if (code == QDialog::Accepted && dlg->chosen()) self->addRow(*dlg->chosen());
+        self->focusScan();
+    });
+    dlg->open();
+}
+
+void PosPage::discount(int index) {
+    if (discountDialog_ || index < 0 || index >= bill_.lines.size()) return;
+    const CartLine line = bill_.lines[index];
+    auto* dlg = new DiscountDialog(line, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    discountDialog_ = dlg;
+    QPointer<PosPage> self(this);
+    const QString id = line.variantId();
+    const bool ret = line.isReturn();
+    connect(dlg, &QDialog::finished, this, [self, dlg, id, ret](int code) {
+        if (!self) return;
+        if (code == QDialog::Accepted && dlg->result()) {
+            // The same line, found again by variant and direction.
+            for (int i = 0; i < self->bill_.lines.size(); ++i)
+                if (self->bill_.lines[i].variantId() == id && self->bill_.lines[i].isReturn() == ret)
+                    self->bill_.setDiscount(i, *dlg->result());
+            self->render();
+        }
+        self->focusScan();
+    });
+    dlg->open();
+}
+
+void PosPage::askClear() {
+    if (bill_.isEmpty()) return;
+    QPointer<PosPage> self(this);
+    confirmDialog(this, QStringLiteral("Clear Bill"), QStringLiteral("Remove all items from this bill?"),
+                  QStringLiteral("Clear"), [self](bool ok) {
+                      if (!ok || !self) return;
+                      self->bill_.clear();
+                      self->render();
+                      self->focusScan();
+                  });
+}
+
+void PosPage::pay() {
+    if (bill_.isEmpty() || paying_ || !hasTill()) return;
+    qint64 extra = 0, net = 0;
+    bool autoPrint = true;
+    try {
+        extra = bill_.extraValue();
+        net = bill_.net();
+        autoPrint = app_.db().setting(QStringLiteral("receipt_auto_print")) != QStringLiteral("0");
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+        return;
+    }
+    if (extra < 0 || (extra > 0 && net < 0)) {
+        msg(QStringLiteral("Bill discount is not valid."), true);
+        return;
+    }
+    paying_ = true;
+    auto* dlg = new PayDialog(net, autoPrint, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    payDialog_ = dlg;
+    QPointer<PosPage> self(this);
+    connect(dlg, &QDialog::finished, this, [self, dlg](int code) {
+        if (!self) return;
+        self->paying_ = false;
+        if (code != QDialog::Accepted || !dlg->result()) {
+            self->focusScan();
+            return;
+        }
+        self->complete(*dlg->result());
+    });
+    dlg->open();
+}
+
+void PosPage::complete(const PayResult& r) {
+    Factory::PosSaleArgs a;
+    const QString nm = bill_.name.trimmed(), ph = bill_.phone.trimmed();
+    if (!nm.isEmpty()) a.customerName = nm;
+    if (!ph.isEmpty()) a.customerPhone = ph;
+    a.date = today();
+    a.lines = bill_.saleLines();
+    a.pays = r.pays;
+    a.tendered = r.tendered;
+    QString id;
+    if (!attempt(this, [&] {
+            a.discount = bill_.extraValue();
+            a.locationId = bill_.location();
+            id = app_.factory().posSale(a);
+        }))
+        return;
+    // The bill is posted: it leaves the counter whatever happens next, so
+    // it can never be paid twice.
+    bill_.clear();
+    render();
+    focusScan();
+    try {
+        app_.db().setSetting(QStringLiteral("receipt_auto_print"), r.print ? QStringLiteral("1") : QStringLiteral("0"));
+        msg(QStringLiteral("Bill ") + app_.db().get(QStringLiteral("sales"), id).text(QStringLiteral("doc_no")) +
+            QStringLiteral(" saved."));
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+    }
+    if (r.print) printReceipt(id, false);
+}
+
+void PosPage::printReceipt(const QString& saleId, bool duplicate) {
+    QPointer<PosPage> self(this);
+    try {
+        const QByteArray pdf = printing::receiptPdf(app_.db(), saleId, duplicate);
+        const QString docNo = app_.db().get(QStringLiteral("sales"), saleId).text(QStringLiteral("doc_no"));
+        sendDocToPrinter(app_, pdf, QStringLiteral("Receipt ") + docNo, true);
+    } catch (...) {
+        if (self) msg(QStringLiteral("Bill is saved, but printing failed: ") + ownText(std::current_exception()), true);
+    }
+}
+
+void PosPage::hold() {
+    if (bill_.isEmpty() || !hasTill()) return;
+    const bool ok = attempt(this, [&] { app_.factory().holdBill(bill_.holdTitle(), bill_.data().toVariantMap()); });
+    if (!ok) return;
+    bill_.clear();
+    render();
+    focusScan();
+    msg(QStringLiteral("Bill held. Use Held Bills to open it again."));
+}
+
+void PosPage::resume() {
+    if (heldDialog_) return;
+    Rows rows;
+    try {
+        rows = app_.factory().heldBills();
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+        return;
+    }
+    if (rows.isEmpty()) {
+        msg(QStringLiteral("No held bills."));
+        return;
+    }
+    if (!bill_.isEmpty()) {
+        msg(QStringLiteral("Finish or hold the current bill first."), true);
+        return;
+    }
+    auto* dlg = new HeldBillsDialog(rows, this);
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    heldDialog_ = dlg;
+    QPointer<PosPage> self(this);
+    connect(dlg, &QDialog::finished, this, [self, dlg, rows](int code) {
+        if (!self || code != QDialog::Accepted || !dlg->chosen()) return;
+        const QString id = *dlg->chosen();
+        for (const Row& r : rows) {
+            if (r.text(QStringLiteral("id")) != id) continue;
+            const QJsonDocument doc = QJsonDocument::fromJson(r.text(QStringLiteral("data")).toUtf8());
+            // A held bill that cannot be read stays where it is.
+            if (!doc.isObject()) {
+                self->msg(QStringLiteral("This held bill cannot be read."), true);
+                return;
+            }
+            attempt(self, [&] {
+                self->bill_.load(doc.object());
+                self->app_.factory().removeHeldBill(id);
+            });
+            self->render();
+            self->focusScan();
+            return;
+        }
+    });
+    dlg->open();
+}
+
+void PosPage::recent() {
+    if (recentDialog_) return;
+    QPointer<PosPage> self(this);
+    RecentSalesDialog* dlg = nullptr;
+    try {
+        dlg = new RecentSalesDialog(app_, [self](const QString& id) {
+            if (self) self->printReceipt(id, true);
+        }, this);
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+        return;
+    }
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    recentDialog_ = dlg;
+    connect(dlg, &QDialog::finished, this, [self](int) {
+        if (!self) return;
+        // A voided bill gives its stock back.
+        attempt(self, [&] { self->bill_.refreshStock(); });
+        self->render();
+        self->focusScan();
+    });
+    dlg->open();
+}
+
+void PosPage::settings() {
+    if (settingsDialog_) return;
+    QString before;
+    PosSettingsDialog* dlg = nullptr;
+    try {
+        before = bill_.location();
+        dlg = new PosSettingsDialog(app_, this);
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+        return;
+    }
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    settingsDialog_ = dlg;
+    QPointer<PosPage> self(this);
+    connect(dlg, &QDialog::finished, this, [self, before](int) {
+        if (!self) return;
+        attempt(self, [&] {
+            if (self->bill_.location() != before) self->bill_.refreshStock();
+        });
+        self->render();
+        self->focusScan();
+    });
+    dlg->open();
+}

@@ -1,0 +1,93 @@
+// How the document kinds open the entry forms, and forms following change
+// notices while keeping what was typed.
+#include "core/app.h"
+#include "core/picker.h"
+#include "core/widgets/num_field.h"
+#include "data/clock.h"
+#include "features/entries/adjustment_form.h"
+#include "features/entries/doc_kinds.h"
+#include "features/entries/entry_forms.h"
+#include "features/entries/production_form.h"
+#include "features/entries/purchase_form.h"
+#include "features/entries/transfer_form.h"
+#include "support/unit_builder.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class EntryOpenersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setClock(&clock);
+        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
+        b = std::make_unique<UnitBuilder>(app->db());
+        b->setUpUnit();
+        registerEntryForms();
+    }
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        b.reset();
+        app.reset();
+        setClock(nullptr);
+    }
+    static QString titleOf(QWidget* form) {
+        if (auto* d = qobject_cast<QDialog*>(form)) return d->windowTitle();
+        auto* t = form->findChild<QLabel*>("entry.title");
+        return t ? t->text() : QString();
+    }
+
+    QTemporaryDir tmp;
+    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
+    std::unique_ptr<App> app;
+    std::unique_ptr<UnitBuilder> b;
+};
+
+TEST_F(EntryOpenersTest, EachKindsButtonsMakeTheirForm) {
+    b->location("Shop");
+    struct Case {
+        const char* kind;
+        const char* title;
+        bool dialog;
+    };
+    const QList<Case> cases{
+        {"purchases", "New Material Purchase", false}, {"cutting", "New Cutting", false},
+        {"stitching", "New Stitching", false},         {"transfers", "New Stock Transfer (STR)", false},
+        {"adjustments", "New Stock Adjustment", true}, {"opening_stock", "New Opening Stock", true},
+    };
+    for (const Case& c : cases) {
+        const DocConfig& config = docConfig(c.kind);
+        ASSERT_FALSE(config.newForms.isEmpty()) << c.kind;
+        std::unique_ptr<QWidget> form(makeForm(*app, config.newForms[0].request, nullptr));
+        ASSERT_TRUE(form) << c.kind;
+        EXPECT_EQ(titleOf(form.get()), c.title) << c.kind;
+        EXPECT_EQ(qobject_cast<QDialog*>(form.get()) != nullptr, c.dialog) << c.kind;
+        if (!c.dialog) EXPECT_GE(form->metaObject()->indexOfSignal("closed(bool)"), 0) << c.kind;
+    }
+    std::unique_ptr<QWidget> back(makeForm(*app, docConfig("transfers").newForms[1].request, nullptr));
+    EXPECT_EQ(titleOf(back.get()), "Return to Godam");
+}
+
+TEST_F(EntryOpenersTest, ChangeNoticeRereadsMastersAndKeepsTheInput) {
+    std::unique_ptr<PurchaseForm> f(static_cast<PurchaseForm*>(openPurchaseForm(*app, std::nullopt)));
+    f->show();
+    NumField* qty = f->lineWidgets()[0].qty;
+    QTest::keyClicks(qty->input(), "7");
+    EXPECT_TRUE(f->supplierPick()->options().isEmpty());
+    const QString supplier = b->supplier("New Supplier");
+    app->refresh();
+    ASSERT_EQ(f->supplierPick()->options().size(), 1);
+    EXPECT_EQ(f->supplierPick()->options()[0].first, supplier);
+    EXPECT_EQ(f->lineWidgets()[0].qty, qty);
+    EXPECT_EQ(qty->text(), "7");
+    EXPECT_TRUE(f->isOpen());
+}
+
+}  // namespace

@@ -1,0 +1,345 @@
+// The counter screen over a real unit: opening the till, scanning, paying
+// cash, split and refunds, receipts, holding and reopening, rights, and the
+// bill kept while the counter is closed.
+#include "features/pos/pos_page.h"
+#include "features/pos/till_page.h"
+
+#include "core/app.h"
+#include "core/messages.h"
+#include "data/factory.h"
+#include "data/reports.h"
+#include "features/entries/doc_details.h"
+#include "support/fake_print_service.h"
+#include "support/unit_builder.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class CounterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        setClock(&clock);
+        setDocPrintService(&printer);
+        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
+        b = std::make_unique<UnitBuilder>(app->db());
+        b->setUpUnit();
+        const QString red = b->color("Red"), m = b->size("M", 1), l = b->size("L", 2);
+        const QString cat = b->category("Tops");
+        auto item = [&](const char* name, qint64 retail) {
+            return app->factory().saveMaster(
+                "items", Row{{"name", name}, {"category_id", cat}, {"segment", "gents"}, {"retail_price", retail}});
+        };
+        const QString shirt = item("Shirt", 100000), kurta = item("Kurta", 250000);
+        shirtM = app->factory().variant(shirt, m, red, QString("111"));
+        shirtL = app->factory().variant(shirt, l, red, QString("222"));
+        kurtaM = app->factory().variant(kurta, m, red, QString("333"));
+        for (const QString& v : {shirtM, shirtL, kurtaM})
+            app->factory().adjustStock({.stock = "ready", .location = b->godam(), .variant = v, .qty = 10,
+                                        .value = 400000, .reason = "opening", .date = "2025-01-02"});
+        root = std::make_unique<QWidget>();
+        root->resize(1280, 720);
+        app->attachTo(root.get());
+        root->show();
+        QApplication::setActiveWindow(root.get());
+    }
+    void TearDown() override {
+        delete page;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        root.reset();
+        b.reset();
+        app.reset();
+        setDocPrintService(nullptr);
+        setClock(nullptr);
+    }
+    PosPage* open(bool withTill = true) {
+        if (withTill && !app->factory().currentShift()) app->factory().openTill("2025-01-06", 500000);
+        page = new PosPage(*app, root.get());
+        page->resize(root->size());
+        page->show();
+        return page;
+    }
+    void scan(const QString& code) {
+        QTest::keyClicks(page->scanInput(), code);
+        QTest::keyClick(page->scanInput(), Qt::Key_Return);
+    }
+    QString message() { return MessageBar::of(messageWindow(page))->text(); }
+    qint64 count(const QString& sql) { return app->db().intOf(sql); }
+    // Opens the payment dialog with F9 and returns it.
+    PayDialog* payWithF9() {
+        QTest::keyClick(page->scanInput(), Qt::Key_F9);
+        return page->payDialog();
+    }
+    static void retype(QLineEdit* edit, const QString& text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    QTemporaryDir tmp;
+    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
+    FakePrintService printer;
+    std::unique_ptr<App> app;
+    std::unique_ptr<UnitBuilder> b;
+    std::unique_ptr<QWidget> root;
+    PosPage* page = nullptr;
+    QString shirtM, shirtL, kurtaM;
+};
+
+TEST_F(CounterTest, OpensTheTillThenSellsForCashWithChange) {
+    open(false);
+    ASSERT_FALSE(page->hasTill());
+    QTest::keyClicks(page->openTillCard()->input(), "5000");
+    QTest::keyClick(page->openTillCard()->input(), Qt::Key_Return);
+    ASSERT_TRUE(page->hasTill());
+    EXPECT_EQ(app->factory().currentShift()->integer("opening_cash"), 500000);
+    EXPECT_EQ(page->titleLabel()->text(), QString::fromUtf8("POS  \u2022  Godam"));
+
+    scan("111");
+    scan(" 111 ");
+    scan("999");
+    EXPECT_EQ(message(), "No item found for \"999\".");
+    EXPECT_TRUE(MessageBar::of(messageWindow(page))->isError());
+    ASSERT_EQ(page->bill().lines.size(), 1);
+    EXPECT_EQ(page->bill().lines[0].qty, 2);
+    EXPECT_TRUE(page->scanInput()->text().isEmpty());
+    EXPECT_EQ(page->netLabel()->text(), "Rs 2,000");
+
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->receivedInput()->text(), "2000");
+    retype(dlg->receivedInput(), "1500");
+    EXPECT_EQ(dlg->statusLabel()->text(), "Short: Rs 500");
+    EXPECT_FALSE(dlg->completeButton()->isEnabled());
+    QTest::keyClick(dlg->receivedInput(), Qt::Key_Return);  // blocked: stays open
+    EXPECT_TRUE(page->payDialog());
+    retype(dlg->receivedInput(), "2500");
+    EXPECT_EQ(dlg->statusLabel()->text(), "Change: Rs 500");
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const Row sale = app->db().first("SELECT * FROM sales WHERE kind = 'pos'", {}).value();
+    EXPECT_EQ(sale.integer("total"), 200000);
+    EXPECT_EQ(sale.integer("tendered"), 250000);
+    EXPECT_EQ(sale.integer("change_given"), 50000);
+    EXPECT_EQ(sale.text("location_id"), b->godam());
+    EXPECT_EQ(message(), "Bill " + sale.text("doc_no") + " saved.");
+    EXPECT_TRUE(page->bill().isEmpty());
+    ASSERT_EQ(printer.jobs.size(), 1);
+    EXPECT_EQ(printer.jobs[0].name, "Receipt " + sale.text("doc_no"));
+    EXPECT_EQ(app->db().setting("receipt_auto_print").value_or(""), "1");
+}
+
+TEST_F(CounterTest, SplitsCashAndCardAndRemembersThePrintChoice) {
+    open();
+    scan("111");
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    QTest::mouseClick(dlg->modeButton(PayMode::split), Qt::LeftButton);
+    EXPECT_EQ(dlg->statusLabel()->text(), "Enter the card amount");
+    QTest::keyClicks(dlg->cardInput(), "400");
+    EXPECT_EQ(dlg->receivedInput()->text(), "600");
+    EXPECT_EQ(dlg->cashToCollectLabel()->text(), "Cash to collect: Rs 600");
+    QTest::keyClicks(dlg->referenceInput(), "slip 9");
+    dlg->printBox()->setChecked(false);
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+
+    const Rows pays = app->db().query("SELECT method, amount, reference FROM sale_payments ORDER BY method", {});
+    ASSERT_EQ(pays.size(), 2);
+    EXPECT_EQ(pays[0].text("method"), "card");
+    EXPECT_EQ(pays[0].integer("amount"), 40000);
+    EXPECT_EQ(pays[0].text("reference"), "slip 9");
+    EXPECT_EQ(pays[1].integer("amount"), 60000);
+    EXPECT_TRUE(printer.jobs.isEmpty());
+    EXPECT_EQ(app->db().setting("receipt_auto_print").value_or(""), "0");
+
+    // The next dialog starts unticked.
+    scan("111");
+    dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    EXPECT_FALSE(dlg->printBox()->isChecked());
+    QTest::mouseClick(dlg->backButton(), Qt::LeftButton);
+    EXPECT_EQ(page->bill().lines.size(), 1);
+}
+
+TEST_F(CounterTest, RefundsAReturnedPieceInCash) {
+    open();
+    QTest::mouseClick(page->returnChip(), Qt::LeftButton);
+    scan("222");
+    ASSERT_EQ(page->bill().lines.size(), 1);
+    EXPECT_EQ(page->bill().lines[0].qty, -1);
+    EXPECT_EQ(page->payButton()->text(), "REFUND (F9)");
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->windowTitle(), "Refund to Customer");
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+    EXPECT_EQ(count("SELECT amount FROM sale_payments WHERE method = 'cash'"), -100000);
+    EXPECT_EQ(count("SELECT tendered FROM sales"), 0);
+    EXPECT_FALSE(page->bill().returnMode);
+}
+
+TEST_F(CounterTest, RefusedPostingKeepsTheBill) {
+    open();
+    scan("111");
+    page->bill().extra = "5000";  // more than the bill
+    page->render();
+    QTest::keyClick(page->scanInput(), Qt::Key_F9);
+    EXPECT_FALSE(page->payDialog());
+    EXPECT_EQ(message(), "Bill discount is not valid.");
+
+    page->bill().extra.clear();
+    for (int i = 0; i < 10; ++i) page->bill().add(app->reports().goods(b->godam(), {.barcode = QString("111")})[0]);
+    page->render();
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+    EXPECT_TRUE(message().contains("not enough ready stock")) << message().toStdString();
+    EXPECT_EQ(page->bill().lines[0].qty, 11);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales"), 0);
+}
+
+TEST_F(CounterTest, FailedReceiptLeavesTheBillSaved) {
+    app->db().setSetting("receipt_printer_url", "ipp://roll");
+    printer.directError = QString("printer offline");
+    open();
+    scan("333");
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), "Bill is saved, but printing failed: printer offline");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales"), 1);
+    EXPECT_TRUE(page->bill().isEmpty());
+}
+
+TEST_F(CounterTest, HoldsAndReopensABill) {
+    open();
+    page->resume();
+    EXPECT_EQ(message(), "No held bills.");
+    scan("111");
+    scan("333");
+    QTest::keyClicks(page->nameInput(), "Sana");
+    QTest::keyClick(page->scanInput(), Qt::Key_F8);
+    EXPECT_EQ(message(), "Bill held. Use Held Bills to open it again.");
+    EXPECT_TRUE(page->bill().isEmpty());
+    EXPECT_TRUE(page->nameInput()->text().isEmpty());
+    const Rows held = app->factory().heldBills();
+    ASSERT_EQ(held.size(), 1);
+    EXPECT_EQ(held[0].text("title"), "Sana  (2 pcs, Rs 3,500)");
+
+    scan("222");
+    page->resume();
+    EXPECT_EQ(message(), "Finish or hold the current bill first.");
+    EXPECT_FALSE(page->heldDialog());
+    page->bill().clear();
+    page->render();
+    page->resume();
+    ASSERT_TRUE(page->heldDialog());
+    page->heldDialog()->choose(0);
+    ASSERT_EQ(page->bill().lines.size(), 2);
+    EXPECT_EQ(page->bill().lines[0].variantId(), kurtaM);
+    EXPECT_EQ(page->nameInput()->text(), "Sana");
+    EXPECT_TRUE(app->factory().heldBills().isEmpty());
+}
+
+TEST_F(CounterTest, UnreadableHeldBillIsKept) {
+    app->factory().holdBill("broken", {});
+    app->db().exec("UPDATE held_bills SET data = 'not json'", {});
+    open();
+    page->resume();
+    ASSERT_TRUE(page->heldDialog());
+    page->heldDialog()->choose(0);
+    EXPECT_EQ(message(), "This held bill cannot be read.");
+    EXPECT_EQ(app->factory().heldBills().size(), 1);
+}
+
+TEST_F(CounterTest, CashierWithoutDiscountRightIsRefused) {
+    open();
+    scan("111");
+    page->bill().lines[0].discount = 10000;  // kept from a held bill
+    app->factory().holdBill("kept", page->bill().data().toVariantMap());
+    page->bill().clear();
+    delete page;
+    page = nullptr;
+    b->signInAs("Cashier");
+    open();
+    EXPECT_FALSE(page->extraBox()->isVisibleTo(page));
+    page->resume();
+    ASSERT_TRUE(page->heldDialog());
+    page->heldDialog()->choose(0);
+    ASSERT_EQ(page->bill().lines.size(), 1);
+    EXPECT_FALSE(page->findChild<QToolButton*>("pos.row.0.price"));
+    EXPECT_EQ(page->netLabel()->text(), "Rs 900");
+
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+    EXPECT_TRUE(message().startsWith("You do not have permission: ")) << message().toStdString();
+    EXPECT_EQ(page->bill().lines.size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sales"), 0);
+}
+
+TEST_F(CounterTest, KeepsTheBillWhileClosedButNotAcrossALogout) {
+    open();
+    scan("111");
+    QTest::keyClicks(page->phoneInput(), "0300");
+    page->bill().percent = true;
+    delete page;
+    page = nullptr;
+    ASSERT_TRUE(app->posDraft());
+
+    open();
+    EXPECT_FALSE(app->posDraft());
+    ASSERT_EQ(page->bill().lines.size(), 1);
+    EXPECT_EQ(page->phoneInput()->text(), "0300");
+    EXPECT_TRUE(page->bill().percent);
+
+    app->logout();
+    delete page;
+    page = nullptr;
+    EXPECT_FALSE(app->posDraft());
+}
+
+TEST_F(CounterTest, PhoneFindsTheLastNameFromSeven) {
+    open();
+    scan("111");
+    page->bill().name = "Sana";
+    page->bill().phone = "03001234567";
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+    ASSERT_EQ(count("SELECT COUNT(*) FROM sales"), 1);
+
+    QTest::keyClicks(page->phoneInput(), "030012");
+    EXPECT_TRUE(page->nameInput()->text().isEmpty());
+    page->phoneInput()->setText("03001234567");
+    EXPECT_EQ(page->nameInput()->text(), "Sana");
+}
+
+TEST_F(CounterTest, ScreenshotWithThreeLines) {
+    open();
+    scan("111");
+    scan("333");
+    scan("333");
+    QTest::mouseClick(page->returnChip(), Qt::LeftButton);
+    scan("222");
+    page->bill().lines[1].discount = 25000;
+    QTest::keyClicks(page->phoneInput(), "03001234567");
+    QTest::keyClicks(page->nameInput(), "Sana");
+    page->render();
+    ASSERT_EQ(page->bill().lines.size(), 3);
+    EXPECT_TRUE(root->grab().save("/tmp/pos.png"));
+}
+
+}  // namespace
