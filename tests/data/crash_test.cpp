@@ -33,12 +33,12 @@ void record(int fd, const QString& table, const QString& id, qsizetype lines) {
 
 // The child: posts a cycle of documents until it is killed.
 TEST(CrashChild, PostsUntilKilled) {
-    const QStringList spec = QString::fromUtf8(qgetenv(kChildEnv)).split(QLatin1Char('|'));
-    if (spec.size() != 3) GTEST_SKIP() << "runs only as the child of Crash.KilledPostingsLeaveWholeDocuments";
-    auto db = AppDb::open(spec[0]);
-    db->setUserId(spec[2]);
+    const QStringList childArgs = QString::fromUtf8(qgetenv(kChildEnv)).split(QLatin1Char('|'));
+    if (childArgs.size() != 3) GTEST_SKIP() << "runs only as the child of Crash.KilledPostingsLeaveWholeDocuments";
+    auto db = AppDb::open(childArgs[0]);
+    db->setUserId(childArgs[2]);
     Factory f(*db);
-    const int fd = ::open(spec[1].toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    const int fd = ::open(childArgs[1].toLocal8Bit().constData(), O_WRONLY | O_APPEND | O_CREAT, 0644);
     ASSERT_GE(fd, 0);
 
     const QString godam = db->godamId();
