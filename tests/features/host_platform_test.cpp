@@ -147,6 +147,13 @@ TEST(KnownFoldersTest, EnsureFolderMakesMissingOnesAndRefusesFiles) {
     const QString nested = dir.filePath("a/b/c");
     ensureFolder(nested);
     EXPECT_TRUE(QFileInfo(nested).isDir());
+    // Every folder it made is the owner's only: the database inside holds the server token.
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    for (const char* made : {"a", "a/b", "a/b/c"}) {
+        const auto perms = QFileInfo(dir.filePath(made)).permissions();
+        EXPECT_EQ(perms & (ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+                  ownerOnly) << made;
+    }
     EXPECT_NO_THROW(ensureFolder(nested));
 
     QFile file(dir.filePath("file"));
