@@ -6,19 +6,16 @@
 #include "data/app_db.h"
 #include "data/clock.h"
 #include "data/factory.h"
+#include "support/replay.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
-#include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -149,198 +146,18 @@ void postYear(AppDb& db, Factory& f, const Masters& m) {
 
 // ---------------------------------------------------------------- tracing
 
-struct Param {
-    enum Kind { null, integer, real, text } kind = null;
-    qint64 i = 0;
-    double d = 0;
-    QByteArray t;
-};
+using replay::Replay;
+using replay::Statement;
 
-struct Statement {
-    QByteArray sql;  // as prepared, with ? marks
-    QList<Param> params;
-};
-
-// Recovers the bound values of a statement from its SQL with the marks and
-// the same SQL with the values written in.
-QList<Param> paramsOf(const QByteArray& sql, const QByteArray& expanded) {
-    QList<Param> out;
-    qsizetype i = 0, j = 0;
-    char quote = 0;
-    while (i < sql.size()) {
-        const char c = sql[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-            ++i, ++j;
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            quote = c;
-            ++i, ++j;
-            continue;
-        }
-        if (c != '?') {
-            ++i, ++j;
-            continue;
-        }
-        ++i;
-        Param p;
-        if (expanded.mid(j, 4) == "NULL") {
-            j += 4;
-        } else if (expanded[j] == '\'') {
-            p.kind = Param::text;
-            ++j;
-            for (;;) {
-                if (expanded[j] == '\'') {
-                    if (j + 1 < expanded.size() && expanded[j + 1] == '\'') {
-                        p.t += '\'';
-                        j += 2;
-                        continue;
-                    }
-                    ++j;
-                    break;
-                }
-                p.t += expanded[j++];
-            }
-        } else {
-            qsizetype k = j;
-            while (k < expanded.size() && QByteArray("+-0123456789.eE").contains(expanded[k])) ++k;
-            const QByteArray num = expanded.mid(j, k - j);
-            if (num.contains('.') || num.contains('e') || num.contains('E')) {
-                p.kind = Param::real;
-                p.d = num.toDouble();
-            } else {
-                p.kind = Param::integer;
-                p.i = num.toLongLong();
-            }
-            j = k;
-        }
-        out << p;
-    }
-    return out;
-}
-
-struct TraceLog {
-    QList<Statement> statements;
-    std::map<sqlite3_stmt*, qsizetype> running;  // statement -> its entry
-    QList<qint64> nanos;                         // per entry
-};
-
-int onTrace(unsigned type, void* ctx, void* p, void* x) {
-    auto* log = static_cast<TraceLog*>(ctx);
-    if (type == SQLITE_TRACE_PROFILE) {
-        const auto it = log->running.find(static_cast<sqlite3_stmt*>(p));
-        if (it != log->running.end()) log->nanos[it->second] += *static_cast<qint64*>(x);
-        return 0;
-    }
-    if (type != SQLITE_TRACE_STMT) return 0;
-    const char* text = static_cast<const char*>(x);
-    if (text && text[0] == '-' && text[1] == '-') return 0;  // a trigger's own statements
-    auto* stmt = static_cast<sqlite3_stmt*>(p);
-    char* expanded = sqlite3_expanded_sql(stmt);
-    const QByteArray sql = sqlite3_sql(stmt);
-    log->running[stmt] = log->statements.size();
-    log->statements.append({sql, paramsOf(sql, expanded)});
-    log->nanos.append(0);
-    sqlite3_free(expanded);
-    return 0;
-}
-
-// The statements of one posting, with the slowest few printed.
-template <class F>
-QList<Statement> trace(AppDb& db, const char* what, F&& post) {
-    TraceLog log;
-    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, onTrace, &log);
-    post();
-    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
-    QList<qsizetype> order;
-    for (qsizetype i = 0; i < log.nanos.size(); ++i) order << i;
-    std::sort(order.begin(), order.end(), [&](auto a, auto b) { return log.nanos[a] > log.nanos[b]; });
+// The statements of one posting, with the slowest few printed when `what`
+// names it.
+QList<Statement> trace(AppDb& db, const char* what, const std::function<void()>& post) {
+    const replay::TraceLog log = replay::trace(db, post);
     if (!what) return log.statements;
     std::fprintf(stderr, "slowest statements of one %s:\n", what);
-    for (qsizetype k = 0; k < std::min<qsizetype>(4, order.size()); ++k)
-        std::fprintf(stderr, "  %8.1f us  %s\n", log.nanos[order[k]] / 1000.0,
-                     log.statements[order[k]].sql.left(150).constData());
+    replay::printSlowest(log, 4, 150);
     return log.statements;
 }
-
-// Plain SQLite: the traced statements, each text prepared once, then bound
-// and run per document, the postings taken in turn. Ids that a posting made
-// are replaced by new ones at every run.
-class Replay {
-public:
-    Replay(const QString& path, bool syncFull, const QList<QList<Statement>>& logs) : logs_(logs) {
-        if (sqlite3_open_v2(path.toUtf8().constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("open");
-        exec("PRAGMA foreign_keys = ON");
-        exec("PRAGMA journal_mode = WAL");
-        exec(syncFull ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = OFF");
-        exec("PRAGMA busy_timeout = 5000");
-        static const QRegularExpression insertWithId(QStringLiteral("^INSERT INTO \\w+ \\(id,"));
-        for (const QList<Statement>& log : logs_) {
-            QList<sqlite3_stmt*> stmts;
-            QSet<QByteArray> made;
-            for (const Statement& st : log) {
-                sqlite3_stmt*& prepared = cache_[st.sql];
-                if (!prepared &&
-                    sqlite3_prepare_v3(db_, st.sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr) !=
-                        SQLITE_OK)
-                    throw std::runtime_error(sqlite3_errmsg(db_));
-                stmts << prepared;
-                if (insertWithId.match(QString::fromUtf8(st.sql)).hasMatch() && !st.params.isEmpty())
-                    made.insert(st.params[0].t);
-            }
-            stmts_ << stmts;
-            made_ << made;
-        }
-    }
-    ~Replay() {
-        for (auto* st : std::as_const(cache_)) sqlite3_finalize(st);
-        sqlite3_close(db_);
-    }
-    void run(qsizetype n) {
-        const qsizetype which = n % logs_.size();
-        const QList<Statement>& log = logs_[which];
-        QHash<QByteArray, QByteArray> fresh;
-        for (const QByteArray& id : made_[which]) fresh.insert(id, newId().toUtf8());
-        for (qsizetype i = 0; i < log.size(); ++i) {
-            sqlite3_stmt* st = stmts_[which][i];
-            const QList<Param>& ps = log[i].params;
-            for (int k = 0; k < ps.size(); ++k) {
-                const Param& p = ps[k];
-                switch (p.kind) {
-                    case Param::null: sqlite3_bind_null(st, k + 1); break;
-                    case Param::integer: sqlite3_bind_int64(st, k + 1, p.i); break;
-                    case Param::real: sqlite3_bind_double(st, k + 1, p.d); break;
-                    case Param::text: {
-                        const auto f = fresh.constFind(p.t);
-                        const QByteArray& v = f != fresh.cend() ? *f : p.t;
-                        sqlite3_bind_text(st, k + 1, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-                        break;
-                    }
-                }
-            }
-            int rc;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            }
-            if (rc != SQLITE_DONE) throw std::runtime_error(sqlite3_errmsg(db_));
-            sqlite3_reset(st);
-        }
-    }
-    double statementsPerDoc() const {
-        qsizetype n = 0;
-        for (const auto& log : logs_) n += log.size();
-        return double(n) / double(logs_.size());
-    }
-
-private:
-    void exec(const char* sql) { sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
-    sqlite3* db_ = nullptr;
-    QList<QList<Statement>> logs_;
-    QHash<QByteArray, sqlite3_stmt*> cache_;
-    QList<QList<sqlite3_stmt*>> stmts_;
-    QList<QSet<QByteArray>> made_;
-};
 
 // ---------------------------------------------------------------- runs
 
@@ -458,12 +275,12 @@ void postCuttings(benchmark::State& state, bool syncFull) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void replay(benchmark::State& state, bool syncFull, const QList<QList<Statement>>& logs) {
+void plain(benchmark::State& state, bool syncFull, const QList<QList<Statement>>& logs) {
     Replay r(copyOfYear(QStringLiteral("plain.db")), syncFull, logs);
     qsizetype n = 0;
     for (auto _ : state) r.run(n++);
     state.SetItemsProcessed(state.iterations());
-    state.counters["statements"] = r.statementsPerDoc();
+    state.counters["statements"] = r.statementsPerRun();
 }
 
 // Prints the ratio of each engine run to the plain run of the same kind.
@@ -505,9 +322,9 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(docs())->Unit(benchmark::kMicrosecond)->UseRealTime();
         };
         reg("engine/purchase/" + sync, [full](benchmark::State& s) { postPurchases(s, full); });
-        reg("plain/purchase/" + sync, [full](benchmark::State& s) { replay(s, full, world->purchaseLogs); });
+        reg("plain/purchase/" + sync, [full](benchmark::State& s) { plain(s, full, world->purchaseLogs); });
         reg("engine/cutting/" + sync, [full](benchmark::State& s) { postCuttings(s, full); });
-        reg("plain/cutting/" + sync, [full](benchmark::State& s) { replay(s, full, world->cuttingLogs); });
+        reg("plain/cutting/" + sync, [full](benchmark::State& s) { plain(s, full, world->cuttingLogs); });
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -5,6 +5,7 @@
 // (default 1) makes smaller units for a quick look. A summary of the
 // figures, their ratios and the goals follows the benchmark table.
 #include "data/app_db.h"
+#include "data/factory.h"
 #include "data/reports.h"
 #include "support/large_unit.h"
 
@@ -24,6 +25,7 @@ struct Unit {
     std::string label;
     std::unique_ptr<AppDb> db;
     std::unique_ptr<Reports> reports;
+    std::unique_ptr<Factory> factory;
     QString customer, barcode, outlet, godam, material;
 };
 
@@ -32,6 +34,7 @@ Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
     u.label = label;
     u.db = AppDb::open(largeunit::ensure(shape));
     u.reports = std::make_unique<Reports>(*u.db);
+    u.factory = std::make_unique<Factory>(*u.db);
     AppDb& db = *u.db;
     u.customer = db.scalar("SELECT id FROM customers WHERE name = ?", {largeunit::customerName(1)}).toString();
     u.outlet = db.scalar("SELECT id FROM locations WHERE name = ?", {largeunit::outletName(0)}).toString();
@@ -89,6 +92,15 @@ const std::vector<Query>& queries() {
          [](Reports& r, const Unit& u) {
              return size_t(
                  r.stockHistory(QStringLiteral("material"), u.godam, std::nullopt, u.material, std::nullopt).size());
+         },
+         100},
+        // the engine's read of one material bucket, as every issue of
+        // material to production does
+        {"MaterialStockRead",
+         [](Reports&, const Unit& u) {
+             const auto [qty, value] = u.factory->stockOf(
+                 StockKey{.location = u.godam, .material = u.material, .stock = QStringLiteral("material")});
+             return size_t(qty > 0 ? 1 : 0) + size_t(value > 0 ? 1 : 0);
          },
          100},
     };

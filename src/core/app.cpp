@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "data/backup.h"
+#include "data/sync_service.h"
 #include "data/factory.h"
 #include "data/reports.h"
 
@@ -41,6 +42,11 @@ Reports& App::reports() {
 Backup& App::backup() {
     if (!backup_) backup_ = std::make_unique<Backup>(*db_, backupDir_);
     return *backup_;
+}
+
+SyncService& App::sync() {
+    if (!sync_) sync_ = std::make_unique<SyncService>(*db_, [this] { refresh(); });
+    return *sync_;
 }
 
 OptRow App::user() {

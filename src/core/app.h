@@ -11,6 +11,7 @@
 class Factory;
 class Reports;
 class Backup;
+class SyncService;
 class FileDialogs;
 class PrintPlatform;
 class QWidget;
@@ -38,9 +39,9 @@ public:
     Reports& reports();
     // The backup service over backupDir(), made on first use.
     Backup& backup();
-    // Further services over the same connection, made on first use like
-    // factory() once they are built: the
-    // sync service (`SyncService`, whose after-pull action is refresh()).
+    // The sync service, made on first use; a pull that changed data ends
+    // in refresh().
+    SyncService& sync();
 
     // The default folder of automatic backups.
     const QString& backupDir() const { return backupDir_; }
@@ -80,6 +81,7 @@ private:
     std::unique_ptr<Factory> factory_;
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<Backup> backup_;
+    std::unique_ptr<SyncService> sync_;
     QString backupDir_;
     std::optional<QJsonObject> posDraft_;
     FileDialogs* fileDialogs_ = nullptr;

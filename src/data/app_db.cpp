@@ -185,6 +185,10 @@ std::unique_ptr<AppDb> AppDb::open(const QString& path) {
     db->execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
     db->execScript(QStringLiteral("PRAGMA synchronous = FULL"));
     db->execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    // Statements and reports sum long runs of journal lines and stock moves
+    // through indexes that do not hold the amounts: a 64 MB page cache keeps
+    // those table pages in memory instead of the 2 MB default.
+    db->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
     if (version == 0) {
         AppDb& d = *db;
         d.tx([&] {

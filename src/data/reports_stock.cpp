@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -39,6 +39,58 @@ struct Bucket {
     bool hasColor = false;
     double qty = 0;
     qint64 value = 0;
+};
+
+// The places of the stock buckets by their keys: an open-addressed table
+// of each key's hash and place, the keys themselves kept end to end in one
+// block, so that a look-up touches little memory.
+class BucketIndex {
+public:
+    // The place of the key's bucket, and whether the key is new (its place
+    // is then the number of keys seen before it).
+    std::pair<quint32, bool> find(std::string_view key) {
+        if ((size_t(count_) + 1) * 2 > slots_.size()) grow();
+        const auto hash = quint32(std::hash<std::string_view>{}(key));
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.place == 0) {
+                slot = {hash, count_ + 1};
+                starts_.push_back(keys_.size());
+                keys_.append(key);
+                return {count_++, true};
+            }
+            if (slot.hash == hash && keyAt(slot.place - 1) == key) return {slot.place - 1, false};
+        }
+    }
+
+private:
+    struct Slot {
+        quint32 hash = 0;
+        quint32 place = 0;  // the bucket's place plus one; 0 = empty
+    };
+
+    std::string_view keyAt(quint32 place) const {
+        const size_t end = place + 1 < starts_.size() ? starts_[place + 1] : keys_.size();
+        return std::string_view(keys_).substr(starts_[place], end - starts_[place]);
+    }
+
+    void grow() {
+        std::vector<Slot> bigger(std::max<size_t>(slots_.size() * 2, 1 << 16));
+        const size_t mask = bigger.size() - 1;
+        for (const Slot& slot : slots_) {
+            if (slot.place == 0) continue;
+            size_t i = slot.hash & mask;
+            while (bigger[i].place != 0) i = (i + 1) & mask;
+            bigger[i] = slot;
+        }
+        slots_ = std::move(bigger);
+    }
+
+    std::vector<Slot> slots_;
+    std::string keys_;
+    std::vector<size_t> starts_;
+    quint32 count_ = 0;
 };
 
 QByteArray columnBytes(sqlite3_stmt* st, int i) {
@@ -84,7 +136,9 @@ QByteArray bucketSums(sqlite3* db, const QString& unit, const QString& stock,
     if (locationId) sqlite3_bind_text(st, 3, l.constData(), int(l.size()), SQLITE_STATIC);
 
     std::vector<Bucket> buckets;
-    std::unordered_map<std::string, size_t> at;
+    std::vector<double> qtys;
+    std::vector<qint64> values;
+    BucketIndex at;
     std::string key;
     for (;;) {
         const int rc = sqlite3_step(st);
@@ -97,7 +151,7 @@ QByteArray bucketSums(sqlite3* db, const QString& unit, const QString& stock,
             key += '\0';
         }
         key += hasColor ? '1' : '0';
-        auto [it, added] = at.try_emplace(key, buckets.size());
+        const auto [place, added] = at.find(key);
         if (added) {
             Bucket b;
             b.location = columnBytes(st, 0);
@@ -105,11 +159,17 @@ QByteArray bucketSums(sqlite3* db, const QString& unit, const QString& stock,
             b.variant = columnBytes(st, 2);
             b.hasColor = hasColor;
             buckets.push_back(std::move(b));
+            qtys.push_back(0);
+            values.push_back(0);
         }
-        Bucket& b = buckets[it->second];
-        b.qty += sqlite3_column_double(st, 3);
-        if (__builtin_add_overflow(b.value, qint64(sqlite3_column_int64(st, 4)), &b.value))
+        // The sums sit apart from the keys: the loop touches little memory.
+        qtys[place] += sqlite3_column_double(st, 3);
+        if (__builtin_add_overflow(values[place], qint64(sqlite3_column_int64(st, 4)), &values[place]))
             throw DbError(SQLITE_ERROR, QStringLiteral("integer overflow"));
+    }
+    for (size_t i = 0; i < buckets.size(); ++i) {
+        buckets[i].qty = qtys[i];
+        buckets[i].value = values[i];
     }
 
     std::sort(buckets.begin(), buckets.end(), [](const Bucket& a, const Bucket& b) {

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/backup.h"
+#include "data/sync_service.h"
 #include "entry_api.h"
 #include "platform/known_folders.h"
 
@@ -78,8 +79,8 @@ StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appP
         setWindowContent(window, result.root);
         // 8. Backup service: the hourly timer and one automatic backup now.
         result.app->backup().start();
-        // 9. Sync service: start() (60-second timer and one attempt now) goes
-        //    here once the service exists.
+        // 9. Sync service: the 60-second timer and one attempt now.
+        result.app->sync().start();
     } catch (...) {
         result.root = nullptr;
         result.error = errorText(std::current_exception());

@@ -13,6 +13,7 @@
 #include "features/reports/reports_menu.h"
 #include "features/security/security_pages.h"
 #include "features/stock/stock_menu.h"
+#include "features/system/system_menu.h"
 
 // The menu pages of each feature. Each feature adds its entries here, one
 // line per page, e.g.
@@ -33,7 +34,7 @@ void entriesMenu(MenuRegistry& menu) {
 void mastersMenu(MenuRegistry& menu) {}
 // The items master list opens the item form instead of the plain master form.
 void itemsMenu(MenuRegistry&) { registerItemForm(); }
-void systemMenu(MenuRegistry& menu) {}
+void systemMenu(MenuRegistry& menu) { registerSystemPages(menu); }  // backup & server
 void securityMenu(MenuRegistry& menu) { registerSecurityPages(menu); }  // users, role permissions
 
 // Made once per process, the first time a shell is built.

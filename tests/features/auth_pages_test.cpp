@@ -153,8 +153,9 @@ TEST_F(PagesTest, SetupStartsWithAdminAndStoresTrimmedValues) {
     for (const char* name : {"setup.unitName", "setup.phone", "setup.address", "setup.ownerName",
                              "setup.password", "setup.confirm"})
         EXPECT_TRUE(inputOf(field(name))->text().isEmpty()) << name;
-    EXPECT_EQ(root->page()->findChildren<QPushButton*>().size(), 1)
-        << "only \"Create & Start\" until joining and restoring exist";
+    // "Create & Start", and "Restore a backup" while this PC has no unit.
+    EXPECT_EQ(root->page()->findChildren<QPushButton*>().size(), 2);
+    EXPECT_NE(root->page()->findChild<QPushButton*>("setup.restore"), nullptr);
 
     type(field("setup.unitName"), "  Rangrez Stitching  ");
     type(field("setup.phone"), "  0300 1234567 ");
@@ -253,6 +254,8 @@ TEST_F(PagesTest, SetupOnAPcWithAUnitButNoUserCreatesOnlyTheAdmin) {
     db().createUnit("Stored Unit", std::nullopt, QStringLiteral("042 111"));
     showRoot();
     ASSERT_EQ(pageName(), "setupPage");
+    EXPECT_EQ(root->page()->findChild<QPushButton*>("setup.restore"), nullptr)
+        << "a PC with a unit is offered no restore";
     fillSetup();
     type(field("setup.unitName"), "");
     qobject_cast<SetupPage*>(root->page())->save();

@@ -8,6 +8,7 @@
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/table_card.h"
 #include "data/factory.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/unit_builder.h"
 
@@ -26,28 +27,19 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-class BalancesTest : public ::testing::Test {
+class BalancesTest : public UnitFixture {
 protected:
+    BalancesTest() : UnitFixture(QDateTime(QDate(2025, 1, 20), QTime(9, 0), Qt::UTC)) {}
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        b = std::make_unique<UnitBuilder>(app->db());
-        b->setUpUnit();
-        root = std::make_unique<QWidget>();
-        root->resize(1280, 720);
-        app->attachTo(root.get());
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
+        attachRoot({1280, 720}, false);
         seed();
     }
     void TearDown() override {
         setPaymentFormOpener({});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    Factory& f() { return app->factory(); }
 
     void opening(const QString& account, qint64 amount, const QString& party, const QString& date = "2024-12-20") {
         f().openingBalance({.account = account, .amount = amount, .date = date, .party = party});
@@ -137,11 +129,6 @@ protected:
         authfix::signInAs(db, username, username);
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 20), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
-    std::unique_ptr<QWidget> root;
     QString bilal, kamran, zain, mills, looms, aslam, babar, chand, dawood;
 };
 

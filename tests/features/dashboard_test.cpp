@@ -7,6 +7,7 @@
 #include "core/theme.h"
 #include "data/factory.h"
 #include "data/reports.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/journal_seed.h"
 
@@ -26,22 +27,9 @@ QStringList texts(const QWidget* card) {
     return t;
 }
 
-class DashboardTest : public ::testing::Test {
+class DashboardTest : public AppFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        authfix::setUpUnit(db());
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-    }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        app.reset();
-    }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
+    void SetUp() override { start(QSize(), false); }  // a root of no set size, not shown
     DashboardPage* build() {
         delete page_;
         page_ = new DashboardPage(*app, [this](const QString& key) { opened << key; }, root.get());
@@ -57,9 +45,6 @@ protected:
         authfix::signInAs(db(), username, username);
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
     QPointer<DashboardPage> page_;
     QStringList opened;
 };

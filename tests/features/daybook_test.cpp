@@ -7,6 +7,7 @@
 #include "core/app.h"
 #include "core/widgets/layout_parts.h"
 #include "data/clock.h"
+#include "support/app_fixture.h"
 #include "support/fake_print_service.h"
 #include "support/journal_seed.h"
 
@@ -28,23 +29,21 @@ private:
     QDateTime t_;
 };
 
-class DaybookTest : public ::testing::Test {
+class DaybookTest : public AppFixture {
 protected:
     void SetUp() override {
         unit = std::make_unique<SeededUnit>();
-        app = std::make_unique<App>(std::move(unit->db), tmp.filePath("backups"));
+        openDb(std::move(unit->db));
+        if (HasFatalFailure()) return;
         setClock(&clock);
-        root = std::make_unique<QWidget>();
-        root->resize(1280, 720);
-        app->attachTo(root.get());
+        attachRoot({1280, 720}, false);
         setReportPrintService(&printer);
     }
     void TearDown() override {
         setReportPrintService(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
+        closeWindows();
         unit.reset();
-        app.reset();
+        AppFixture::TearDown();
         setClock(nullptr);
     }
     static const DaybookLine* line(const DaybookDay& d, const QString& label) {
@@ -63,11 +62,8 @@ protected:
         return out;
     }
 
-    QTemporaryDir tmp;
     FixedClock clock{QDate(2025, 1, 8)};  // the third seeded day
     std::unique_ptr<SeededUnit> unit;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
     FakePrintService printer;
 };
 

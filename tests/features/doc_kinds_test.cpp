@@ -7,6 +7,7 @@
 #include "features/entries/doc_details.h"
 #include "features/entries/doc_kinds.h"
 #include "features/entries/doc_list_page.h"
+#include "support/app_fixture.h"
 #include "support/fake_print_service.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
@@ -24,24 +25,19 @@ namespace {
 QString dump(const QStringList& l) { return l.join(QStringLiteral(" | ")); }
 
 // A unit with one document (at least) of every kind, all in March 2025.
-class SeededUnit : public ::testing::Test {
+class SeededUnit : public UnitFixture {
 protected:
+    SeededUnit() : UnitFixture(QDateTime(QDate(2025, 3, 20), QTime(9, 0))) {}
     void SetUp() override {
-        setClock(&clock);
-        ASSERT_TRUE(tmp.isValid());
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("unit.db")), tmp.filePath("backups"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         seed();
         ASSERT_TRUE(brokenInvariants(db()).isEmpty()) << brokenInvariants(db()).join("\n").toStdString();
     }
     void TearDown() override {
         setDocPrintService(nullptr);
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
 
     void seed() {
         godam = b->godam();
@@ -130,10 +126,6 @@ protected:
         return out;
     }
 
-    TickingClock clock{QDateTime(QDate(2025, 3, 20), QTime(9, 0))};
-    QTemporaryDir tmp;
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString godam, shop, red, kurtaS, kurtaM, lawn, thread, ali, bilal, ghani, sara;
     QString purchaseId, cuttingId, stitchingId, transferId, posId, saleId, returnId, recoveryId;
 };

@@ -13,6 +13,7 @@
 #include "features/entries/doc_list_page.h"
 #include "features/home/home_shell.h"
 #include "features/home/menu.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/fake_print_service.h"
 #include "support/unit_builder.h"
@@ -58,18 +59,13 @@ constexpr FormClass kAllForms[] = {FormClass::production, FormClass::purchase, F
                                    FormClass::transfer,   FormClass::payment,  FormClass::salary,
                                    FormClass::openingBalance, FormClass::stock};
 
-class DocListTest : public ::testing::Test {
+class DocListTest : public UnitFixture {
 protected:
+    DocListTest() : UnitFixture(QDateTime(QDate(2025, 3, 20), QTime(9, 0))) {}
     void SetUp() override {
-        setClock(&clock);
-        ASSERT_TRUE(tmp.isValid());
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-        root->resize(1280, 720);
-        root->show();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
+        attachRoot();
         godam = b->godam();
         red = b->color("Red");
         kurta = b->variant(b->item("Kurta", 500, 800), b->size("S", 1), red);
@@ -80,18 +76,13 @@ protected:
         power = db().tx([&] { return db().insert("expense_heads", Row{{"name", "Electricity"}}); });
     }
     void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->close();
+        closeDialogs();
         delete page_;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (FormClass c : kAllForms) setFormFactory(c, {});
         setDocPrintService(nullptr);
-        root.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
 
     DocListPage* page(const QString& key) {
         delete page_;
@@ -157,11 +148,6 @@ protected:
             });
     }
 
-    TickingClock clock{QDateTime(QDate(2025, 3, 20), QTime(9, 0))};
-    QTemporaryDir tmp;
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
-    std::unique_ptr<QWidget> root;
     QPointer<DocListPage> page_;
     QList<FormRequest> made;
     int roles = 0;

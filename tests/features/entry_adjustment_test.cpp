@@ -8,6 +8,7 @@
 #include "features/entries/adjustment_form.h"
 #include "features/entries/entry_forms.h"
 #include "features/items/choice_field.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -22,13 +23,11 @@
 
 namespace {
 
-class StockFormTest : public ::testing::Test {
+class StockFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         godam = db().godamId();
         red = b->color("Red");
         blue = b->color("Blue");
@@ -40,12 +39,8 @@ protected:
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
     StockForm* open(bool opening, const OptRow& row = std::nullopt) {
         forms.push_back(std::unique_ptr<StockForm>(static_cast<StockForm*>(openStockForm(*app, opening, row))));
         return forms.back().get();
@@ -71,10 +66,6 @@ protected:
     }
     QString lastId() { return db().scalar("SELECT id FROM adjustments ORDER BY created_at DESC LIMIT 1").toString(); }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString godam, red, blue, cloth, shirt, sRed, shop;
     std::vector<std::unique_ptr<StockForm>> forms;
 };

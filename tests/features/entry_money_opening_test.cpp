@@ -7,6 +7,7 @@
 #include "data/clock.h"
 #include "features/entries/opening_balance_form.h"
 #include "features/items/choice_field.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -21,24 +22,18 @@
 
 namespace {
 
-class OpeningFormTest : public ::testing::Test {
+class OpeningFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         customer = b->customer("Bilal Traders");
         worker = b->worker("Asif");
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
     OpeningBalanceForm* open(const OptRow& row = std::nullopt) {
         forms.push_back(std::make_unique<OpeningBalanceForm>(*app, row));
         return forms.back().get();
@@ -49,10 +44,6 @@ protected:
         QTest::keyClicks(input, text);
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString customer, worker;
     std::vector<std::unique_ptr<OpeningBalanceForm>> forms;
 };

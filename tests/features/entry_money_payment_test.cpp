@@ -11,6 +11,7 @@
 #include "features/entries/money_forms.h"
 #include "features/entries/payment_form.h"
 #include "features/entries/doc_kinds.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -25,25 +26,18 @@
 
 namespace {
 
-class PaymentFormTest : public ::testing::Test {
+class PaymentFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         worker = b->worker("Asif");
         customer = b->customer("Bilal Traders");
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
     PaymentForm* open(const QString& kind, const OptRow& row = std::nullopt,
                       const std::optional<QString>& party = std::nullopt) {
         forms.push_back(std::make_unique<PaymentForm>(*app, kind, row, party));
@@ -79,10 +73,6 @@ protected:
     }
     int count(const QString& sql) { return int(db().intOf(sql)); }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString worker, customer;
     std::vector<std::unique_ptr<PaymentForm>> forms;
 };

@@ -7,6 +7,7 @@
 #include "data/clock.h"
 #include "features/entries/salary_form.h"
 #include "features/items/choice_field.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -20,25 +21,20 @@
 
 namespace {
 
-class SalaryFormTest : public ::testing::Test {
+class SalaryFormTest : public UnitFixture {
 protected:
+    SalaryFormTest() : UnitFixture(QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::LocalTime)) {}
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         clerk = b->worker("Clerk", "employee", false);
         db().tx([&] { db().update("staff", clerk, Row{{"monthly_salary", 2500000}}); });
         b->worker("Cutter");
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
     SalaryForm* open(const OptRow& row = std::nullopt) {
         forms.push_back(std::make_unique<SalaryForm>(*app, row));
         return forms.back().get();
@@ -62,10 +58,6 @@ protected:
         return app->factory().salary(a);
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2026, 1, 15), QTime(9, 0), Qt::LocalTime)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString clerk;
     std::vector<std::unique_ptr<SalaryForm>> forms;
 };

@@ -9,6 +9,7 @@
 #include "data/clock.h"
 #include "features/entries/entry_forms.h"
 #include "features/entries/sale_form.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -22,13 +23,11 @@
 
 namespace {
 
-class SaleFormTest : public ::testing::Test {
+class SaleFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         godam = db().godamId();
         const QString s = b->size("S", 1);
         const QString red = b->color("Red");
@@ -48,13 +47,8 @@ protected:
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
     SaleForm* open(bool isReturn, const OptRow& row = std::nullopt) {
         forms.push_back(std::make_unique<SaleForm>(*app, row, isReturn));
         SaleForm* form = forms.back().get();
@@ -97,10 +91,6 @@ protected:
         return "<none>";
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString godam, shirt, sRed, customer;
     std::vector<std::unique_ptr<SaleForm>> forms;
 };

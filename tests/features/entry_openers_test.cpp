@@ -10,6 +10,7 @@
 #include "features/entries/production_form.h"
 #include "features/entries/purchase_form.h"
 #include "features/entries/transfer_form.h"
+#include "support/app_fixture.h"
 #include "support/unit_builder.h"
 
 #include <QCoreApplication>
@@ -23,31 +24,18 @@
 
 namespace {
 
-class EntryOpenersTest : public ::testing::Test {
+class EntryOpenersTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(app->db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         registerEntryForms();
-    }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
     }
     static QString titleOf(QWidget* form) {
         if (auto* d = qobject_cast<QDialog*>(form)) return d->windowTitle();
         auto* t = form->findChild<QLabel*>("entry.title");
         return t ? t->text() : QString();
     }
-
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
 };
 
 TEST_F(EntryOpenersTest, EachKindsButtonsMakeTheirForm) {

@@ -7,6 +7,7 @@
 #include "data/clock.h"
 #include "features/entries/entry_forms.h"
 #include "features/entries/production_form.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -21,13 +22,11 @@
 
 namespace {
 
-class ProductionFormTest : public ::testing::Test {
+class ProductionFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         s = b->size("S", 1);
         m = b->size("M", 2);
         red = b->color("Red");
@@ -58,12 +57,8 @@ protected:
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
     ProductionForm* open(const QString& stage, const OptRow& row = std::nullopt) {
         forms.push_back(std::unique_ptr<ProductionForm>(
             static_cast<ProductionForm*>(openProductionForm(*app, stage, row))));
@@ -90,10 +85,6 @@ protected:
         return db().query("SELECT * FROM production_docs WHERE stage = 'cutting' AND is_void = 0 ORDER BY created_at DESC")[0];
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString s, m, red, cloth, shirt, sRed, mRed, cutter, stitcher, clerk;
     std::vector<std::unique_ptr<ProductionForm>> forms;
 };

@@ -8,6 +8,7 @@
 #include "data/clock.h"
 #include "features/entries/entry_forms.h"
 #include "features/entries/purchase_form.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -23,13 +24,11 @@
 
 namespace {
 
-class PurchaseFormTest : public ::testing::Test {
+class PurchaseFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         red = b->color("Red");
         cloth = b->material("Cloth", true);
         lawn = b->material("Lawn", true);
@@ -38,12 +37,8 @@ protected:
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
     PurchaseForm* open(const OptRow& row = std::nullopt) {
         forms.push_back(std::unique_ptr<PurchaseForm>(static_cast<PurchaseForm*>(openPurchaseForm(*app, row))));
         PurchaseForm* f = forms.back().get();
@@ -67,10 +62,6 @@ protected:
     }
     Row savedRow(const QString& id) { return db().get("purchases", id); }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString red, cloth, lawn, thread, supplier;
     std::vector<std::unique_ptr<PurchaseForm>> forms;
 };

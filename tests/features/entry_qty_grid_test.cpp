@@ -4,6 +4,7 @@
 #include "core/widgets/num_field.h"
 #include "data/clock.h"
 #include "features/entries/qty_grid.h"
+#include "support/app_fixture.h"
 #include "support/unit_builder.h"
 
 #include <QCoreApplication>
@@ -16,13 +17,11 @@
 
 namespace {
 
-class QtyGridTest : public ::testing::Test {
+class QtyGridTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(app->db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         s = b->size("S", 1);
         m = b->size("M", 2);
         red = b->color("Red");
@@ -36,12 +35,8 @@ protected:
     }
     void TearDown() override {
         grid.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
     QtyBlocks* makeGrid(std::optional<QString> rateLabel = QStringLiteral("Cutting Rate / pc"),
                         std::optional<QString> rateKey = QStringLiteral("cutting_rate")) {
         grid = std::make_unique<QtyBlocks>(db(), blocks, [this] { ++changes, grid->reload(); }, rateLabel, rateKey);
@@ -50,10 +45,6 @@ protected:
         return grid.get();
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString s, m, red, blue, black, shirt, sBlue, sRed, mBlack, mBlue;
     QtyBlockList blocks;
     std::unique_ptr<QtyBlocks> grid;

@@ -6,6 +6,7 @@
 #include "data/clock.h"
 #include "features/entries/entry_forms.h"
 #include "features/entries/transfer_form.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
@@ -18,13 +19,11 @@
 
 namespace {
 
-class TransferFormTest : public ::testing::Test {
+class TransferFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("b"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         godam = db().godamId();
         const QString s = b->size("S", 1);
         const QString red = b->color("Red");
@@ -42,12 +41,8 @@ protected:
     }
     void TearDown() override {
         forms.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
     TransferForm* open(bool toGodam, const OptRow& row = std::nullopt) {
         forms.push_back(std::unique_ptr<TransferForm>(static_cast<TransferForm*>(openTransferForm(*app, toGodam, row))));
         TransferForm* f = forms.back().get();
@@ -60,10 +55,6 @@ protected:
         QTest::keyClicks(input, text);
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     QString godam, shirt, sRed;
     std::vector<std::unique_ptr<TransferForm>> forms;
 };

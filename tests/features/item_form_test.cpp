@@ -13,6 +13,7 @@
 #include "features/masters/master_defs.h"
 #include "features/masters/master_fields.h"
 #include "features/masters/master_list_page.h"
+#include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/temp_db.h"
 #include "support/unit_builder.h"
@@ -35,14 +36,11 @@ namespace {
 
 void processDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-class ItemFormTest : public ::testing::Test {
+class ItemFormTest : public UnitFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        b = std::make_unique<UnitBuilder>(db());
-        b->setUpUnit();
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
         s = b->size("S", 1);
         m = b->size("M", 2);
         l = b->size("L", 3);
@@ -53,13 +51,8 @@ protected:
     }
     void TearDown() override {
         pages.clear();
-        processDeletes();
-        b.reset();
-        app.reset();
-        setClock(nullptr);
+        UnitFixture::TearDown();
     }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
 
     // A saved item with variants in these (colour, size) cells.
     QString savedItem(const QString& name, const QList<ColorSize>& cells) {
@@ -163,10 +156,6 @@ protected:
         return key;
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 6), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
     std::vector<std::unique_ptr<ItemFormPage>> pages;
     QString s, m, l, red, blue, cloth, thread;
 };

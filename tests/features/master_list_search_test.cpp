@@ -26,6 +26,7 @@ protected:
         authfix::setUpUnit(app->db());
     }
     Factory& f() { return app->factory(); }
+    AppDb& db() { return app->db(); }
 
     // The rows of which a shown text holds the key, found the slow way.
     static QList<int> expected(const MasterList& list, const QString& key) {
@@ -101,6 +102,34 @@ TEST_F(MasterListSearchTest, FindsWhatTheShownTextsHold) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(names(items, items.matches(MasterList::searchKey(c.typed))), c.names) << c.typed;
+}
+
+TEST_F(MasterListSearchTest, RowsComeInTheDatabasesOrderOfLowerName) {
+    // ASCII letters in either case, letters SQLite's lower() leaves alone,
+    // a character between the capitals and the small letters, shared
+    // beginnings longer than four letters, and characters beyond U+FFFF
+    // (which UTF-16 and UTF-8 order differently).
+    const QStringList names{"zebra",          "Apple",        "apple pie",      "Äpfel",
+                            "äpfel",          "a_b",          "aB",             "Kurta Style 10",
+                            "Kurta Style 2",  "Kurta Style",  "kurta style 1",  "12 Kids",
+                            "Ωmega",          "\uFF21 wide", "\U0001D49C script", "Éclair", "eclair",
+                            "~tilde",         "Z"};
+    db().tx([&] {
+        for (const QString& name : names)
+            db().insert("colors", Row{{"name", name}, {"is_active", qint64(name.startsWith(u'K') ? 0 : 1)}});
+    });
+    for (const bool inactive : {false, true}) {
+        QStringList want;
+        for (const Row& r : db().query(QString("SELECT name FROM colors") +
+                                       (inactive ? "" : " WHERE is_active = 1") + " ORDER BY lower(name)"))
+            want << r.text("name");
+        MasterList list(db(), masterDef("colors"));
+        list.read(inactive);
+        QStringList got;
+        for (const Row& r : list.rows()) got << r.text("name");
+        EXPECT_EQ(got, want) << "showing inactive: " << inactive;
+        EXPECT_EQ(got.size(), inactive ? names.size() : names.size() - 3);
+    }
 }
 
 TEST_F(MasterListSearchTest, ColumnsFitTheRowsShown) {

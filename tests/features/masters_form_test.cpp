@@ -8,6 +8,7 @@
 #include "features/masters/master_values.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 
 #include <QApplication>
@@ -23,26 +24,9 @@
 
 namespace {
 
-class MasterFormTest : public ::testing::Test {
+class MasterFormTest : public AppFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        authfix::setUpUnit(db());
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-        root->resize(1000, 700);
-        root->show();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        app.reset();
-    }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
+    void SetUp() override { start({1000, 700}); }
 
     // Opens the form and records every result it reports.
     MasterFormDialog* open(const QString& key, const OptRow& row = std::nullopt) {
@@ -77,9 +61,6 @@ protected:
         return r.value_or(Row{});
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
     QList<bool> results;
 };
 

@@ -7,6 +7,7 @@
 #include "data/factory.h"
 #include "features/masters/master_form.h"
 #include "features/masters/master_list_page.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 
 #include <QApplication>
@@ -22,26 +23,9 @@
 
 namespace {
 
-class MasterListTest : public ::testing::Test {
+class MasterListTest : public AppFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        authfix::setUpUnit(db());
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-        root->resize(1100, 700);
-        root->show();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        app.reset();
-    }
-    AppDb& db() { return app->db(); }
-    Factory& f() { return app->factory(); }
+    void SetUp() override { start({1100, 700}); }
 
     MasterListPage* page(const QString& key) {
         delete page_;
@@ -76,9 +60,6 @@ protected:
         authfix::signInAs(db(), "Limited", "limited");
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
     QPointer<MasterListPage> page_;
 };
 

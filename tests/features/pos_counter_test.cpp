@@ -327,6 +327,39 @@ TEST_F(CounterTest, PhoneFindsTheLastNameFromSeven) {
     EXPECT_EQ(page->nameInput()->text(), "Sana");
 }
 
+TEST_F(CounterTest, KeysOnAnEmptyBillAndAnOldTill) {
+    app->factory().openTill("2025-01-03", 0);
+    open();
+    EXPECT_EQ(page->tillLabel()->text(), "Till " + app->factory().currentShift()->text("doc_no") +
+                                             "  open since 03-Jan-2025");
+    EXPECT_TRUE(page->scanInput()->hasFocus());
+    QTest::keyClick(page->scanInput(), Qt::Key_F9);
+    QTest::keyClick(page->scanInput(), Qt::Key_F8);
+    EXPECT_FALSE(page->payDialog());
+    EXPECT_TRUE(app->factory().heldBills().isEmpty());
+    EXPECT_FALSE(page->payButton()->isEnabled());
+
+    scan("111");
+    page->pay();
+    PayDialog* first = page->payDialog();
+    ASSERT_TRUE(first);
+    page->pay();  // one payment dialog at a time
+    EXPECT_EQ(page->payDialog(), first);
+    first->reject();
+
+    // "Clear", then "Cancel", keeps the bill; confirming empties it.
+    for (bool yes : {false, true}) {
+        page->askClear();
+        QDialog* ask = nullptr;
+        for (QDialog* d : root->findChildren<QDialog*>())
+            if (d->isVisible() && d != first) ask = d;
+        ASSERT_TRUE(ask);
+        for (QPushButton* btn : ask->findChildren<QPushButton*>())
+            if (btn->text() == (yes ? "Clear" : "Cancel")) btn->click();
+        EXPECT_EQ(page->bill().isEmpty(), yes);
+    }
+}
+
 TEST_F(CounterTest, ScreenshotWithThreeLines) {
     open();
     scan("111");
@@ -339,6 +372,8 @@ TEST_F(CounterTest, ScreenshotWithThreeLines) {
     QTest::keyClicks(page->nameInput(), "Sana");
     page->render();
     ASSERT_EQ(page->bill().lines.size(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
     EXPECT_TRUE(root->grab().save("/tmp/pos.png"));
 }
 

@@ -12,6 +12,7 @@
 #include "core/widgets/layout_parts.h"
 #include "data/clock.h"
 #include "support/auth_fixture.h"
+#include "support/app_fixture.h"
 #include "support/fake_print_service.h"
 #include "support/journal_seed.h"
 
@@ -33,23 +34,21 @@ private:
     QDateTime t_;
 };
 
-class ReportsViewTest : public ::testing::Test {
+class ReportsViewTest : public AppFixture {
 protected:
     void SetUp() override {
         unit = std::make_unique<SeededUnit>();
-        app = std::make_unique<App>(std::move(unit->db), tmp.filePath("backups"));
+        openDb(std::move(unit->db));
+        if (HasFatalFailure()) return;
         setClock(&clock);
-        root = std::make_unique<QWidget>();
-        root->resize(1280, 720);
-        app->attachTo(root.get());
+        attachRoot({1280, 720}, false);
         setReportPrintService(&printer);
     }
     void TearDown() override {
         setReportPrintService(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
+        closeWindows();
         unit.reset();
-        app.reset();
+        AppFixture::TearDown();
         setClock(nullptr);
     }
     ReportView* view(const QString& key, std::optional<QString> choice = std::nullopt,
@@ -70,11 +69,8 @@ protected:
         authfix::signInAs(app->db(), name, name.toLower());
     }
 
-    QTemporaryDir tmp;
     FixedClock clock{QDate(2025, 1, 20)};
     std::unique_ptr<SeededUnit> unit;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
     FakePrintService printer;
 };
 

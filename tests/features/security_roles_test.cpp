@@ -11,6 +11,7 @@
 #include "features/security/security_pages.h"
 #include "features/security/users_page.h"
 #include "features/home/menu.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 
 #include <QApplication>
@@ -32,25 +33,8 @@ using Set = QSet<QString>;
 
 const QStringList kAllActions{"view", "add", "edit", "delete", "print"};
 
-class RolesTest : public ::testing::Test {
+class RolesTest : public AppFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        authfix::setUpUnit(db());
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-        root->resize(1280, 720);
-        root->show();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        app.reset();
-    }
-    AppDb& db() { return app->db(); }
 
     RolePermissionsPage* open() {
         delete page_;
@@ -115,9 +99,6 @@ protected:
                           {authfix::roleId(db(), role)});
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
     RolePermissionsPage* page_ = nullptr;
 };
 

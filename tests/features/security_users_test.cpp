@@ -12,6 +12,7 @@
 #include "features/security/user_dialog.h"
 #include "features/security/user_form.h"
 #include "features/security/users_page.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 
 #include <QApplication>
@@ -29,25 +30,8 @@
 
 namespace {
 
-class UsersTest : public ::testing::Test {
+class UsersTest : public AppFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        adminId = authfix::setUpUnit(db());
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-        root->resize(1280, 720);
-        root->show();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        app.reset();
-    }
-    AppDb& db() { return app->db(); }
 
     UsersPage* open() {
         delete page_;
@@ -104,11 +88,7 @@ protected:
         });
     }
 
-    QTemporaryDir tmp;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
     UsersPage* page_ = nullptr;
-    QString adminId;
 };
 
 TEST(UserFormChecks, RequiredAndPasswordRules) {

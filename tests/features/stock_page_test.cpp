@@ -14,6 +14,7 @@
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/table_card.h"
 #include "data/factory.h"
+#include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/unit_builder.h"
 
@@ -32,27 +33,15 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-class StockTest : public ::testing::Test {
+class StockTest : public UnitFixture {
 protected:
+    StockTest() : UnitFixture(QDateTime(QDate(2025, 1, 20), QTime(9, 0), Qt::UTC)) {}
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        b = std::make_unique<UnitBuilder>(app->db());
-        b->setUpUnit();
-        root = std::make_unique<QWidget>();
-        root->resize(1280, 720);
-        app->attachTo(root.get());
+        UnitFixture::SetUp();
+        if (HasFatalFailure()) return;
+        attachRoot({1280, 720}, false);
         seed();
     }
-    void TearDown() override {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        b.reset();
-        app.reset();
-        setClock(nullptr);
-    }
-    Factory& f() { return app->factory(); }
     QString docNo(const QString& table, const QString& id) {
         return app->db().get(table, id).text("doc_no");
     }
@@ -146,11 +135,6 @@ protected:
         return all.isEmpty() ? nullptr : all.last();
     }
 
-    QTemporaryDir tmp;
-    TickingClock clock{QDateTime(QDate(2025, 1, 20), QTime(9, 0), Qt::UTC)};
-    std::unique_ptr<App> app;
-    std::unique_ptr<UnitBuilder> b;
-    std::unique_ptr<QWidget> root;
     QString godam, shop, red, blue, sizeM, sizeL, tops, bottoms, shirt, trouser;
     QString shirtMRed, shirtLRed, shirtMBlue, trouserMBlue, cloth, lining, button;
     QString clothIn, clothDamage, shirtIn, toShop;

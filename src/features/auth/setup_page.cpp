@@ -6,10 +6,12 @@
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
+#include "features/system/restore_flow.h"
 #include "line_field.h"
 #include "login_page.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,6 +109,21 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
     save_->setObjectName("setup.save");
     save_->setFixedHeight(46);
     card_->addChild(save_, 18);
+
+    // While this PC has no unit it may take one from a backup instead.
+    if (!app_.db().setting(QStringLiteral("unit_id"))) {
+        auto* choices = new QWidget(host);
+        choices->setObjectName("setup.choices");
+        auto* row = new QHBoxLayout(choices);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch();
+        QPushButton* restore = makeButton(QStringLiteral("Restore a backup"), ButtonKind::text, choices);
+        restore->setObjectName("setup.restore");
+        connect(restore, &QPushButton::clicked, this, [this] { restoreFlow(this); });
+        row->addWidget(restore);
+        row->addStretch();
+        card_->addChild(choices, 10);
+    }
 
     // Enter in a text input goes on to the next input; Enter in the
     // password does nothing; Enter in the confirmation saves.

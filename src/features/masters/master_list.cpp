@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -56,11 +57,14 @@ bool isCoded(F kind) { return kind == F::lookup || kind == F::choice || kind == 
 // The order of SQLite's "ORDER BY lower(name)": its lower() changes only the
 // ASCII letters, and texts compare byte by byte in UTF-8, which is the order
 // of the code points; a missing name comes first.
+//
+// Each name becomes a sort key in one shared buffer: its UTF-16 units with
+// the ASCII capitals lowered, ranked into code point order and written
+// high byte first, so that memcmp gives the order.
 struct NameKey {
     bool missing;
-    quint64 head;  // the first four ranked code units, for a quick answer
-    const QChar* text;
-    qsizetype size;
+    qsizetype offset;  // in the buffer, in bytes
+    qsizetype size;    // in bytes
     int row;
 };
 
@@ -68,20 +72,8 @@ char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + (
 
 // UTF-16 puts the surrogates of the code points above U+FFFF before
 // U+E000..U+FFFF; in UTF-8 (and code point) order they come after.
-quint64 ranked(char16_t c) {
-    return c >= 0xD800 && c < 0xE000 ? quint64(c) + 0x2000 : c >= 0xE000 ? quint64(c) - 0x800 : quint64(c);
-}
-
-bool lowerNameLess(const NameKey& a, const NameKey& b) {
-    if (a.missing || b.missing) return a.missing && !b.missing;
-    // An absent unit counts as 0 in head, so unequal heads already decide.
-    if (a.head != b.head) return a.head < b.head;
-    const qsizetype n = std::min(a.size, b.size);
-    for (qsizetype i = 4; i < n; ++i) {
-        const char16_t c = lowerAscii(a.text[i].unicode()), d = lowerAscii(b.text[i].unicode());
-        if (c != d) return ranked(c) < ranked(d);
-    }
-    return a.size < b.size;
+char16_t ranked(char16_t c) {
+    return c >= 0xD800 && c < 0xE000 ? char16_t(c + 0x2000) : c >= 0xE000 ? char16_t(c - 0x800) : c;
 }
 
 // Sorts the rows by lower() of their column at namePlace, as the statement's
@@ -89,23 +81,39 @@ bool lowerNameLess(const NameKey& a, const NameKey& b) {
 // which costs more than sorting the rows here. Rows of equal names keep the
 // order they were read in.
 void sortByLowerName(Rows& rows, qsizetype namePlace) {
-    QStringList names;  // keeps the texts the keys point into
-    names.reserve(rows.size());
-    std::vector<NameKey> keys;
-    keys.reserve(size_t(rows.size()));
-    for (int i = 0; i < int(rows.size()); ++i) {
+    const int n = int(rows.size());
+    auto nameOf = [&](int i) -> const QVariant* {
         const QVariantList& v = rows[i].values();
-        const bool missing = namePlace >= v.size() || v[namePlace].isNull();
-        names.append(missing ? QString() : v[namePlace].toString());
-        const QString& name = names.back();
-        quint64 head = 0;
-        for (qsizetype k = 0; k < 4; ++k)
-            head = head << 16 | (k < name.size() ? ranked(lowerAscii(name[k].unicode())) : 0);
-        keys.push_back({missing, head, name.constData(), name.size(), i});
+        return namePlace < v.size() && !v[namePlace].isNull() ? &v[namePlace] : nullptr;
+    };
+    std::vector<NameKey> keys;
+    keys.reserve(size_t(n));
+    std::vector<unsigned char> buffer;
+    for (int i = 0; i < n; ++i) {
+        const QVariant* value = nameOf(i);
+        if (!value) {
+            keys.push_back({true, 0, 0, i});
+            continue;
+        }
+        const QString name = value->toString();
+        const qsizetype offset = qsizetype(buffer.size());
+        buffer.resize(buffer.size() + size_t(name.size()) * 2);
+        unsigned char* out = buffer.data() + offset;
+        for (const QChar c : name) {
+            const char16_t r = ranked(lowerAscii(c.unicode()));
+            *out++ = static_cast<unsigned char>(r >> 8);
+            *out++ = static_cast<unsigned char>(r & 0xFF);
+        }
+        keys.push_back({false, offset, name.size() * 2, i});
     }
-    std::stable_sort(keys.begin(), keys.end(), lowerNameLess);
+    const unsigned char* base = buffer.data();
+    std::stable_sort(keys.begin(), keys.end(), [base](const NameKey& a, const NameKey& b) {
+        if (a.missing || b.missing) return a.missing && !b.missing;
+        const int c = std::memcmp(base + a.offset, base + b.offset, size_t(std::min(a.size, b.size)));
+        return c != 0 ? c < 0 : a.size < b.size;
+    });
     Rows sorted;
-    sorted.reserve(rows.size());
+    sorted.reserve(n);
     for (const NameKey& k : keys) sorted.append(std::move(rows[k.row]));
     rows = std::move(sorted);
 }

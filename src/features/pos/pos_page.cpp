@@ -111,6 +111,12 @@ PosPage::~PosPage() {
     }
 }
 
+void PosPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    render();
+    focusScan();
+}
+
 QWidget* PosPage::makeCounter() {
     auto* counter = new QWidget;
     counter->setObjectName("pos.counter");

@@ -81,6 +81,9 @@ public:
     // Prints the receipt of a saved bill; a failure is only reported.
     void printReceipt(const QString& saleId, bool duplicate);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void addRow(const Row& goodsRow);
     void notify(const std::optional<Notice>& notice);

@@ -1,0 +1,101 @@
+#pragma once
+#include "app_db.h"
+#include "outbox.h"
+#include "sync_client.h"
+
+#include <QJsonArray>
+#include <QObject>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+// Shares the unit's data with the other PCs through the unit's sync server:
+// pushes the outbox, pulls what changed elsewhere, keeps this PC's counters
+// ahead of the data and its clock checked against the server's; connects,
+// joins and disconnects this PC and manages the unit's PCs on the server.
+// Everything runs on the event loop; an operation that talks to the server
+// completes later through its callback, which gets the error (an AppError
+// with its sentence, or another exception) or nullptr. changed() tells the
+// listeners that running(), error(), clockWarning(), lastSync() or
+// connected() may have moved.
+class SyncService : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kIntervalSeconds = 60;
+    static constexpr int kPullLimit = 2000;
+    using Done = std::function<void(std::exception_ptr error)>;
+
+    // onPulled runs after a sync whose pulled rows changed local data. A
+    // null transport means the real one on QNetworkAccessManager.
+    SyncService(AppDb& db, std::function<void()> onPulled, std::shared_ptr<HttpTransport> transport = {},
+                QObject* parent = nullptr);
+    ~SyncService() override;
+
+    // Makes the 60-second timer once, then starts one attempt without
+    // waiting for it. Never throws.
+    void start();
+    // One sync; every error is dropped (the run keeps it in error()).
+    void trySync(std::function<void()> done = {});
+    // One sync, or the one already running; without a connection it
+    // completes at once. Fails with an AppError carrying error().
+    void sync(Done done = {});
+    // Waits for the sync in flight (ignoring its failure), then runs the
+    // action; the action's error reaches done unchanged.
+    void paused(std::function<void()> action, Done done);
+    // Connects this PC, which has a unit, to a server with its key, queues
+    // every row again and runs the first sync. Needs SYSTEM edit.
+    void connect(const QString& address, const QString& serverKey, Done done);
+    // Joins this PC without a unit to the unit of the one-time code: the
+    // unit's rows, the unit and the connection are stored together.
+    void join(const QString& address, const QString& code, Done done);
+    // Forgets the token; the address, the outbox and the cursor stay.
+    // Needs SYSTEM edit.
+    void disconnect(Done done);
+    // The unit's PCs as the server lists them.
+    void devices(std::function<void(std::exception_ptr, const QJsonArray&)> done);
+    // Blocks (false) or allows (true) a PC. Needs SYSTEM edit.
+    void setDeviceActive(const QString& id, bool active, Done done);
+    // Syncs, then asks the server for a one-time join code. Needs SYSTEM edit.
+    void newPcCode(std::function<void(std::exception_ptr, const QString&)> done);
+
+    static QString cleanUrl(const QString& address) { return SyncClient::cleanUrl(address); }
+
+    bool connected();
+    std::optional<QString> lastSync();
+    std::optional<QString> server();
+    bool running() const { return running_ != nullptr; }
+    const std::optional<QString>& error() const { return error_; }
+    const std::optional<QString>& clockWarning() const { return clockWarning_; }
+    SyncStore& store() { return store_; }
+
+    static QString noDataText();
+
+signals:
+    void changed();
+
+private:
+    struct Run;
+    struct Joining;
+    void pushStep(const std::shared_ptr<Run>& run);
+    void pullStep(const std::shared_ptr<Run>& run);
+    void finishBody(const std::shared_ptr<Run>& run);
+    void finishRun(const std::shared_ptr<Run>& run, std::exception_ptr error);
+    void idle(std::function<void()> then);
+    void checkClock(const QString& serverTime);
+    void joinPull(const std::shared_ptr<Joining>& j, qint64 since, Done done);
+    void joinApply(const std::shared_ptr<Joining>& j);
+    qint64 cursor();
+
+    AppDb& db_;
+    SyncStore store_;
+    std::function<void()> onPulled_;
+    QTimer* timer_ = nullptr;
+    std::shared_ptr<Run> running_;
+    std::optional<QString> error_;
+    std::optional<QString> clockWarning_;
+    SyncClient client_;
+};

@@ -1,0 +1,13 @@
+#include "system_menu.h"
+
+#include "system_page.h"
+
+#include "core/theme.h"
+#include "core/widgets/icons.h"
+#include "features/home/menu.h"
+
+void registerSystemPages(MenuRegistry& menu) {
+    menu.add({QStringLiteral("system"), QStringLiteral("Backup & Server"), QStringLiteral("Security"),
+              icon(Icon::restore, theme::colors().muted, 20), QStringLiteral("SYSTEM"),
+              [](App& app, const OpenEntry&) -> QWidget* { return new SystemPage(app); }});
+}

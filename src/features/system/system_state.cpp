@@ -1,0 +1,39 @@
+#include "system_state.h"
+
+#include "core/format.h"
+
+#include <QFileInfo>
+
+QString ago(const std::optional<QString>& stamp) {
+    if (!stamp) return QStringLiteral("Never");
+    return showStamp(*stamp);
+}
+
+QString backupSuggestedName(const QDateTime& local) {
+    const QTime t = local.time();
+    return QStringLiteral("Velmora_") + isoDate(local) + u'_' + QString::number(t.hour()) +
+           QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0')) + QStringLiteral(".db");
+}
+
+QString withBackupSuffix(const QString& path) {
+    if (path.toLower().endsWith(QStringLiteral(".db"))) return path;
+    return path + QStringLiteral(".db");
+}
+
+QString restoreQuestion(const BackupInfo& info, bool noUnit, bool connected) {
+    QString text = QStringLiteral("Unit: ") + info.unit + QStringLiteral("   (PC ") + info.pc +
+                   QStringLiteral(")\nLast entry in it: ") + ago(info.lastEntry) + QStringLiteral("\n\n");
+    if (noUnit)
+        text += QStringLiteral("Use this only when the old PC ") + info.pc + QStringLiteral(" is no longer in use.");
+    else
+        text += QStringLiteral(
+            "Everything on this PC will be replaced by this backup. A copy of the present data is saved first.");
+    if (connected) text += QStringLiteral("\n\nEntries already sent to the server will come back from it.");
+    return text;
+}
+
+QString restoredMessage(const std::optional<QString>& safetyCopy) {
+    QString text = QStringLiteral("Backup restored. Please log in.");
+    if (safetyCopy) text += QStringLiteral("\nOld data saved as ") + QFileInfo(*safetyCopy).fileName();
+    return text;
+}

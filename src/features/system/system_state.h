@@ -1,0 +1,29 @@
+#pragma once
+#include "data/backup.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// What the backup screen and the restore flow compute, kept free of widgets.
+
+// "Never" for no stamp, else the stamp in local date and time.
+QString ago(const std::optional<QString>& stamp);
+
+// The name offered for a manual backup made at that local time:
+// "Velmora_2026-12-26_905.db" at 09:05 (hour without a leading zero,
+// minute with two digits).
+QString backupSuggestedName(const QDateTime& local);
+
+// The chosen save path with ".db" appended unless it already ends in ".db"
+// in any case.
+QString withBackupSuffix(const QString& path);
+
+// The question asked before a restore: what the backup holds, then the
+// warning for a PC without a unit or the note about the replaced data, and
+// for a connected PC the note about entries coming back from the server.
+QString restoreQuestion(const BackupInfo& info, bool noUnit, bool connected);
+
+// The message after a restore, naming the safety copy's file when one was
+// written.
+QString restoredMessage(const std::optional<QString>& safetyCopy);

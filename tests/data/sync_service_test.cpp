@@ -1,0 +1,563 @@
+#include "data/sync_service.h"
+
+#include "data/clock.h"
+#include "data/schema.h"
+
+#include "support/auth_fixture.h"
+#include "support/sync_server_double.h"
+#include "support/temp_db.h"
+
+#include <QEventLoop>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+// The text of an error the way a screen would see it; none for success.
+std::optional<QString> textOf(std::exception_ptr e) {
+    if (!e) return std::nullopt;
+    try {
+        std::rethrow_exception(e);
+    } catch (const AppError& a) {
+        return a.message();
+    } catch (const std::exception& x) {
+        return QStringLiteral("other: ") + QString::fromStdString(x.what());
+    }
+}
+
+// Runs an operation that completes through a Done callback and waits for it.
+std::optional<QString> await(const std::function<void(SyncService::Done)>& start) {
+    bool done = false;
+    std::optional<QString> error;
+    QEventLoop loop;
+    start([&](std::exception_ptr e) {
+        done = true;
+        error = textOf(e);
+        loop.quit();
+    });
+    if (!done) {
+        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    EXPECT_TRUE(done) << "the operation never completed";
+    return error;
+}
+
+// Waits until every flag is set (or a generous limit has passed).
+void waitUntil(const std::function<bool()>& ready) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (ready()) loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    if (!ready()) loop.exec();
+}
+
+QString closedAddress() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return QStringLiteral("http://127.0.0.1:") + QString::number(probe.serverPort());
+}
+
+const QString kNoUnit = QStringLiteral("This PC already has a unit.");
+
+// A source PC whose unit the double serves to joining PCs.
+struct SourceUnit {
+    SourceUnit() {
+        authfix::useFastHashes();
+        authfix::setUpUnit(*db);
+    }
+    TempDb db;
+};
+
+class SyncJoin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.addRowsFrom(*source.db);
+        server.unitId = source.db->unitId();
+    }
+    std::optional<QString> join(SyncService& svc, const QString& address, const QString& code = QStringLiteral("ABCD-1234")) {
+        return await([&](SyncService::Done d) { svc.join(address, code, std::move(d)); });
+    }
+    // Nothing of a unit or a connection on the PC.
+    static void expectNothingStored(AppDb& db, const std::string& label) {
+        for (const char* key : {"unit_id", "device_code", "server_url", "server_token", "last_sync", "sync_cursor"})
+            EXPECT_FALSE(db.setting(QString::fromLatin1(key))) << label << ": " << key;
+        EXPECT_EQ(db.intOf("SELECT COUNT(*) FROM units"), 0) << label;
+        EXPECT_EQ(db.intOf("SELECT COUNT(*) FROM users"), 0) << label;
+    }
+
+    SourceUnit source;
+    SyncServerDouble server;
+};
+
+TEST_F(SyncJoin, StoresTheUnitItsRowsAndTheConnectionTogether) {
+    server.pageSize = 7;  // several pages
+    TempDb pc;
+    SyncService svc(*pc, [] {});
+    const QString typed = QStringLiteral("  127.0.0.1:") + QString::number(server.port()) + QStringLiteral(" ");
+    ASSERT_EQ(join(svc, typed), std::nullopt);
+
+    EXPECT_EQ(pc->setting("unit_id"), source.db->unitId());
+    EXPECT_EQ(pc->setting("device_code"), QStringLiteral("B"));
+    EXPECT_EQ(pc->setting("device_id"), server.deviceId);
+    EXPECT_EQ(pc->setting("server_url"), server.url());
+    EXPECT_EQ(pc->setting("server_token"), server.token);
+    EXPECT_TRUE(pc->setting("last_sync"));
+    EXPECT_EQ(pc->setting("sync_cursor"), QString::number(server.rows.size()));
+    for (const char* table : {"units", "users", "roles", "accounts", "locations"})
+        EXPECT_EQ(pc->intOf(QStringLiteral("SELECT COUNT(*) FROM ") + table),
+                  source.db->intOf(QStringLiteral("SELECT COUNT(*) FROM ") + table))
+            << table;
+    // Applied rows are not queued to go back to the server.
+    EXPECT_EQ(svc.store().pendingCount(), 0);
+    EXPECT_EQ(pc->intOf("PRAGMA foreign_keys"), 1);
+
+    const QList<SeenRequest> joins = server.to("/api/join");
+    ASSERT_EQ(joins.size(), 1);
+    EXPECT_EQ(joins[0].authorization, QByteArray());
+    EXPECT_TRUE(joins[0].body.startsWith(R"({"code":"ABCD-1234","pc_name":)")) << joins[0].body.constData();
+    EXPECT_TRUE(joins[0].body.endsWith(R"(,"schema":1})")) << joins[0].body.constData();
+    const QList<SeenRequest> pulls = server.to("/api/sync/pull");
+    ASSERT_EQ(pulls.size(), (server.rows.size() + 6) / 7 + (server.rows.size() % 7 == 0 ? 1 : 0));
+    for (qsizetype i = 0; i < pulls.size(); ++i) {
+        EXPECT_EQ(pulls[i].authorization, QByteArray("Bearer ") + server.token.toUtf8());
+        EXPECT_EQ(pulls[i].query.queryItemValue("since"), QString::number(i * 7));
+        EXPECT_EQ(pulls[i].query.queryItemValue("limit"), QStringLiteral("2000"));
+    }
+}
+
+TEST_F(SyncJoin, EveryRefusalStoresNothing) {
+    const QList<QJsonObject> allRows = server.rows;
+    const QString wrongAddress = QStringLiteral("The server address is not correct. Example: 192.168.1.10");
+    const struct {
+        std::string label;
+        std::function<QString(SyncServerDouble&)> prepare;  // returns the address to type
+        QString error;
+    } cases[] = {
+        {"blank address", [](SyncServerDouble&) { return QStringLiteral("   "); }, QStringLiteral("Enter the server address.")},
+        {"bad address", [](SyncServerDouble&) { return QStringLiteral("ftp://127.0.0.1"); }, wrongAddress},
+        {"unreachable", [](SyncServerDouble&) { return closedAddress(); }, SyncClient::unreachableText()},
+        {"too many attempts",
+         [](SyncServerDouble& s) {
+             s.hook = [](const SeenRequest&) { return DoubleReply(429, R"({"error":"x"})"); };
+             return s.url();
+         },
+         SyncClient::tooManyText()},
+        {"server error text",
+         [](SyncServerDouble& s) {
+             s.joinCode = QStringLiteral("OTHER-0000");
+             return s.url();
+         },
+         QStringLiteral("This code is not valid.")},
+        {"no users among the rows",
+         [&](SyncServerDouble& s) {
+             s.rows.clear();
+             for (const QJsonObject& r : allRows)
+                 if (r.value("table").toString() != QLatin1String("users")) s.rows.append(r);
+             return s.url();
+         },
+         SyncService::noDataText()},
+        {"a device code of the wrong form",
+         [](SyncServerDouble& s) {
+             s.deviceCode = QStringLiteral("b1");
+             return s.url();
+         },
+         QStringLiteral("Device code must be like A, B or C.")},
+        {"a later page fails",
+         [](SyncServerDouble& s) {
+             s.pageSize = 5;
+             s.hook = [](const SeenRequest& r) -> std::optional<DoubleReply> {
+                 if (r.path == QLatin1String("/api/sync/pull") && r.query.queryItemValue("since") != QLatin1String("0"))
+                     return DoubleReply(500, "<html></html>");
+                 return std::nullopt;
+             };
+             return s.url();
+         },
+         SyncClient::notVelmoraText(500)},
+        {"a page without rows that says more wait",
+         [](SyncServerDouble& s) {
+             s.hook = [](const SeenRequest& r) -> std::optional<DoubleReply> {
+                 if (r.path != QLatin1String("/api/sync/pull")) return std::nullopt;
+                 return DoubleReply(200, R"({"rows":[],"cursor":0,"time":"2026-01-01T00:00:00Z","more":true})");
+             };
+             return s.url();
+         },
+         QStringLiteral("other: The server said more rows were waiting but sent none.")},
+    };
+    for (const auto& c : cases) {
+        SyncServerDouble s;
+        s.rows = allRows;
+        s.unitId = server.unitId;
+        const QString address = c.prepare(s);
+        TempDb pc;
+        SyncService svc(*pc, [] {});
+        EXPECT_EQ(join(svc, address), c.error) << c.label;
+        expectNothingStored(*pc, c.label);
+    }
+}
+
+TEST_F(SyncJoin, APcWithAUnitIsRefusedBeforeAnyRequest) {
+    TempDb pc;
+    giveUnit(*pc);
+    SyncService svc(*pc, [] {});
+    EXPECT_EQ(join(svc, server.url()), kNoUnit);
+    EXPECT_TRUE(server.seen.isEmpty());
+}
+
+TEST_F(SyncJoin, TwoJoinsAtOnceStoreOneUnit) {
+    TempDb pc;
+    SyncService svc(*pc, [] {});
+    std::optional<std::optional<QString>> first, second;
+    svc.join(server.url(), "ABCD-1234", [&](std::exception_ptr e) { first = textOf(e); });
+    svc.join(server.url(), "ABCD-1234", [&](std::exception_ptr e) { second = textOf(e); });
+    waitUntil([&] { return first && second; });
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, std::nullopt);
+    EXPECT_EQ(*second, kNoUnit);
+    EXPECT_EQ(pc->intOf("SELECT COUNT(*) FROM units"), 1);
+    EXPECT_EQ(pc->intOf("SELECT COUNT(*) FROM users"), source.db->intOf("SELECT COUNT(*) FROM users"));
+}
+
+// A PC with a unit, connected to the double, with an empty outbox.
+class SyncRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        clock.set(QDateTime(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC));
+        setClock(&clock);
+        unit = giveUnit(*pc, QStringLiteral("A"));
+        pc->setSetting("server_url", server.url());
+        pc->setSetting("server_token", server.token);
+        pc->exec("DELETE FROM sync_outbox");
+        QObject::connect(&svc, &SyncService::changed, [this] { ++notices; });
+    }
+    void TearDown() override { setClock(nullptr); }
+
+    std::optional<QString> sync() {
+        return await([&](SyncService::Done d) { svc.sync(std::move(d)); });
+    }
+    QString color(const QString& name) {
+        return pc->tx([&] { return pc->insert("colors", Row{{"name", name}}); });
+    }
+    // A colors row as the server sends it.
+    QJsonObject colorRow(const QString& id, const QString& name, const QString& updatedAt) {
+        return QJsonObject{{"id", id},           {"unit_id", unit},        {"name", name},
+                           {"is_active", 1},     {"created_at", updatedAt}, {"updated_at", updatedAt},
+                           {"created_by", ""}};
+    }
+
+    FixedClock clock{QDateTime()};
+    TempDb pc;
+    QString unit;
+    SyncServerDouble server;
+    int pulled = 0;
+    int notices = 0;
+    SyncService svc{*pc, [this] { ++pulled; }};
+};
+
+TEST_F(SyncRun, PushesTheOutboxIn500sAndKeepsRowsChangedMeanwhile) {
+    QString firstId;
+    pc->tx([&] {
+        for (int i = 0; i < 1200; ++i) {
+            const QString id = pc->insert("colors", Row{{"name", QStringLiteral("C%1").arg(i, 4, 10, QLatin1Char('0'))}});
+            if (i == 0) firstId = id;
+        }
+    });
+    // While the first batch is away, the screen changes its first row.
+    server.hook = [&](const SeenRequest& r) -> std::optional<DoubleReply> {
+        if (r.path == QLatin1String("/api/sync/push") && server.pushed.isEmpty())
+            pc->tx([&] { pc->update("colors", firstId, Row{{"name", QStringLiteral("Changed")}}); });
+        return std::nullopt;
+    };
+    ASSERT_EQ(sync(), std::nullopt);
+
+    ASSERT_EQ(server.pushed.size(), 3);
+    EXPECT_EQ(server.pushed[0].size(), 500);
+    EXPECT_EQ(server.pushed[1].size(), 500);
+    EXPECT_EQ(server.pushed[2].size(), 201);
+    const auto field = [](const QJsonValue& v, const char* key) {
+        return v.toObject().value("row").toObject().value(QLatin1String(key)).toString();
+    };
+    const auto nameOf = [&](const QJsonValue& v) { return field(v, "name"); };
+    EXPECT_EQ(field(server.pushed[0].at(0), "id"), firstId);
+    EXPECT_EQ(nameOf(server.pushed[0].at(0)), QStringLiteral("C0000"));
+    // The changed row stayed queued and went out again with its new value.
+    EXPECT_EQ(field(server.pushed[1].at(0), "id"), firstId);
+    EXPECT_EQ(nameOf(server.pushed[1].at(0)), QStringLiteral("Changed"));
+    EXPECT_EQ(svc.store().pendingCount(), 0);
+
+    // Each row travels with the table's columns in the table's order.
+    const QByteArray body = server.to("/api/sync/push")[0].body;
+    const QByteArray firstRow = body.left(body.indexOf("},{"));
+    qsizetype at = -1;
+    for (const QString& col : findTable("colors")->allColNames()) {
+        const qsizetype next = firstRow.indexOf(QByteArray("\"") + col.toUtf8() + "\":");
+        EXPECT_GT(next, at) << col.toStdString();
+        at = next;
+    }
+    EXPECT_TRUE(body.startsWith(R"({"rows":[{"table":"colors","row":{"id":)")) << body.left(80).constData();
+}
+
+TEST_F(SyncRun, AFailedPushAcknowledgesNothingAndIsKept) {
+    color("Red");
+    color("Blue");
+    server.hook = [](const SeenRequest& r) -> std::optional<DoubleReply> {
+        if (r.path == QLatin1String("/api/sync/push")) return DoubleReply(500, "<html>down</html>");
+        return std::nullopt;
+    };
+    EXPECT_EQ(sync(), SyncClient::notVelmoraText(500));
+    EXPECT_EQ(svc.error(), SyncClient::notVelmoraText(500));
+    EXPECT_EQ(svc.store().pendingCount(), 2);
+    EXPECT_FALSE(svc.lastSync());
+    EXPECT_TRUE(server.to("/api/sync/pull").isEmpty());
+    EXPECT_FALSE(svc.running());
+
+    // The next run sends it again; success clears the error.
+    server.hook = nullptr;
+    EXPECT_EQ(sync(), std::nullopt);
+    EXPECT_EQ(svc.error(), std::nullopt);
+    EXPECT_EQ(svc.store().pendingCount(), 0);
+    EXPECT_EQ(svc.lastSync(), nowTs());
+}
+
+TEST_F(SyncRun, AnUnreachableServerLeavesEverythingAsItWas) {
+    color("Red");
+    pc->setSetting("server_url", closedAddress());
+    EXPECT_EQ(sync(), SyncClient::unreachableText());
+    EXPECT_EQ(svc.error(), SyncClient::unreachableText());
+    EXPECT_EQ(svc.store().pendingCount(), 1);
+    EXPECT_FALSE(svc.lastSync());
+}
+
+TEST_F(SyncRun, PullAppliesLaterRowsKeepsTiesAndTurnsForeignKeysBackOn) {
+    const QString older = color("Older here");
+    const QString tied = color("Tied here");
+    const QString olderAt = pc->get("colors", older).text("updated_at");
+    const QString tiedAt = pc->get("colors", tied).text("updated_at");
+    const QString later = QStringLiteral("2026-06-01T10:00:01.000000Z");
+    const QString categoryId = newId();
+    const QString itemId = newId();
+    server.pageSize = 2;
+    server.addRow("colors", colorRow(older, "From server", later));
+    server.addRow("colors", colorRow(tied, "Server tie", tiedAt));
+    // A child that arrives before its parent.
+    server.addRow("items", QJsonObject{{"id", itemId},
+                                       {"unit_id", unit},
+                                       {"name", "Shirt"},
+                                       {"category_id", categoryId},
+                                       {"segment", "gents"},
+                                       {"cutting_rate", 0},
+                                       {"stitching_rate", 0},
+                                       {"wholesale_price", 150000},
+                                       {"retail_price", 199900},
+                                       {"is_active", 1},
+                                       {"created_at", later},
+                                       {"updated_at", later},
+                                       {"created_by", ""}});
+    server.addRow("categories", QJsonObject{{"id", categoryId},
+                                            {"unit_id", unit},
+                                            {"name", "Shirts"},
+                                            {"is_active", 1},
+                                            {"created_at", later},
+                                            {"updated_at", later},
+                                            {"created_by", ""}});
+    ASSERT_EQ(sync(), std::nullopt);
+
+    EXPECT_EQ(pc->get("colors", older).text("name"), QStringLiteral("From server"));
+    EXPECT_EQ(pc->get("colors", tied).text("name"), QStringLiteral("Tied here"));
+    EXPECT_EQ(pc->get("items", itemId).integer("retail_price"), 199900);
+    EXPECT_EQ(pc->get("categories", categoryId).text("name"), QStringLiteral("Shirts"));
+    EXPECT_EQ(pc->intOf("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(pc->setting("sync_cursor"), QStringLiteral("4"));
+    EXPECT_EQ(pulled, 1);
+    EXPECT_EQ(svc.store().pendingCount(), 0);
+    const QList<SeenRequest> pulls = server.to("/api/sync/pull");
+    ASSERT_EQ(pulls.size(), 2);
+    EXPECT_EQ(pulls[0].query.queryItemValue("since"), QStringLiteral("0"));
+    EXPECT_EQ(pulls[1].query.queryItemValue("since"), QStringLiteral("2"));
+    EXPECT_LT(olderAt, later);
+
+    // The same rows again change nothing: no after-pull action.
+    pc->setSetting("sync_cursor", "0");
+    ASSERT_EQ(sync(), std::nullopt);
+    EXPECT_EQ(pulled, 1);
+}
+
+TEST_F(SyncRun, AFailedPageKeepsEarlierPagesButCallsNoAfterPullAction) {
+    server.pageSize = 1;
+    server.addRow("colors", colorRow(newId(), "First", "2026-06-01T09:00:00.000000Z"));
+    server.addRow("colors", colorRow(newId(), "Second", "2026-06-01T09:00:00.000000Z"));
+    // The second page carries a cursor that is no integer.
+    server.hook = [&](const SeenRequest& r) -> std::optional<DoubleReply> {
+        if (r.query.queryItemValue("since") != QLatin1String("1")) return std::nullopt;
+        return DoubleReply(200, jsonBody(QJsonObject{{"rows", QJsonArray{server.rows[1]}},
+                                                     {"cursor", "2"},
+                                                     {"time", "2026-06-01T10:00:00Z"},
+                                                     {"more", false}}));
+    };
+    const auto error = sync();
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->startsWith("Sync failed: ")) << error->toStdString();
+    EXPECT_EQ(pc->setting("sync_cursor"), QStringLiteral("1"));
+    EXPECT_EQ(pc->intOf("SELECT COUNT(*) FROM colors"), 1);
+    EXPECT_EQ(pulled, 0);
+    EXPECT_FALSE(svc.lastSync());
+}
+
+TEST_F(SyncRun, WarnsWhenTheClocksDifferByFiveMinutesOrMore) {
+    const struct {
+        int serverAheadSeconds;
+        std::optional<QString> warning;
+    } cases[] = {
+        {-299, std::nullopt},
+        {299, std::nullopt},
+        {-300, QStringLiteral("The clock of this PC is 5 minutes ahead of the server. Please correct the date and time.")},
+        {450, QStringLiteral("The clock of this PC is 7 minutes behind the server. Please correct the date and time.")},
+    };
+    for (const auto& c : cases) {
+        server.time = clock.now().toUTC().addSecs(c.serverAheadSeconds).toString(Qt::ISODateWithMs);
+        EXPECT_EQ(sync(), std::nullopt);
+        EXPECT_EQ(svc.clockWarning(), c.warning) << c.serverAheadSeconds;
+    }
+}
+
+TEST_F(SyncRun, CallsDuringARunShareIt) {
+    int tries = 0;
+    std::optional<std::optional<QString>> shared;
+    svc.trySync([&] { ++tries; });
+    EXPECT_TRUE(svc.running());
+    svc.trySync([&] { ++tries; });
+    svc.sync([&](std::exception_ptr e) { shared = textOf(e); });
+    waitUntil([&] { return tries == 2 && shared; });
+    EXPECT_EQ(tries, 2);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(*shared, std::nullopt);
+    EXPECT_EQ(server.to("/api/sync/pull").size(), 1);
+    EXPECT_FALSE(svc.running());
+    EXPECT_EQ(notices, 2);  // start and end
+}
+
+TEST_F(SyncRun, TrySyncDropsTheErrorButKeepsItForListeners) {
+    pc->setSetting("server_url", closedAddress());
+    bool done = false;
+    svc.trySync([&] { done = true; });
+    waitUntil([&] { return done; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(svc.error(), SyncClient::unreachableText());
+}
+
+TEST_F(SyncRun, PausedWaitsForTheSyncInFlight) {
+    QStringList order;
+    svc.sync([&](std::exception_ptr) { order << "sync ended"; });
+    std::optional<QString> result;
+    bool done = false;
+    svc.paused([&] { order << (svc.running() ? "action during sync" : "action"); },
+               [&](std::exception_ptr e) {
+                   result = textOf(e);
+                   done = true;
+               });
+    EXPECT_TRUE(order.isEmpty());
+    waitUntil([&] { return done; });
+    EXPECT_EQ(order, (QStringList{"sync ended", "action"}));
+    EXPECT_EQ(result, std::nullopt);
+
+    // Idle: the action runs at once, and its error reaches the caller unchanged.
+    std::optional<QString> error;
+    svc.paused([] { throw AppError("Restore failed."); }, [&](std::exception_ptr e) { error = textOf(e); });
+    EXPECT_EQ(error, QStringLiteral("Restore failed."));
+}
+
+TEST_F(SyncRun, WithoutAConnectionNothingHappens) {
+    pc->removeSetting("server_token");
+    bool done = false;
+    svc.sync([&](std::exception_ptr e) {
+        done = true;
+        EXPECT_FALSE(e);
+    });
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(svc.running());
+    QEventLoop().processEvents();
+    EXPECT_TRUE(server.seen.isEmpty());
+    EXPECT_EQ(notices, 0);
+}
+
+// A unit with its admin signed in, so the SYSTEM edit right is there.
+class SyncAdmin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        authfix::useFastHashes();
+        authfix::setUpUnit(*pc);
+    }
+    TempDb pc;
+    SyncServerDouble server;
+    SyncService svc{*pc, [] {}};
+};
+
+TEST_F(SyncAdmin, ConnectStoresTheConnectionAndPushesEveryRow) {
+    const qint64 all = [&] {
+        qint64 n = 0;
+        for (const Tbl& t : tables()) n += pc->intOf(QStringLiteral("SELECT COUNT(*) FROM ") + t.name);
+        return n;
+    }();
+    EXPECT_EQ(await([&](SyncService::Done d) { svc.connect(server.url(), " wrong ", std::move(d)); }),
+              QStringLiteral("The server key is not correct."));
+    EXPECT_FALSE(pc->setting("server_url"));
+    EXPECT_FALSE(svc.connected());
+
+    ASSERT_EQ(await([&](SyncService::Done d) { svc.connect(server.url(), "  key-1 ", std::move(d)); }), std::nullopt);
+    EXPECT_TRUE(svc.connected());
+    EXPECT_EQ(svc.server(), server.url());
+    qint64 pushed = 0;
+    for (const QJsonArray& batch : server.pushed) pushed += batch.size();
+    EXPECT_EQ(pushed, all);
+    const SeenRequest connect = server.to("/api/connect").last();
+    EXPECT_EQ(connect.authorization, QByteArray());
+    EXPECT_TRUE(connect.body.startsWith(QByteArray(R"({"server_key":"key-1","unit_id":")") + pc->unitId().toUtf8()))
+        << connect.body.constData();
+    EXPECT_TRUE(connect.body.contains(R"(","device_code":"A","pc_name":)")) << connect.body.constData();
+}
+
+TEST_F(SyncAdmin, DisconnectKeepsTheAddressAndClearsTheError) {
+    pc->setSetting("server_url", closedAddress());
+    pc->setSetting("server_token", "t");
+    EXPECT_EQ(await([&](SyncService::Done d) { svc.sync(std::move(d)); }), SyncClient::unreachableText());
+    const auto url = pc->setting("server_url");
+    ASSERT_EQ(await([&](SyncService::Done d) { svc.disconnect(std::move(d)); }), std::nullopt);
+    EXPECT_FALSE(svc.connected());
+    EXPECT_EQ(svc.server(), url);
+    EXPECT_EQ(svc.error(), std::nullopt);
+    EXPECT_EQ(svc.clockWarning(), std::nullopt);
+}
+
+TEST_F(SyncAdmin, NewPcCodeSyncsFirstAndAsksForNoCodeAfterAFailedSync) {
+    pc->setSetting("server_url", server.url());
+    pc->setSetting("server_token", server.token);
+    const auto code = [&] {
+        std::optional<QString> error;
+        QString got;
+        bool done = false;
+        svc.newPcCode([&](std::exception_ptr e, const QString& c) {
+            error = textOf(e);
+            got = c;
+            done = true;
+        });
+        waitUntil([&] { return done; });
+        return std::make_pair(error, got);
+    };
+    EXPECT_EQ(code(), std::make_pair(std::optional<QString>(), server.nextCode));
+    EXPECT_FALSE(server.to("/api/sync/pull").isEmpty());
+
+    server.seen.clear();
+    pc->setSetting("server_url", closedAddress());
+    EXPECT_EQ(code(), std::make_pair(std::optional<QString>(SyncClient::unreachableText()), QString()));
+    EXPECT_TRUE(server.seen.isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+// The backup card of the "Backup & Server" screen and the restore flow,
+// driven through a fake of the host's file dialogs.
+#include "core/app.h"
+#include "core/messages.h"
+#include "core/theme.h"
+#include "core/widgets/layout_parts.h"
+#include "data/app_error.h"
+#include "data/backup.h"
+#include "data/clock.h"
+#include "features/system/restore_flow.h"
+#include "features/system/system_page.h"
+#include "platform/file_dialogs.h"
+#include "support/auth_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Remembers each dialog asked for; the test answers it later, as the
+// desktop's dialogs answer after the call has returned.
+class FakeDialogs : public FileDialogs {
+public:
+    struct Call {
+        QString kind, title, extra;  // extra: the filter or the suggested name
+        Done done;
+    };
+    void openFile(QWidget*, const QString& title, const QString& filter, Done done) override {
+        calls.push_back({"open", title, filter, std::move(done)});
+    }
+    void pickFolder(QWidget*, const QString& title, Done done) override {
+        calls.push_back({"folder", title, QString(), std::move(done)});
+    }
+    void saveFile(QWidget*, const QString& title, const QString& suggested, Done done) override {
+        calls.push_back({"save", title, suggested, std::move(done)});
+    }
+    // Answers the newest dialog and forgets it.
+    void answer(std::optional<QString> path) {
+        ASSERT_FALSE(calls.empty());
+        Done done = std::move(calls.back().done);
+        calls.pop_back();
+        done(std::move(path));
+    }
+    std::vector<Call> calls;
+};
+
+QDialog* shownDialog(const QString& name) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
+    return nullptr;
+}
+
+QString unitName(AppDb& db) { return db.scalar("SELECT name FROM units LIMIT 1").toString(); }
+
+void renameUnit(AppDb& db, const QString& name) {
+    db.tx([&] { db.exec("UPDATE units SET name = ?", {name}); });
+}
+
+class SystemBackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        setClock(&clock);
+        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
+        app->setPlatform(&dialogs, nullptr);
+        authfix::setUpUnit(db());
+        root = std::make_unique<QWidget>();
+        app->attachTo(root.get());
+        root->resize(1280, 720);
+        root->show();
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(w)) w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        root.reset();
+        app.reset();
+        setClock(nullptr);
+    }
+    AppDb& db() { return app->db(); }
+    SystemPage* open() {
+        delete page_;
+        page_ = new SystemPage(*app, root.get());
+        page_->resize(1280, 720);
+        page_->show();
+        return page_;
+    }
+    MessageBar* bar() { return MessageBar::of(root.get()); }
+    bool barShown() { return bar()->isVisible(); }
+    // Gives the signed-in user a role with SYSTEM view and, if asked, edit.
+    void signInWithSystem(bool edit) {
+        authfix::signInAs(db(), "Manager", "clerk");
+        const QString role = authfix::roleId(db(), "Manager");
+        db().tx([&] {
+            db().insert("role_permissions",
+                        Row{{"role_id", role}, {"module", "SYSTEM"}, {"can_view", qint64(1)}, {"can_add", qint64(0)},
+                            {"can_edit", qint64(edit ? 1 : 0)}, {"can_delete", qint64(0)}, {"can_print", qint64(0)}});
+        });
+    }
+    // A backup of this PC as it is now.
+    QString backupOfNow(const QString& name = "saved.db") {
+        const QString path = tmp.filePath(name);
+        app->backup().save(path);
+        return path;
+    }
+    // Runs the flow up to the question; returns the question or null.
+    QDialog* askToRestore(const QString& path) {
+        page_->restoreButton()->click();
+        EXPECT_EQ(dialogs.calls.size(), 1u);
+        if (dialogs.calls.empty()) return nullptr;
+        EXPECT_EQ(dialogs.calls.back().kind, "open");
+        EXPECT_EQ(dialogs.calls.back().extra, "Velmora backup (*.db)");
+        dialogs.answer(path);
+        return shownDialog("confirmDialog");
+    }
+
+    QTemporaryDir tmp;
+    FixedClock clock{QDateTime(QDate(2026, 12, 26), QTime(9, 5, 30))};
+    FakeDialogs dialogs;
+    std::unique_ptr<App> app;
+    std::unique_ptr<QWidget> root;
+    SystemPage* page_ = nullptr;
+};
+
+TEST_F(SystemBackupTest, BackupCardShowsLastBackupFolderAndAutomaticError) {
+    open();
+    EXPECT_EQ(page_->lastBackupLabel()->text(), "Last backup: Never");
+    EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + tmp.filePath("backups"));
+    EXPECT_TRUE(page_->backupError()->text().isEmpty());
+    EXPECT_FALSE(page_->backupError()->isVisible());
+
+    // A folder name from the settings is shown as it stands; a file where
+    // the folder should be makes the automatic backup fail.
+    const QString blocked = tmp.filePath("<b>usb");
+    QFile f(blocked);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    db().setSetting("backup_folder", blocked);
+    app->backup().autoBackup();
+    EXPECT_EQ(page_->backupError()->text(), "Automatic backup failed: folder not available (" + blocked + ")");
+    EXPECT_TRUE(page_->backupError()->isVisible());
+    EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + blocked);
+    EXPECT_EQ(page_->folderLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page_->lastBackupLabel()->text(), "Last backup: Never");
+
+    // A working folder clears the error and shows the copy's time.
+    db().setSetting("backup_folder", tmp.filePath("usb"));
+    app->backup().autoBackup();
+    EXPECT_TRUE(page_->backupError()->text().isEmpty());
+    EXPECT_EQ(page_->lastBackupLabel()->text(), "Last backup: 26-Dec-2026 09:05 AM");
+    EXPECT_TRUE(QFileInfo::exists(QDir(tmp.filePath("usb")).filePath("Velmora_auto_2026-12-26.db")));
+
+    if (const QByteArray dir = qgetenv("LOOMDESK_SHOT_DIR"); !dir.isEmpty()) {
+        db().setSetting("backup_folder", blocked);
+        app->backup().autoBackup();
+        db().setSetting("server_url", "http://192.168.1.10:8080");
+        db().setSetting("server_token", "t0k3n");
+        theme::apply(*qApp);
+        open();
+        QApplication::processEvents();
+        root->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("system.png"));
+    }
+}
+
+TEST_F(SystemBackupTest, ServerCardShowsOnlyOnAConnectedPc) {
+    open();
+    EXPECT_FALSE(page_->serverCard()->isVisible());
+
+    db().setSetting("server_url", "http://192.168.1.10:8080");
+    db().setSetting("server_token", "t0k3n");
+    db().tx([&] { db().exec("DELETE FROM sync_outbox WHERE rowid NOT IN (SELECT rowid FROM sync_outbox LIMIT 3)"); });
+    app->refresh();
+    EXPECT_TRUE(page_->serverCard()->isVisible());
+    EXPECT_EQ(page_->serverLabel()->text(), "Address: http://192.168.1.10:8080     This PC: A");
+    EXPECT_EQ(page_->syncLabel()->text(), "Last sync: Never     3 changes waiting to be sent.");
+
+    db().setSetting("last_sync", QDateTime(QDate(2026, 12, 26), QTime(8, 59)).toUTC().toString(Qt::ISODateWithMs));
+    db().tx([&] { db().exec("DELETE FROM sync_outbox"); });
+    app->refresh();
+    EXPECT_EQ(page_->syncLabel()->text(), "Last sync: 26-Dec-2026 08:59 AM     Everything is sent.");
+}
+
+TEST_F(SystemBackupTest, HiddenPageReadsAgainWhenShown) {
+    open();
+    page_->hide();
+    db().setSetting("backup_folder", tmp.filePath("other"));
+    app->refresh();
+    page_->show();
+    EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + tmp.filePath("other"));
+}
+
+TEST_F(SystemBackupTest, ButtonsFollowTheSystemEditRight) {
+    open();
+    EXPECT_TRUE(page_->backupNowButton()->isEnabled());
+    EXPECT_TRUE(page_->changeFolderButton()->isEnabled());
+    EXPECT_TRUE(page_->restoreButton()->isEnabled());
+
+    // View without edit: only Backup Now, and the change of user is
+    // followed on the change notice.
+    signInWithSystem(false);
+    app->refresh();
+    EXPECT_TRUE(page_->backupNowButton()->isEnabled());
+    EXPECT_FALSE(page_->changeFolderButton()->isEnabled());
+    EXPECT_FALSE(page_->restoreButton()->isEnabled());
+}
+
+TEST_F(SystemBackupTest, BackupNowSavesThroughTheSaveDialog) {
+    open();
+    clock.set(QDateTime(QDate(2026, 12, 26), QTime(14, 30)));
+    page_->reload();
+    page_->backupNowButton()->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, "save");
+    EXPECT_EQ(dialogs.calls[0].extra, "Velmora_2026-12-26_1430.db");
+
+    // Cancelled: nothing written, nothing said.
+    dialogs.answer(std::nullopt);
+    EXPECT_FALSE(barShown());
+
+    page_->backupNowButton()->click();
+    dialogs.answer(tmp.filePath("manual"));
+    ASSERT_TRUE(QFileInfo::exists(tmp.filePath("manual.db")));
+    EXPECT_EQ(app->backup().inspect(tmp.filePath("manual.db")).unit, "Test Unit");
+    EXPECT_EQ(bar()->text(), "Backup saved.");
+    EXPECT_FALSE(bar()->isError());
+    EXPECT_EQ(page_->lastBackupLabel()->text(), "Last backup: 26-Dec-2026 02:30 PM");
+}
+
+TEST_F(SystemBackupTest, RefusedBackupShowsItsSentenceAndWritesNothing) {
+    open();
+    const struct {
+        const char* user;  // signed in before the backup; empty: the admin
+        QString path;
+        QString sentence;
+    } cases[] = {
+        {"", tmp.filePath("t.db"), "The backup could not be saved there. Please choose another place."},
+        {"keeper", tmp.filePath("k.db"), "You do not have permission: Backup & Server (view)."},
+    };
+    for (const auto& c : cases) {
+        if (*c.user) authfix::signInAs(db(), "Store Keeper", c.user);
+        const QByteArray before = [&] {
+            QFile f(c.path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        page_->backupNowButton()->click();
+        dialogs.answer(c.path);
+        EXPECT_TRUE(bar()->isError()) << c.user;
+        EXPECT_EQ(bar()->text(), c.sentence);
+        QFile f(c.path);
+        EXPECT_EQ(f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(), before) << "file changed";
+        EXPECT_FALSE(QFileInfo::exists(c.path + ".tmp"));
+    }
+}
+
+TEST_F(SystemBackupTest, ChangeFolderThroughTheFolderDialog) {
+    open();
+    const QString usb = tmp.filePath("usb");
+    ASSERT_TRUE(QDir().mkpath(usb));
+    page_->changeFolderButton()->click();
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, "folder");
+    dialogs.answer(usb);
+    EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + usb);
+    EXPECT_TRUE(QFileInfo::exists(QDir(usb).filePath("Velmora_auto_2026-12-26.db")));
+    EXPECT_FALSE(barShown());
+
+    // A folder that takes no files is refused with the service's sentence.
+    const QString file = tmp.filePath("plain-file");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    page_->changeFolderButton()->click();
+    dialogs.answer(file);
+    EXPECT_TRUE(bar()->isError());
+    EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + usb);
+}
+
+TEST_F(SystemBackupTest, RestoreAfterConfirmationSignsOutAndSaysSo) {
+    const QString path = backupOfNow();
+    renameUnit(db(), "Changed");
+    open();
+    QSignalSpy announced(app.get(), &App::changed);
+
+    QDialog* ask = askToRestore(path);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->windowTitle(), "Restore this backup?");
+    EXPECT_EQ(ask->findChild<QLabel*>("confirmDialog.message")->text(),
+              "Unit: Test Unit   (PC A)\nLast entry in it: Never\n\n"
+              "Everything on this PC will be replaced by this backup. A copy of the present data is saved first.");
+    EXPECT_EQ(ask->findChild<QPushButton*>("confirmDialog.confirm")->text(), "Restore");
+    ask->findChild<QPushButton*>("confirmDialog.confirm")->click();
+
+    EXPECT_EQ(unitName(db()), "Test Unit");
+    EXPECT_FALSE(db().userId().has_value());
+    EXPECT_GE(announced.count(), 1);
+    const QString safety = Backup::safetyName(nowTs());
+    EXPECT_EQ(bar()->text(), "Backup restored. Please log in.\nOld data saved as " + safety);
+    EXPECT_FALSE(bar()->isError());
+    EXPECT_EQ(bar()->timer()->interval(), 8000);
+    EXPECT_TRUE(bar()->timer()->isActive());
+    // The safety copy holds the data from before the restore.
+    EXPECT_EQ(app->backup().inspect(QDir(tmp.filePath("backups")).filePath(safety)).unit, "Changed");
+}
+
+TEST_F(SystemBackupTest, CancellingTheFileOrTheQuestionChangesNothing) {
+    const QString path = backupOfNow();
+    renameUnit(db(), "Changed");
+    open();
+    const std::optional<QString> user = db().userId();
+    QSignalSpy announced(app.get(), &App::changed);
+
+    page_->restoreButton()->click();
+    dialogs.answer(std::nullopt);
+    EXPECT_EQ(shownDialog("confirmDialog"), nullptr);
+
+    QDialog* ask = askToRestore(path);
+    ASSERT_NE(ask, nullptr);
+    ask->findChild<QPushButton*>("confirmDialog.cancel")->click();
+
+    EXPECT_EQ(unitName(db()), "Changed");
+    EXPECT_EQ(db().userId(), user);
+    EXPECT_EQ(announced.count(), 0);
+    EXPECT_FALSE(barShown());
+    EXPECT_TRUE(QDir(tmp.filePath("backups")).entryList({"Velmora_before_restore_*"}).isEmpty());
+}
+
+TEST_F(SystemBackupTest, UnusableBackupIsRefusedBeforeTheQuestion) {
+    // A backup of another unit and one of another PC of this unit.
+    const QString otherUnit = tmp.filePath("other-backup.db");
+    {
+        auto other = AppDb::open(tmp.filePath("other.db"));
+        authfix::setUpUnit(*other, "Other Unit");
+        Backup(*other, tmp.filePath("other-backups")).save(otherUnit);
+    }
+    const QString ownPath = backupOfNow();
+    {
+        auto copy = AppDb::open(tmp.filePath("copy.db"));
+        copy->restoreFrom(ownPath);
+        copy->setSetting("device_code", "B");
+        copy.reset();
+    }
+    QFile junk(tmp.filePath("junk.db"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database at all");
+    junk.close();
+
+    const struct {
+        QString path;
+        QString sentenceStart;
+    } cases[] = {
+        {otherUnit, "This backup belongs to another unit."},
+        {tmp.filePath("copy.db"), "This backup belongs to PC B, but this is PC A."},
+        {tmp.filePath("junk.db"), "This file is not a Velmora backup, or it is damaged."},
+    };
+    renameUnit(db(), "Changed");
+    open();
+    for (const auto& c : cases) {
+        EXPECT_EQ(askToRestore(c.path), nullptr) << c.path.toStdString();
+        EXPECT_TRUE(bar()->isError());
+        EXPECT_TRUE(bar()->text().startsWith(c.sentenceStart)) << bar()->text().toStdString();
+        EXPECT_EQ(unitName(db()), "Changed");
+        EXPECT_TRUE(db().userId().has_value());
+    }
+}
+
+TEST_F(SystemBackupTest, RestoreOnAPcWithoutUnitWarnsAndKeepsNoSafetyCopy) {
+    const QString path = backupOfNow();
+    QTemporaryDir freshDir;
+    auto fresh = std::make_unique<App>(AppDb::open(freshDir.filePath("new.db")), freshDir.filePath("backups"));
+    FakeDialogs freshDialogs;
+    fresh->setPlatform(&freshDialogs, nullptr);
+    QWidget window;
+    fresh->attachTo(&window);
+    window.resize(1280, 720);
+    auto* setupScreen = new QWidget(&window);
+    window.show();
+
+    restoreFlow(setupScreen);
+    ASSERT_EQ(freshDialogs.calls.size(), 1u);
+    freshDialogs.answer(path);
+    QDialog* ask = shownDialog("confirmDialog");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_TRUE(ask->findChild<QLabel*>("confirmDialog.message")
+                    ->text()
+                    .endsWith("\n\nUse this only when the old PC A is no longer in use."));
+    ask->findChild<QPushButton*>("confirmDialog.confirm")->click();
+
+    EXPECT_EQ(fresh->db().setting("unit_id"), db().setting("unit_id"));
+    EXPECT_EQ(MessageBar::of(&window)->text(), "Backup restored. Please log in.");
+    EXPECT_FALSE(QDir(freshDir.filePath("backups")).exists());
+}
+
+}  // namespace
