@@ -220,8 +220,12 @@ TEST_F(SyncJoin, TwoJoinsAtOnceStoreOneUnit) {
     svc.join(server.url(), "ABCD-1234", [&](std::exception_ptr e) { second = textOf(e); });
     waitUntil([&] { return first && second; });
     ASSERT_TRUE(first && second);
-    EXPECT_EQ(*first, std::nullopt);
-    EXPECT_EQ(*second, kNoUnit);
+    // Either exchange may answer first: the one that stores wins, the other
+    // finds the unit already there.
+    const std::optional<QString> winner = *first ? *second : *first;
+    const std::optional<QString> loser = *first ? *first : *second;
+    EXPECT_EQ(winner, std::nullopt);
+    EXPECT_EQ(loser, kNoUnit);
     EXPECT_EQ(pc->intOf("SELECT COUNT(*) FROM units"), 1);
     EXPECT_EQ(pc->intOf("SELECT COUNT(*) FROM users"), source.db->intOf("SELECT COUNT(*) FROM users"));
 }
