@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -50,6 +52,42 @@ void setWindowContent(QWidget* window, QWidget* content) {
     content->show();
 }
 
+namespace {
+
+// Starts the backup and sync services, in that order, after the first paint
+// of the root view (or after a few seconds if it never paints, as for a
+// window that stays hidden).
+class StartAfterFirstFrame : public QObject {
+public:
+    StartAfterFirstFrame(App* app, QWidget* root) : QObject(root), app_(app) {
+        root->installEventFilter(this);
+        QTimer::singleShot(3000, this, &StartAfterFirstFrame::start);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) QTimer::singleShot(0, this, &StartAfterFirstFrame::start);
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    void start() {
+        if (started_ || !app_) return;
+        started_ = true;
+        parent()->removeEventFilter(this);
+        app_->backup().start();
+        app_->sync().start();
+        deleteLater();
+    }
+
+    QPointer<App> app_;
+    bool started_ = false;
+};
+
+void startServicesAfterFirstFrame(App* app, QWidget* root) { new StartAfterFirstFrame(app, root); }
+
+}  // namespace
+
 StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appParent,
                      RootPages pages, FileDialogs* dialogs, PrintPlatform* printing) {
     // 1. The toolkit: English (United States) for every number and date,
@@ -77,10 +115,13 @@ StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appP
         // 7. The root view as the window's whole content.
         result.root = new LoomdeskApp(*result.app, std::move(pages));
         setWindowContent(window, result.root);
-        // 8. Backup service: the hourly timer and one automatic backup now.
-        result.app->backup().start();
-        // 9. Sync service: the 60-second timer and one attempt now.
-        result.app->sync().start();
+        // 8. Backup service: the hourly timer and one automatic backup;
+        // 9. sync service: the 60-second timer and one attempt. Both run
+        //    once the root view has painted its first frame: the first
+        //    automatic backup copies the whole file on this thread, which on
+        //    years of data takes many seconds, and the window must not wait
+        //    for it. Neither start throws.
+        startServicesAfterFirstFrame(result.app, result.root);
     } catch (...) {
         result.root = nullptr;
         result.error = errorText(std::current_exception());

@@ -4,6 +4,8 @@
 #include "platform/known_folders.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDeadlineTimer>
 #include <QCryptographicHash>
 #include <QEvent>
 #include <QDir>
@@ -178,6 +180,37 @@ TEST_F(EntryTest, ErrorPageReplacesWhatTheWindowShowed) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window->findChildren<QLabel*>().size(), 1);
     EXPECT_NE(errorLabel(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit's start-up makes today's automatic backup, but only once the root
+// view has painted: on years of data the copy takes seconds and the window
+// must show first.
+TEST_F(EntryTest, FirstBackupWaitsForTheFirstFrame) {
+    start();
+    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
+    started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
+    delete started.app;
+    started = {};
+    window = std::make_unique<QWidget>();
+
+    start();
+    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
+    const QDir backups(started.app->backupDir());
+    const QString today = "Velmora_auto_" + QDate::currentDate().toString("yyyy-MM-dd") + ".db";
+    EXPECT_FALSE(backups.exists(today)) << "no copy before the window has painted";
+
+    window->resize(400, 300);
+    window->show();
+    QDeadlineTimer deadline(10000);
+    while (!backups.exists(today) && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        window->repaint();
+    }
+    EXPECT_TRUE(backups.exists(today));
 }
 
 }  // namespace
