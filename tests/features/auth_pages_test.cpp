@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -153,9 +154,16 @@ TEST_F(PagesTest, SetupStartsWithAdminAndStoresTrimmedValues) {
     for (const char* name : {"setup.unitName", "setup.phone", "setup.address", "setup.ownerName",
                              "setup.password", "setup.confirm"})
         EXPECT_TRUE(inputOf(field(name))->text().isEmpty()) << name;
-    // "Create & Start", and "Restore a backup" while this PC has no unit.
-    EXPECT_EQ(root->page()->findChildren<QPushButton*>().size(), 2);
-    EXPECT_NE(root->page()->findChild<QPushButton*>("setup.restore"), nullptr);
+    // "Create & Start", and "Connect to existing unit" before "Restore a
+    // backup" while this PC has no unit.
+    EXPECT_EQ(root->page()->findChildren<QPushButton*>().size(), 3);
+    auto* connectChoice = root->page()->findChild<QPushButton*>("setup.connect");
+    auto* restoreChoice = root->page()->findChild<QPushButton*>("setup.restore");
+    ASSERT_NE(connectChoice, nullptr);
+    ASSERT_NE(restoreChoice, nullptr);
+    EXPECT_EQ(connectChoice->parentWidget(), restoreChoice->parentWidget());
+    EXPECT_LT(connectChoice->parentWidget()->layout()->indexOf(connectChoice),
+              restoreChoice->parentWidget()->layout()->indexOf(restoreChoice));
 
     type(field("setup.unitName"), "  Rangrez Stitching  ");
     type(field("setup.phone"), "  0300 1234567 ");
@@ -256,6 +264,8 @@ TEST_F(PagesTest, SetupOnAPcWithAUnitButNoUserCreatesOnlyTheAdmin) {
     ASSERT_EQ(pageName(), "setupPage");
     EXPECT_EQ(root->page()->findChild<QPushButton*>("setup.restore"), nullptr)
         << "a PC with a unit is offered no restore";
+    EXPECT_EQ(root->page()->findChild<QPushButton*>("setup.connect"), nullptr)
+        << "a PC with a unit is offered no join";
     fillSetup();
     type(field("setup.unitName"), "");
     qobject_cast<SetupPage*>(root->page())->save();

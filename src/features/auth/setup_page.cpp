@@ -7,6 +7,7 @@
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
 #include "features/system/restore_flow.h"
+#include "join_dialog.h"
 #include "line_field.h"
 #include "login_page.h"
 
@@ -110,13 +111,22 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
     save_->setFixedHeight(46);
     card_->addChild(save_, 18);
 
-    // While this PC has no unit it may take one from a backup instead.
+    // While this PC has no unit it may join another PC's unit or take one
+    // from a backup instead.
     if (!app_.db().setting(QStringLiteral("unit_id"))) {
         auto* choices = new QWidget(host);
         choices->setObjectName("setup.choices");
         auto* row = new QHBoxLayout(choices);
         row->setContentsMargins(0, 0, 0, 0);
         row->addStretch();
+        QPushButton* join = makeButton(QStringLiteral("Connect to existing unit"), ButtonKind::text, choices);
+        join->setObjectName("setup.connect");
+        connect(join, &QPushButton::clicked, this, [this] {
+            auto* dialog = new JoinDialog(app_, this);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        });
+        row->addWidget(join);
         QPushButton* restore = makeButton(QStringLiteral("Restore a backup"), ButtonKind::text, choices);
         restore->setObjectName("setup.restore");
         connect(restore, &QPushButton::clicked, this, [this] { restoreFlow(this); });

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "features/auth/change_password.h"
+#include "sync_badge.h"
 
 #include <QAction>
 #include <QFrame>
@@ -234,7 +235,8 @@ HomeShell::HomeShell(App& app, const MenuRegistry& menu, QWidget* parent)
     syncSpot_->setObjectName("home.syncBadge");
     auto* spotLayout = new QHBoxLayout(syncSpot_);
     spotLayout->setContentsMargins(0, 0, 0, 0);
-    syncSpot_->hide();  // shown once a badge sits in it
+    syncBadge_ = new SyncBadge(app_, syncSpot_);
+    spotLayout->addWidget(syncBadge_);
     barLayout->addWidget(syncSpot_);
 
     user_ = new QLabel(bar);
@@ -338,6 +340,19 @@ void HomeShell::reload() {
         return;
     }
     title_->setText(title);
+    bool seesSystem = false;
+    try {
+        seesSystem = app_.can(QStringLiteral("SYSTEM"), QStringLiteral("view"));
+    } catch (const std::exception& e) {
+        qWarning("Home shell: could not read the rights: %s", e.what());
+    }
+    if (seesSystem)
+        syncBadge_->setOnTap([this] {
+            selected_ = QStringLiteral("system");
+            reload();
+        });
+    else
+        syncBadge_->setOnTap({});
     user_->setText(user->text("full_name") + QStringLiteral("  \u2022  ") + user->text("role_name"));
     showEntry(visible);
 }

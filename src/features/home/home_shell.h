@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+class SyncBadge;
 
 // The side menu: a heading per group that has a visible entry (none for
 // the top group), then one row per entry of that group; the row of the
@@ -93,8 +94,9 @@ public:
     void openDrawer();
     void closeDrawer();
     SideMenu* sideMenu() const { return menu_; }
-    // Where the sync badge goes once there is a sync service.
+    // The app bar's spot of the sync badge, and the badge in it.
     QWidget* syncBadgeSpot() const { return syncSpot_; }
+    SyncBadge* syncBadge() const { return syncBadge_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -116,6 +118,7 @@ private:
     QToolButton* menuButton_;
     QLabel* title_;
     QWidget* syncSpot_;
+    SyncBadge* syncBadge_;
     QLabel* user_;
     QToolButton* account_;
     SideMenu* menu_;
