@@ -110,3 +110,24 @@ QIcon icon(Icon which, const QColor& color, int size) {
     p.end();
     return QIcon(pm);
 }
+
+QIcon lineIcon(const QColor& color, int size, qreal penWidth, const std::function<void(QPainter&)>& draw) {
+    QIcon result;
+    for (const int scale : {1, 2}) {
+        QPixmap pm(size * scale, size * scale);
+        pm.setDevicePixelRatio(scale);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 24.0, size / 24.0);
+        QPen pen(color, penWidth);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        draw(p);
+        p.end();
+        result.addPixmap(pm);
+    }
+    return result;
+}

@@ -1,5 +1,7 @@
 #include "master_icons.h"
 
+#include "core/widgets/icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -157,22 +159,5 @@ void draw(QPainter& p, MasterIcon which) {
 }  // namespace
 
 QIcon masterIcon(MasterIcon which, const QColor& color, int size) {
-    QIcon result;
-    for (const int scale : {1, 2}) {
-        QPixmap pm(size * scale, size * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 24.0, size / 24.0);
-        QPen pen(color, 1.6);
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        draw(p, which);
-        p.end();
-        result.addPixmap(pm);
-    }
-    return result;
+    return lineIcon(color, size, 1.6, [which](QPainter& p) { draw(p, which); });
 }
