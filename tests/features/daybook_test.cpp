@@ -20,15 +20,6 @@
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDate d) : t_(d, QTime(10, 0)) {}
-    QDateTime now() const override { return t_; }
-
-private:
-    QDateTime t_;
-};
-
 class DaybookTest : public AppFixture {
 protected:
     void SetUp() override {
@@ -62,7 +53,7 @@ protected:
         return out;
     }
 
-    FixedClock clock{QDate(2025, 1, 8)};  // the third seeded day
+    FixedClock clock{QDateTime(QDate(2025, 1, 8), QTime(10, 0))};  // the third seeded day
     std::unique_ptr<SeededUnit> unit;
     FakePrintService printer;
 };
@@ -137,7 +128,7 @@ TEST_F(DaybookTest, AQuietDayAndALosingDay) {
 }
 
 TEST(Daybook, ShiftDay) {
-    FixedClock clock(QDate(2025, 3, 31));
+    FixedClock clock(QDateTime(QDate(2025, 3, 31), QTime(10, 0)));
     setClock(&clock);
     EXPECT_EQ(shiftDay("2025-03-01", -1), "2025-02-28");
     EXPECT_EQ(shiftDay("2025-03-30", -1), "2025-03-29");  // across the change to summer time in Europe

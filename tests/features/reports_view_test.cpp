@@ -25,15 +25,6 @@
 
 namespace {
 
-class FixedClock : public Clock {
-public:
-    explicit FixedClock(QDate d) : t_(d, QTime(10, 0)) {}
-    QDateTime now() const override { return t_; }
-
-private:
-    QDateTime t_;
-};
-
 class ReportsViewTest : public AppFixture {
 protected:
     void SetUp() override {
@@ -69,7 +60,7 @@ protected:
         authfix::signInAs(app->db(), name, name.toLower());
     }
 
-    FixedClock clock{QDate(2025, 1, 20)};
+    FixedClock clock{QDateTime(QDate(2025, 1, 20), QTime(10, 0))};
     std::unique_ptr<SeededUnit> unit;
     FakePrintService printer;
 };
@@ -124,7 +115,7 @@ TEST(ReportViewState, QuickPeriods) {
         {QDate(2025, 3, 31), &ReportViewState::today, "2025-03-31", "2025-03-31"},
     };
     for (const Case& c : cases) {
-        FixedClock clock(c.today);
+        FixedClock clock(QDateTime(c.today, QTime(10, 0)));
         setClock(&clock);
         ReportViewState s(reportOf("sales_items"), std::nullopt, QString("2020-01-01"), QString("2020-01-02"));
         (s.*c.press)();
