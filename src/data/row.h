@@ -73,6 +73,9 @@ public:
         return out;
     }
     qsizetype size() const { return values_.size(); }
+    // Whether both rows point at the same list of column names (rows of
+    // one query result), so a column sits at the same place in both.
+    bool sharesNamesWith(const Row& o) const { return names_ && names_ == o.names_; }
     bool isEmpty() const { return values_.isEmpty(); }
     bool operator==(const Row& o) const { return keys() == o.keys() && values_ == o.values_; }
 

@@ -12,9 +12,11 @@
 #include "core/picker.h"
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
+#include "core/widgets/row_table.h"
 #include "core/widgets/table_card.h"
 #include "data/factory.h"
 #include "support/app_fixture.h"
+#include "support/statement_log.h"
 #include "support/auth_fixture.h"
 #include "support/unit_builder.h"
 
@@ -103,12 +105,18 @@ protected:
     }
     static QStringList headings(const StockPage* p) {
         QStringList out;
-        for (const TableColumn& c : p->table()->model()->columns()) out << c.heading;
+        const QAbstractItemModel* m = p->table()->model();
+        for (int c = 0; c < m->columnCount(); ++c) out << m->headerData(c, Qt::Horizontal).toString();
         return out;
     }
-    static QList<QStringList> table(const TableCard* t) {
+    static bool numeric(const StockPage* p, int column) {
+        return p->table()->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
+               Qt::AlignRight;
+    }
+    // The texts of a table as its view draws them.
+    static QList<QStringList> table(const QFrame* card) {
         QList<QStringList> out;
-        const TableModel* m = t->model();
+        const QAbstractItemModel* m = card->findChild<QTableView*>()->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList row;
             for (int c = 0; c < m->columnCount(); ++c) row << m->index(r, c).data().toString();
@@ -155,8 +163,8 @@ TEST_F(StockTest, EachKindShowsItsBucketsColumnsAndTotals) {
                                      {"Trouser", "Bottoms", "Blue", "M", "Shop", "2", "450", "900"},
                                  }));
     EXPECT_EQ(p->totals()->items(), (TotalItems{{"Lines", "5"}, {"Pcs", "14"}, {"Value Rs", "4,590"}}));
-    EXPECT_TRUE(p->table()->model()->columns()[5].numeric);
-    EXPECT_FALSE(p->table()->model()->columns()[4].numeric);
+    EXPECT_TRUE(numeric(p.get(), 5));
+    EXPECT_FALSE(numeric(p.get(), 4));
 
     p->kindButton("wip")->click();
     EXPECT_TRUE(p->kindButton("wip")->isChecked());
@@ -178,7 +186,7 @@ TEST_F(StockTest, EachKindShowsItsBucketsColumnsAndTotals) {
                                      {"Lining", "Red", "meter", "3", "100", "300"},
                                  }));
     EXPECT_EQ(p->totals()->items(), (TotalItems{{"Lines", "4"}, {"Value Rs", "5,150"}}));
-    const TableModel* m = p->table()->model();
+    const QAbstractItemModel* m = p->table()->model();
     const QColor error = theme::colors().error;
     for (int r = 0; r < 4; ++r) {
         const bool low = r == 0 || r == 3;
@@ -351,17 +359,31 @@ TEST_F(StockTest, FollowsChangeNoticesKeepingFiltersAndSelection) {
     p->searchInput()->setText("lining");
     p->table()->view()->setCurrentIndex(p->table()->model()->index(1, 0));  // Lining Red
     adjust("material", godam, lining, b->color("Amber"), std::nullopt, 6, 60000);
-    app->refresh();
+    {
+        // A burst of notices reads once, when the event loop turns.
+        StatementLog log(db());
+        for (int i = 0; i < 5; ++i) app->refresh();
+        EXPECT_EQ(log.count(), 0);
+        EXPECT_EQ(firsts(p).size(), 2);
+        QCoreApplication::processEvents();
+        const QStringList reads = log.texts().filter("FROM v_stock");
+        EXPECT_EQ(reads.size(), 1) << log.texts().join("\n").toStdString();
+    }
     // The new colour sorts first; Red stays selected by its bucket.
     EXPECT_EQ(firsts(p), QStringList({"Lining/Amber/meter/6/100/600", "Lining/Blue/meter/8/100/800",
                                       "Lining/Red/meter/3/100/300"}));
     EXPECT_EQ(p->table()->view()->currentIndex().row(), 2);
     EXPECT_EQ(p->searchInput()->text(), "lining");
 
-    // A hidden page reads again once shown.
+    // A hidden page reads nothing on a notice, and reads again once shown.
     p->hide();
     adjust("material", godam, lining, red, std::nullopt, 1, 10000);
-    app->refresh();
+    {
+        StatementLog log(db());
+        app->refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.count(), 0) << log.texts().join("\n").toStdString();
+    }
     EXPECT_EQ(p->view().lines.last().real("qty"), 3);
     p->show();
     EXPECT_EQ(p->view().lines.last().real("qty"), 4);

@@ -6,6 +6,7 @@
 #include "data/reports.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,38 +83,117 @@ Rows searchLines(const Rows& lines, const QList<DocCol>& columns, const QString&
     return out;
 }
 
-StockView readStock(Reports& reports, const StockFilters& f, bool money) {
-    StockView v;
-    v.columns = stockColumns(f, money);
-    const bool goods = goodsKind(f.kind);
-    Rows lines;
-    if (!goods) {
-        for (const Row& r : reports.materialStock()) {
-            const bool low = r.integer(QStringLiteral("is_low")) == 1;
-            if (r.real(kQty) == 0 && !low) continue;
-            if (f.lowOnly && !low) continue;
-            lines << r;
-        }
+bool StockList::holds(const StockFilters& f) const {
+    if (!read_ || read_->kind != f.kind) return false;
+    if (!goodsKind(f.kind)) return true;
+    if (read_->category != f.category) return false;
+    return f.kind != QLatin1String("ready") || read_->location == f.location;
+}
+
+void StockList::clear() {
+    read_.reset();
+    lines_.clear();
+    plain_ = Base{};
+    totals_ = Base{};
+    shown_.clear();
+}
+
+void StockList::read(Reports& reports, const StockFilters& f) {
+    clear();
+    if (!goodsKind(f.kind)) {
+        lines_ = reports.materialStock();
     } else {
         const bool ready = f.kind == QLatin1String("ready");
-        lines = reports.goodsStock(f.kind, f.category, ready ? f.location : std::nullopt);
-        if (f.itemTotals) {
-            lines = itemTotals(lines);
-            v.tappable = false;
+        lines_ = reports.goodsStock(f.kind, f.category, ready ? f.location : std::nullopt);
+    }
+    read_ = f;
+}
+
+void StockList::fill(Base& b, Rows lines) {
+    b.made = true;
+    b.lines = std::move(lines);
+    const qsizetype n = b.lines.size();
+    b.qty.resize(size_t(n));
+    b.value.resize(size_t(n));
+    b.low.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        const Row& r = b.lines[i];
+        b.qty[size_t(i)] = r.real(kQty);
+        b.value[size_t(i)] = r.integer(kValue);
+        b.low[size_t(i)] = r.integer(QStringLiteral("is_low")) == 1 ? 1 : 0;
+    }
+}
+
+StockList::Base& StockList::baseOf(const StockFilters& f) {
+    if (goodsKind(f.kind) && f.itemTotals) {
+        if (!totals_.made) fill(totals_, itemTotals(lines_));
+        return totals_;
+    }
+    if (!plain_.made) {
+        if (goodsKind(f.kind)) {
+            fill(plain_, lines_);
+        } else {
+            // A material whose stock nets to zero stays while it counts as low.
+            Rows kept;
+            for (const Row& r : lines_)
+                if (r.real(kQty) != 0 || r.integer(QStringLiteral("is_low")) == 1) kept << r;
+            fill(plain_, std::move(kept));
         }
     }
-    for (Row& r : lines) r.set(QStringLiteral("rate"), costRate(r.integer(kValue), r.real(kQty)));
-    v.lines = searchLines(lines, v.columns, f.search);
+    return plain_;
+}
 
+const Rows& StockList::base(const StockFilters& f) { return baseOf(f).lines; }
+
+bool StockList::tappable(const StockFilters& f) const { return !(goodsKind(f.kind) && f.itemTotals); }
+
+const QList<int>& StockList::shown(const StockFilters& f) {
+    Base& b = baseOf(f);
+    // Only the shown text columns are searched; numbers never are.
+    QList<DocCol> searched;
+    for (const DocCol& c : stockColumns(f, false))
+        if (c.kind == C::text || c.kind == C::date) searched << c;
+    if (b.search.rowCount() != b.lines.size() || b.searched.size() != searched.size() ||
+        !std::equal(searched.cbegin(), searched.cend(), b.searched.cbegin(),
+                    [](const DocCol& x, const DocCol& y) { return x.key == y.key; })) {
+        b.search.index(b.lines, searched);
+        b.searched = searched;
+    }
+    const QList<int>& found = b.search.matches(f.search);
+    const bool lowOnly = !goodsKind(f.kind) && f.lowOnly;
+    if (!lowOnly) {
+        shown_ = found;
+    } else {
+        shown_.clear();
+        for (int i : found)
+            if (b.low[size_t(i)]) shown_ << i;
+    }
+    return shown_;
+}
+
+TotalItems StockList::totals(const StockFilters& f, bool money) {
+    Base& b = baseOf(f);
+    const QList<int>& places = shown(f);
     double pcs = 0;
     qint64 value = 0;
-    for (const Row& r : v.lines) {
-        pcs += r.real(kQty);
-        value += r.integer(kValue);
+    for (int i : places) {
+        pcs += b.qty[size_t(i)];
+        value += b.value[size_t(i)];
     }
-    v.totals << qMakePair(QStringLiteral("Lines"), QString::number(v.lines.size()));
-    if (goods) v.totals << qMakePair(QStringLiteral("Pcs"), qtyTotal(pcs));
-    if (money) v.totals << qMakePair(QStringLiteral("Value Rs"), ::money(value));
+    TotalItems t;
+    t << qMakePair(QStringLiteral("Lines"), QString::number(places.size()));
+    if (goodsKind(f.kind)) t << qMakePair(QStringLiteral("Pcs"), qtyTotal(pcs));
+    if (money) t << qMakePair(QStringLiteral("Value Rs"), ::money(value));
+    return t;
+}
+
+StockView StockList::view(const StockFilters& f, bool money) {
+    StockView v;
+    v.columns = stockColumns(f, money);
+    v.tappable = tappable(f);
+    const Rows& lines = base(f);
+    for (int i : shown(f)) v.lines << lines[i];
+    v.totals = totals(f, money);
     return v;
 }
 

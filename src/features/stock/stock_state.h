@@ -1,11 +1,13 @@
 #pragma once
 #include "core/doc_col.h"
+#include "core/row_search.h"
 #include "core/widgets/layout_parts.h"
 #include "data/row.h"
 
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class Reports;
 
@@ -43,15 +45,56 @@ Rows searchLines(const Rows& lines, const QList<DocCol>& columns, const QString&
 
 struct StockView {
     QList<DocCol> columns;
-    Rows lines;           // each with its cost rate as `rate`
+    Rows lines;           // the shown lines
     bool tappable = true; // grouped lines open no history
     TotalItems totals;    // Lines, Pcs (goods), Value Rs (with money)
 };
 
-// Reads the stock of the filters' kind and computes what the screen shows.
-StockView readStock(Reports& reports, const StockFilters& filters, bool money);
+// The stock lines of one read, kept until the next read: a search
+// keystroke, "Low stock only" and "Item totals" are shown from what was
+// read. The cost rate of a line is worked out when it is shown (costRate of
+// its value and qty), not stored in it.
+class StockList {
+public:
+    // Reads the stock of the filters' kind; the category (goods views) and
+    // the location (ready goods) narrow the read.
+    void read(Reports& reports, const StockFilters& filters);
+    // Whether the lines read are those the filters ask for.
+    bool holds(const StockFilters& filters) const;
+    // Forgets the lines, so that the next view reads.
+    void clear();
 
-// One stock bucket as the history reads it.
+    // The lines the filters show: the places of the base lines, in order.
+    const QList<int>& shown(const StockFilters& filters);
+    // The base lines of the filters: the material lines with stock or low,
+    // the goods lines, or their item totals. Valid until the next read.
+    const Rows& base(const StockFilters& filters);
+    bool tappable(const StockFilters& filters) const;
+    // "Lines", "Pcs" (goods) and, with money, "Value Rs" of the shown lines.
+    TotalItems totals(const StockFilters& filters, bool money);
+    // Everything at once, as the screen shows it.
+    StockView view(const StockFilters& filters, bool money);
+
+private:
+    // One base: its lines, their qty and value, and its search.
+    struct Base {
+        bool made = false;
+        Rows lines;
+        std::vector<double> qty;
+        std::vector<qint64> value;
+        std::vector<char> low;
+        RowSearch search;
+        QList<DocCol> searched;  // the columns the search was made for
+    };
+    Base& baseOf(const StockFilters& filters);
+    void fill(Base& b, Rows lines);
+
+    std::optional<StockFilters> read_;  // the filters of the read
+    Rows lines_;                        // as read
+    Base plain_;                        // goods lines, or material lines kept
+    Base totals_;                       // goods: item totals
+    QList<int> shown_;
+};// One stock bucket as the history reads it.
 struct StockBucket {
     QString kind;
     QString location;
