@@ -71,6 +71,20 @@ struct NewForm {
     FormRequest request;
 };
 
+// What a list shows of its documents' lines or payments: one statement for
+// the whole period, grouped by document (never a subquery per listed row).
+// It selects doc_id first, then its columns, and ends like the list query
+// with "d.doc_date BETWEEN ? AND ?". A names part selects (doc_id, name)
+// with a document's lines in the order they were made, and its one column
+// is the document's distinct names joined with ", ".
+struct DocListPart {
+    QString sql;
+    // The part's columns, in order, with their value for a document it
+    // gives no row for.
+    QList<QPair<QString, QVariant>> columns;
+    bool names = false;
+};
+
 struct DocConfig {
     QString key;     // also the menu entry's key
     QString title;   // menu entry and list page title
@@ -82,6 +96,9 @@ struct DocConfig {
     // ORDER BY; ends with "d.doc_date BETWEEN ? AND ?", whose two arguments
     // are the first and last day of the period (both included).
     QString listSql;
+    // The columns taken from the documents' lines and payments, read for
+    // the period and added after the list query's own columns.
+    QList<DocListPart> listParts;
     QList<DocCol> columns;  // Date and No first
     QList<NewForm> newForms;
     // The form that edits a saved list row; empty when rows cannot be edited.
