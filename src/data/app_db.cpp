@@ -195,6 +195,8 @@ std::unique_ptr<AppDb> AppDb::open(const QString& path) {
             for (const QString& statement : sqliteDdl()) d.execScript(statement);
             d.execScript(QStringLiteral("PRAGMA user_version = 1;"));
         });
+    } else {
+        db->addMissingIndexes();
     }
     return db;
 }
@@ -499,6 +501,8 @@ void AppDb::checkUnique(const QString& table, const QString& id) {
 
 int AppDb::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
+qint64 AppDb::totalChanges() const { return db_ ? qint64(sqlite3_total_changes64(db_)) : 0; }
+
 bool AppDb::isAutocommit() const { return !db_ || sqlite3_get_autocommit(db_) != 0; }
 
 int AppDb::userVersion() { return int(intOf(QStringLiteral("PRAGMA user_version"))); }
@@ -534,6 +538,28 @@ void AppDb::restoreFrom(const QString& sourcePath) {
         throw DbError(code, msg);
     }
     sqlite3_close(src);
+    addMissingIndexes();
+}
+
+void AppDb::addMissingIndexes() {
+    QSet<QString> have, tables;
+    for (const Row& r : query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'table')")))
+        (r.text(QStringLiteral("type")) == QLatin1String("table") ? tables : have).insert(r.text(QStringLiteral("name")));
+    QStringList missing;
+    static const QString create = QStringLiteral("CREATE INDEX ");
+    static const QString on = QStringLiteral(" ON ");
+    for (const QString& statement : sqliteDdl()) {
+        if (!statement.startsWith(create)) continue;
+        const QString name = statement.mid(create.size(), statement.indexOf(u' ', create.size()) - create.size());
+        const qsizetype at = statement.indexOf(on) + on.size();
+        const QString table = statement.mid(at, statement.indexOf(u' ', at) - at);
+        // A file without the table is taken as it is.
+        if (!have.contains(name) && tables.contains(table)) missing << statement;
+    }
+    if (missing.isEmpty()) return;
+    tx([&] {
+        for (const QString& statement : missing) execScript(statement);
+    });
 }
 
 void AppDb::finalizeAll() {

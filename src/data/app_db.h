@@ -91,12 +91,19 @@ public:
     sqlite3* handle() const { return db_; }
     QString path() const { return path_; }
     int changes() const;
+    // Rows inserted, changed or deleted through this connection since it
+    // opened, those of triggers included: whoever keeps what it read can
+    // tell whether anything was written since.
+    qint64 totalChanges() const;
     bool isAutocommit() const;
     int userVersion();
     void setForeignKeys(bool on);  // only outside a transaction
     // Copies the whole database of the file at sourcePath into this
     // connection with the online backup interface.
     void restoreFrom(const QString& sourcePath);
+    // Makes the indexes of the catalogue that the file lacks (a file made
+    // before they were added). Done at open and after a restore.
+    void addMissingIndexes();
     // Finalises cached statements and closes the connection.
     void close();
 

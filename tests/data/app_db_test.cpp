@@ -108,6 +108,32 @@ TEST(Open, ReopeningKeepsDataAndRepairsNothing) {
     EXPECT_EQ(b->intOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'units'"), 0);
 }
 
+TEST(Open, AddsTheIndexesAFileOfAnEarlierBuildLacks) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unit.db");
+    auto indexes = [](AppDb& db) {
+        QStringList out;
+        for (const Row& r : db.query("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_sales_%' "
+                                     "ORDER BY name"))
+            out << r.text("name");
+        return out;
+    };
+    {
+        auto db = AppDb::open(path);
+        ASSERT_TRUE(indexes(*db).contains("ix_sales_4"));
+        db->execScript("DROP INDEX ix_sales_4");
+    }
+    auto db = AppDb::open(path);
+    EXPECT_EQ(indexes(*db), QStringList({"ix_sales_1", "ix_sales_2", "ix_sales_3", "ix_sales_4"}));
+    // The walk-in phone look-up of the counter is a search of that index.
+    QStringList plan;
+    for (const Row& r : db->query("EXPLAIN QUERY PLAN SELECT walkin_name FROM sales WHERE walkin_phone = ? AND "
+                                  "walkin_name IS NOT NULL ORDER BY created_at DESC LIMIT 1",
+                                  {"03001234567"}))
+        plan << r.text("detail");
+    EXPECT_TRUE(plan.join("\n").contains("SEARCH sales USING INDEX ix_sales_4 (walkin_phone=?)")) << plan.join("\n").toStdString();
+}
+
 TEST(Open, NewerVersionIsRefusedAndLeftUntouched) {
     QTemporaryDir dir;
     const QString path = dir.filePath("newer.db");

@@ -1,10 +1,12 @@
 #include "pos_page.h"
 
+#include "counter_goods.h"
 #include "pos_dialogs.h"
 #include "pos_settings.h"
 #include "till_page.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/form.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -95,11 +97,23 @@ PosPage::PosPage(App& app, QWidget* parent) : QWidget(parent), app_(app), bill_(
         }
     }
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) render();
+    // A change notice reads the till and, once the counter is shown again,
+    // the goods of its location.
+    new ChangeFollower(app_, this, [this] {
+        render();
+        prefetchGoods();
     });
     render();
     focusScan();
+}
+
+void PosPage::prefetchGoods() {
+    if (!hasTill()) return;
+    try {
+        bill_.goods();
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+    }
 }
 
 PosPage::~PosPage() {
@@ -114,6 +128,8 @@ PosPage::~PosPage() {
 void PosPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     render();
+    // F4, a held bill and the close of Recent Sales use the goods read here.
+    prefetchGoods();
     focusScan();
 }
 
@@ -566,14 +582,14 @@ void PosPage::toggleReturn() {
 
 void PosPage::search() {
     if (searchDialog_ || !hasTill()) return;
-    Rows rows;
+    std::shared_ptr<const GoodsList> goods;
     try {
-        rows = app_.reports().goods(bill_.location());
+        goods = bill_.goods();
     } catch (const std::exception& e) {
         msg(errorText(e), true);
         return;
     }
-    auto* dlg = new SearchItemDialog(rows, this);
+    auto* dlg = new SearchItemDialog(std::move(goods), this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     searchDialog_ = dlg;
     QPointer<PosPage> self(this);
@@ -663,10 +679,15 @@ void PosPage::complete(const PayResult& r) {
     a.pays = r.pays;
     a.tendered = r.tendered;
     QString id;
+    QStringList variants;
+    for (const SaleLine& l : a.lines) variants << l.variantId;
     if (!attempt(this, [&] {
             a.discount = bill_.extraValue();
             a.locationId = bill_.location();
+            const qint64 before = app_.db().totalChanges();
             id = app_.factory().posSale(a);
+            // The kept goods follow the pieces the bill took.
+            CounterGoods::of(app_).wrote(before, variants);
         }))
         return;
     // The bill is posted: it leaves the counter whatever happens next, so
@@ -675,7 +696,9 @@ void PosPage::complete(const PayResult& r) {
     render();
     focusScan();
     try {
+        const qint64 before = app_.db().totalChanges();
         app_.db().setSetting(QStringLiteral("receipt_auto_print"), r.print ? QStringLiteral("1") : QStringLiteral("0"));
+        CounterGoods::of(app_).wrote(before);
         msg(QStringLiteral("Bill ") + app_.db().get(QStringLiteral("sales"), id).text(QStringLiteral("doc_no")) +
             QStringLiteral(" saved."));
     } catch (const std::exception& e) {
@@ -697,7 +720,11 @@ void PosPage::printReceipt(const QString& saleId, bool duplicate) {
 
 void PosPage::hold() {
     if (bill_.isEmpty() || !hasTill()) return;
-    const bool ok = attempt(this, [&] { app_.factory().holdBill(bill_.holdTitle(), bill_.data().toVariantMap()); });
+    const bool ok = attempt(this, [&] {
+        const qint64 before = app_.db().totalChanges();
+        app_.factory().holdBill(bill_.holdTitle(), bill_.data().toVariantMap());
+        CounterGoods::of(app_).wrote(before);
+    });
     if (!ok) return;
     bill_.clear();
     render();
@@ -739,7 +766,9 @@ void PosPage::resume() {
             }
             attempt(self, [&] {
                 self->bill_.load(doc.object());
+                const qint64 before = self->app_.db().totalChanges();
                 self->app_.factory().removeHeldBill(id);
+                CounterGoods::of(self->app_).wrote(before);
             });
             self->render();
             self->focusScan();
