@@ -134,21 +134,18 @@ QString lit(const QString& text) {
     return u'\'' + t + u'\'';
 }
 
-// A part of a list: its statement over the documents of the period joined
-// with their lines (or payments), grouped by document.
+// A part of a list: one row per line (or payment) of the period's documents.
 DocListPart sumPart(const QString& select, const QString& from, const QString& where,
                     QList<QPair<QString, QVariant>> columns) {
-    return DocListPart{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + from + periodWhere(where) +
-                           QStringLiteral(" GROUP BY d.id"),
+    return DocListPart{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + from + periodWhere(where),
                        std::move(columns), false};
 }
 
 // The distinct names of each document's lines, joined with ", " in the
 // order of their first line (a name that holds a comma keeps its text).
 DocListPart namesPart(const QString& nameExpr, const QString& from, const QString& where, const QString& linesAlias) {
-    return DocListPart{QStringLiteral("SELECT d.id AS doc_id, ") + nameExpr + QStringLiteral(" AS name FROM ") + from +
-                           periodWhere(where) + QStringLiteral(" ORDER BY d.id, ") + linesAlias +
-                           QStringLiteral(".rowid"),
+    return DocListPart{QStringLiteral("SELECT d.id AS doc_id, ") + linesAlias + QStringLiteral(".rowid AS line, ") +
+                           nameExpr + QStringLiteral(" AS name FROM ") + from + periodWhere(where),
                        {{QStringLiteral("items"), QVariant()}}, true};
 }
 
@@ -184,7 +181,7 @@ DocConfig production(const QString& stage, const QString& title, DocIcon icon) {
     c.listSql = QStringLiteral("SELECT d.*, st.name AS party FROM production_docs d JOIN staff st ON st.id = d.staff_id") +
                 periodWhere(where);
     c.listParts = {
-        sumPart(QStringLiteral("d.id AS doc_id, SUM(l.qty) AS qty"),
+        sumPart(QStringLiteral("d.id AS doc_id, l.qty"),
                 QStringLiteral("production_docs d JOIN production_lines l ON l.doc_id = d.id"), where,
                 {{QStringLiteral("qty"), QVariant()}}),
         namesPart(QStringLiteral("i.name"),
@@ -341,12 +338,11 @@ DocConfig posSales() {
                     "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id") +
                 periodWhere(QStringLiteral("d.kind = 'pos'"));
     c.listParts = {
-        sumPart(QStringLiteral("d.id AS doc_id, SUM(l.qty) AS qty"),
+        sumPart(QStringLiteral("d.id AS doc_id, l.qty"),
                 QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id"), QStringLiteral("d.kind = 'pos'"),
                 {{QStringLiteral("qty"), QVariant()}}),
-        sumPart(QStringLiteral("d.id AS doc_id, "
-                               "COALESCE(SUM(CASE WHEN p.method = 'cash' THEN p.amount END), 0) AS cash, "
-                               "COALESCE(SUM(CASE WHEN p.method <> 'cash' THEN p.amount END), 0) AS card"),
+        sumPart(QStringLiteral("d.id AS doc_id, CASE WHEN p.method = 'cash' THEN p.amount END, "
+                               "CASE WHEN p.method <> 'cash' THEN p.amount END"),
                 QStringLiteral("sales d JOIN sale_payments p ON p.doc_id = d.id"), QStringLiteral("d.kind = 'pos'"),
                 {{QStringLiteral("cash"), qint64(0)}, {QStringLiteral("card"), qint64(0)}}),
     };
@@ -374,7 +370,7 @@ DocConfig creditSales() {
                     "JOIN locations w ON w.id = d.location_id") +
                 periodWhere(QStringLiteral("d.kind IN ('credit', 'return')"));
     c.listParts = {
-        sumPart(QStringLiteral("d.id AS doc_id, CASE d.kind WHEN 'return' THEN -SUM(l.qty) ELSE SUM(l.qty) END AS qty"),
+        sumPart(QStringLiteral("d.id AS doc_id, CASE d.kind WHEN 'return' THEN -l.qty ELSE l.qty END"),
                 QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id"),
                 QStringLiteral("d.kind IN ('credit', 'return')"), {{QStringLiteral("qty"), QVariant()}}),
         namesPart(QStringLiteral("i.name"),
@@ -413,7 +409,7 @@ DocConfig transfers() {
                     "FROM transfers d JOIN locations a ON a.id = d.from_location_id "
                     "JOIN locations b ON b.id = d.to_location_id") +
                 periodWhere();
-    c.listParts = {sumPart(QStringLiteral("d.id AS doc_id, SUM(l.qty) AS qty"),
+    c.listParts = {sumPart(QStringLiteral("d.id AS doc_id, l.qty"),
                            QStringLiteral("transfers d JOIN transfer_lines l ON l.doc_id = d.id"), {},
                            {{QStringLiteral("qty"), QVariant()}})};
     c.columns = withDateNo({col("from_name", "From"), col("to_name", "To"), col("notes", "Notes"),

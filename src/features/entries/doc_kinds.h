@@ -71,16 +71,18 @@ struct NewForm {
     FormRequest request;
 };
 
-// What a list shows of its documents' lines or payments: one statement for
-// the whole period, grouped by document (never a subquery per listed row).
-// It selects doc_id first, then its columns, and ends like the list query
-// with "d.doc_date BETWEEN ? AND ?". A names part selects (doc_id, name)
-// with a document's lines in the order they were made, and its one column
-// is the document's distinct names joined with ", ".
+// What a list shows of its documents' lines or payments, read with one
+// statement for the whole period (never a subquery per listed row). The
+// statement selects one row per line (or payment) of the period's
+// documents: the document's id first, then its values, and it ends like the
+// list query with "d.doc_date BETWEEN ? AND ?". A document's column is the
+// sum of its rows' values (SUM: nulls skipped, whole numbers stay whole);
+// a names part's rows are (doc_id, line rowid, name), and its column the
+// document's distinct names joined with ", " in the order of their lines.
 struct DocListPart {
     QString sql;
-    // The part's columns, in order, with their value for a document it
-    // gives no row for.
+    // The part's columns, in order, with their value for a document that
+    // has no row or no value for them.
     QList<QPair<QString, QVariant>> columns;
     bool names = false;
 };

@@ -27,7 +27,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -80,33 +82,67 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
             added << name;
             defaults << value;
         }
-    // Each document's values of those columns, read once for the period.
-    QHash<QString, QVariantList> extra;
-    auto valuesOf = [&](const QVariant& doc) -> QVariantList& {
-        auto it = extra.find(doc.toString());
-        if (it == extra.end()) it = extra.insert(doc.toString(), defaults);
-        return *it;
-    };
+    const qsizetype width = added.size();
+    const qsizetype n = listed.size();
+    // The place of each listed document, and its values of the parts'
+    // columns at that place times the width.
+    const qsizetype idPlace = listed.first().keys().indexOf(QStringLiteral("id"));
+    QHash<QString, qsizetype> placeOf;
+    placeOf.reserve(n);
+    for (qsizetype r = 0; r < n; ++r) placeOf.insert(listed[r].values()[idPlace].toString(), r);
+    QVariantList extra;
+    extra.reserve(n * width);
+    for (qsizetype r = 0; r < n; ++r) extra += defaults;
+
     qsizetype at = 0;
     for (const DocListPart& part : config.listParts) {
+        const qsizetype cols = part.columns.size();
         if (part.names) {
-            // A document's lines come in the order they were made: its
-            // distinct names in the order of their first line.
-            QHash<QString, QStringList> names;
+            // Each document's names by the order of its lines; the distinct
+            // ones in the order of their first line.
+            QHash<qsizetype, QList<QPair<qint64, QString>>> lines;
             for (const Row& r : db.query(part.sql, {from, to})) {
-                QStringList& n = names[r.values()[0].toString()];
-                const QString name = r.values()[1].toString();
-                if (!n.contains(name)) n << name;
+                const QVariantList& v = r.values();
+                const auto doc = placeOf.constFind(v[0].toString());
+                if (doc != placeOf.constEnd()) lines[*doc].append({v[1].toLongLong(), v[2].toString()});
             }
-            for (auto it = names.cbegin(); it != names.cend(); ++it)
-                valuesOf(it.key())[at] = it.value().join(QStringLiteral(", "));
+            for (auto it = lines.begin(); it != lines.end(); ++it) {
+                std::stable_sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                QStringList distinct;
+                for (const auto& [line, name] : *it)
+                    if (!distinct.contains(name)) distinct << name;
+                extra[it.key() * width + at] = distinct.join(QStringLiteral(", "));
+            }
         } else {
+            // SQL's SUM: nulls are skipped; whole numbers give a whole
+            // number, else the sum of the values as reals, in row order.
+            struct Sum {
+                bool any = false, real = false;
+                qint64 whole = 0;
+                double all = 0;
+            };
+            std::vector<Sum> sums(size_t(n * cols));
             for (const Row& r : db.query(part.sql, {from, to})) {
-                QVariantList& v = valuesOf(r.values()[0]);
-                for (qsizetype c = 0; c < part.columns.size(); ++c) v[at + c] = r.values()[c + 1];
+                const QVariantList& v = r.values();
+                const auto doc = placeOf.constFind(v[0].toString());
+                if (doc == placeOf.constEnd()) continue;
+                for (qsizetype c = 0; c < cols; ++c) {
+                    const QVariant& x = v[c + 1];
+                    if (x.isNull()) continue;
+                    Sum& s = sums[size_t(*doc * cols + c)];
+                    s.any = true;
+                    if (x.typeId() == QMetaType::Double) s.real = true;
+                    else s.whole += x.toLongLong();
+                    s.all += x.toDouble();
+                }
             }
+            for (qsizetype r = 0; r < n; ++r)
+                for (qsizetype c = 0; c < cols; ++c) {
+                    const Sum& s = sums[size_t(r * cols + c)];
+                    if (s.any) extra[r * width + at + c] = s.real ? QVariant(s.all) : QVariant(s.whole);
+                }
         }
-        at += part.columns.size();
+        at += cols;
     }
 
     // The rows with the parts' columns after their own, all sharing one list
@@ -114,13 +150,14 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
     auto names = std::make_shared<QStringList>(listed.first().keys());
     *names += added;
     const std::shared_ptr<const QStringList> shared = std::move(names);
-    const qsizetype idPlace = listed.first().keys().indexOf(QStringLiteral("id"));
     Rows out;
-    out.reserve(listed.size());
-    for (const Row& r : listed) {
-        QVariantList values = r.values();
-        const auto it = extra.constFind(r.values()[idPlace].toString());
-        values += it != extra.constEnd() ? *it : defaults;
+    out.reserve(n);
+    for (qsizetype r = 0; r < n; ++r) {
+        const QVariantList& own = listed[r].values();
+        QVariantList values;
+        values.reserve(own.size() + width);
+        values += own;
+        for (qsizetype c = 0; c < width; ++c) values.append(extra[r * width + c]);
         out << Row(shared, std::move(values));
     }
     return out;
@@ -132,6 +169,8 @@ void DocList::clear() {
     money_.clear();
     qty_.clear();
     search_.clear();
+    searchable_ = false;
+    all_.clear();
     shown_.clear();
 }
 
@@ -140,26 +179,43 @@ void DocList::read(AppDb& db, const QString& from, const QString& to) {
     clear();
     rows_ = std::move(rows);
     const qsizetype n = rows_.size();
+    // The rows of one read share their column names: a column's value sits
+    // at one place in every row.
+    const QStringList names = n ? rows_.first().keys() : QStringList();
+    auto valueAt = [&](qsizetype i, const QString& key, qsizetype place) {
+        return place >= 0 && rows_[i].sharesNamesWith(rows_.first()) ? rows_[i].values()[place] : rows_[i].value(key);
+    };
+    const QString isVoid = QStringLiteral("is_void");
+    const qsizetype voidPlace = names.indexOf(isVoid);
     void_.resize(size_t(n));
-    for (qsizetype i = 0; i < n; ++i) void_[size_t(i)] = rows_[i].integer(QStringLiteral("is_void")) != 0 ? 1 : 0;
+    for (qsizetype i = 0; i < n; ++i) void_[size_t(i)] = valueAt(i, isVoid, voidPlace).toLongLong() != 0 ? 1 : 0;
     const QList<DocCol>& cols = config_.columns;
     for (qsizetype c = 0; c < cols.size(); ++c) {
+        const qsizetype place = names.indexOf(cols[c].key);
         if (cols[c].kind == C::money) {
             std::vector<qint64> v(static_cast<size_t>(n));
-            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::paisaOf(rows_[i].value(cols[c].key));
+            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::paisaOf(valueAt(i, cols[c].key, place));
             money_.append({c, std::move(v)});
         } else if (cols[c].kind == C::qty) {
             std::vector<double> v(static_cast<size_t>(n));
-            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::qtyOf(rows_[i].value(cols[c].key));
+            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::qtyOf(valueAt(i, cols[c].key, place));
             qty_.append({c, std::move(v)});
         }
     }
+    all_.resize(n);
+    for (qsizetype i = 0; i < n; ++i) all_[i] = int(i);
+}
+
+void DocList::prepareSearch() {
+    if (searchable_) return;
     // The search looks at what the table shows: every list column.
-    search_.index(rows_, cols);
+    search_.index(rows_, config_.columns);
+    searchable_ = true;
 }
 
 const QList<int>& DocList::shown(const QString& key, bool showVoid) {
-    const QList<int>& found = search_.matches(key);
+    if (!key.isEmpty()) prepareSearch();
+    const QList<int>& found = key.isEmpty() ? all_ : search_.matches(key);
     if (showVoid) {
         shown_ = found;
         return shown_;
@@ -423,6 +479,12 @@ void DocListPage::reload() {
     table_->show(&list_.rows(), list_.shown(search_, showVoid_),
                  [this](int place) { return list_.rows()[place].text(QStringLiteral("id")); });
     totals_->setItems(list_.totals(table_->model()->places()));
+    // The texts a search looks in are made once the list is drawn, so the
+    // list shows first and the first keystroke finds them made.
+    QPointer<DocListPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->list_.prepareSearch();
+    });
 }
 
 void DocListPage::filter() {

@@ -60,6 +60,9 @@ public:
     // The places of the rows shown: not void (or all with showVoid), and a
     // list column's shown text contains the key (trimmed, lower case).
     const QList<int>& shown(const QString& key, bool showVoid);
+    // Makes the texts the search looks in, unless they are made: the first
+    // search does it, or the page once the list is drawn.
+    void prepareSearch();
     // "Entries" with the shown rows that are not void, then the sum of each
     // qty and money column over them.
     TotalItems totals(const QList<int>& places) const;
@@ -73,6 +76,8 @@ private:
     QList<QPair<qsizetype, std::vector<qint64>>> money_;
     QList<QPair<qsizetype, std::vector<double>>> qty_;
     RowSearch search_;
+    bool searchable_ = false;
+    QList<int> all_;
     QList<int> shown_;
 };
 
