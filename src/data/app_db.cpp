@@ -11,8 +11,14 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -148,6 +154,19 @@ void prepareLocation(const QString& path) {
     }
 }
 
+// Makes a rename inside the file's folder last through a power cut.
+void syncFolder(const QString& file) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFileInfo(file).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(file);
+#endif
+}
+
 sqlite3* openHandle(const QString& path, int flags) {
     sqlite3* h = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, flags, nullptr);
@@ -170,37 +189,45 @@ AppDb::~AppDb() { close(); }
 std::unique_ptr<AppDb> AppDb::open(const QString& path) {
     prepareLocation(path);
     std::unique_ptr<AppDb> db(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
+    db->initialise();
+    return db;
+}
+
+void AppDb::initialise() {
     // The version is read before anything writes to the file, so a newer
     // database is left exactly as it was.
-    const int version = db->userVersion();
+    const int version = userVersion();
     if (version > 1) {
-        db->close();
+        close();
         throw AppError("This database was made by a newer version. Please update the app.");
     }
     if (version < 0) {
-        db->close();
+        close();
         throw std::runtime_error(text("Unknown database version " + QString::number(version) + "."));
     }
-    db->execScript(QStringLiteral("PRAGMA foreign_keys = ON"));
-    db->execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
-    db->execScript(QStringLiteral("PRAGMA synchronous = FULL"));
-    db->execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    execScript(QStringLiteral("PRAGMA foreign_keys = ON"));
+    execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+    execScript(QStringLiteral("PRAGMA synchronous = FULL"));
+    execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
     // Statements and reports sum long runs of journal lines and stock moves
     // through indexes that do not hold the amounts: a 64 MB page cache keeps
     // those table pages in memory instead of the 2 MB default.
-    db->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    execScript(QStringLiteral("PRAGMA cache_size = -65536"));
     if (version == 0) {
-        AppDb& d = *db;
-        d.tx([&] {
-            for (const QString& statement : sqliteDdl()) d.execScript(statement);
-            d.execScript(QStringLiteral("PRAGMA user_version = 1;"));
+        tx([&] {
+            for (const QString& statement : sqliteDdl()) execScript(statement);
+            execScript(QStringLiteral("PRAGMA user_version = 1;"));
         });
     }
-    return db;
 }
 
 std::unique_ptr<AppDb> AppDb::openReadOnly(const QString& path) {
     return std::unique_ptr<AppDb>(new AppDb(openHandle(path, SQLITE_OPEN_READONLY), path));
+}
+
+std::unique_ptr<AppDb> AppDb::openCopy(const QString& path) {
+    prepareLocation(path);
+    return std::unique_ptr<AppDb>(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
 }
 
 // --- statements
@@ -534,6 +561,37 @@ void AppDb::restoreFrom(const QString& sourcePath) {
         throw DbError(code, msg);
     }
     sqlite3_close(src);
+}
+
+void AppDb::replaceWith(const QString& staged) {
+    if (!db_) throw std::logic_error("The database is closed.");
+    if (txDepth_ > 0 || !isAutocommit())
+        throw std::logic_error("A database cannot be replaced inside a transaction.");
+    if (!QFileInfo(staged).isFile())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("No database to put in place (") +
+                                           QDir::toNativeSeparators(staged) + ')');
+    finalizeAll();
+    // The last connection to close checkpoints the write-ahead log and
+    // deletes it; a log left beside the file would be read into the new one.
+    if (sqlite3_close(db_) != SQLITE_OK) throwDb(db_, sqlite3_errcode(db_));
+    db_ = nullptr;
+    std::optional<DbError> failed;
+    if (QFileInfo::exists(path_ + QStringLiteral("-wal"))) {
+        failed.emplace(SQLITE_BUSY, QStringLiteral("The database is still in use by another program."));
+    } else {
+        std::error_code ec;
+        std::filesystem::rename(std::filesystem::path(staged.toStdU16String()),
+                                std::filesystem::path(path_.toStdU16String()), ec);
+        if (ec)
+            failed.emplace(SQLITE_CANTOPEN, QStringLiteral("The restored file could not be put in place (") +
+                                                QString::fromStdString(ec.message()) + ')');
+        else
+            syncFolder(path_);
+    }
+    db_ = openHandle(path_, SQLITE_OPEN_READWRITE);
+    if (!failed) ++generation_;
+    initialise();
+    if (failed) throw *failed;
 }
 
 void AppDb::finalizeAll() {

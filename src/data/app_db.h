@@ -21,6 +21,10 @@ public:
     // A second connection that only reads (to inspect a backup file).
     // No pragmas are changed and no schema is created.
     static std::unique_ptr<AppDb> openReadOnly(const QString& path);
+    // A read-write connection that changes no pragma and creates no schema
+    // (an empty file when none is there): for the copies the backup service
+    // builds on its worker thread.
+    static std::unique_ptr<AppDb> openCopy(const QString& path);
     ~AppDb();
     AppDb(const AppDb&) = delete;
     AppDb& operator=(const AppDb&) = delete;
@@ -97,11 +101,23 @@ public:
     // Copies the whole database of the file at sourcePath into this
     // connection with the online backup interface.
     void restoreFrom(const QString& sourcePath);
+    // Puts the complete database file `staged` (beside this one, on the same
+    // file system) in the place of this connection's file in one step: the
+    // connection is closed, the file renamed over the open one and opened
+    // again as open() does. A process stopped at any moment leaves either
+    // the old file or the staged one under the name. When the rename cannot
+    // be made the old file is opened again and the error passes on.
+    void replaceWith(const QString& staged);
+    // Counts the files replaceWith put in place, so that work begun on the
+    // data before can tell that the data is no longer the same.
+    quint64 generation() const { return generation_; }
     // Finalises cached statements and closes the connection.
     void close();
 
 private:
     AppDb(sqlite3* db, QString path);
+    // The pragmas of open(); refuses a newer schema, creates a new one.
+    void initialise();
     void beginTx();
     void commitTx();
     void rollbackTx();
@@ -114,6 +130,7 @@ private:
     QString path_;
     int txDepth_ = 0;
     std::optional<QString> userId_;
+    quint64 generation_ = 0;
     QHash<QString, sqlite3_stmt*> cache_;
 };
 

@@ -12,6 +12,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -36,6 +37,19 @@ void sqlOn(const QString& path, const QString& sql) {
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
     sqlite3_close(h);
+}
+
+// Runs a restore to its end on the event loop; its error is thrown here.
+std::optional<QString> restoreNow(Backup& backup, const QString& path) {
+    std::optional<std::pair<std::exception_ptr, std::optional<QString>>> result;
+    QEventLoop loop;
+    backup.restore(path, [&](std::exception_ptr error, std::optional<QString> safety) {
+        result.emplace(error, safety);
+        loop.quit();
+    });
+    if (!result) loop.exec();
+    if (result->first) std::rethrow_exception(result->first);
+    return result->second;
 }
 
 QVariant valueIn(const QString& path, const QString& sql) {
@@ -497,7 +511,7 @@ TEST_F(BackupFiles, RestoreReplacesTheDataKeepsCountersAndConnection) {
     clock.set(utc);
     notices = 0;
 
-    const auto safety = backup.restore(good);
+    const auto safety = restoreNow(backup, good);
 
     const QString safetyPath = QDir(ownFolder).filePath("Velmora_before_restore_20261226140509.db");
     EXPECT_EQ(safety, safetyPath);
@@ -538,7 +552,7 @@ TEST_F(BackupFiles, RefusedRestoreChangesNothing) {
     notices = 0;
 
     for (const QString& path : {newer, foreign}) {
-        EXPECT_NE(errorOf([&] { backup.restore(path); }), "<no AppError>") << path.toStdString();
+        EXPECT_NE(errorOf([&] { restoreNow(backup, path); }), "<no AppError>") << path.toStdString();
         EXPECT_EQ(colors("Present"), 1);
         EXPECT_EQ(db().userId(), user);
         EXPECT_EQ(db().setting("seq_SAL"), "5");
@@ -547,7 +561,7 @@ TEST_F(BackupFiles, RefusedRestoreChangesNothing) {
     EXPECT_EQ(notices, 0);
 
     authfix::signInAs(db(), "Manager", "manny");
-    EXPECT_EQ(errorOf([&] { backup.restore(newer); }), "You do not have permission: Backup & Server (edit).");
+    EXPECT_EQ(errorOf([&] { restoreNow(backup, newer); }), "You do not have permission: Backup & Server (edit).");
 }
 
 TEST_F(BackupFiles, FailedSafetyCopyStopsTheRestore) {
@@ -558,7 +572,7 @@ TEST_F(BackupFiles, FailedSafetyCopyStopsTheRestore) {
     db().setSetting("backup_folder", blocker + "/sub");
     notices = 0;
 
-    EXPECT_ANY_THROW(backup.restore(good));
+    EXPECT_ANY_THROW(restoreNow(backup, good));
 
     EXPECT_EQ(colors("Present"), 1);
     EXPECT_TRUE(db().userId());
@@ -576,7 +590,7 @@ TEST_F(BackupFiles, RestoreOnAPcWithoutUnitTakesTheBackupWhole) {
     bare->setSetting("seq_SAL", "2");
     Backup fresh(*bare, bareFolder);
 
-    EXPECT_EQ(fresh.restore(good), std::nullopt);
+    EXPECT_EQ(restoreNow(fresh, good), std::nullopt);
 
     EXPECT_FALSE(QFileInfo::exists(bareFolder));
     EXPECT_EQ(bare->setting("unit_id"), db().setting("unit_id"));

@@ -60,6 +60,13 @@ void waitUntil(const std::function<bool()>& ready) {
     if (!ready()) loop.exec();
 }
 
+// Runs the event loop for a while.
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 QString closedAddress() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
@@ -457,25 +464,47 @@ TEST_F(SyncRun, TrySyncDropsTheErrorButKeepsItForListeners) {
     EXPECT_EQ(svc.error(), SyncClient::unreachableText());
 }
 
-TEST_F(SyncRun, PausedWaitsForTheSyncInFlight) {
+TEST_F(SyncRun, PausedWaitsForTheSyncInFlightAndHoldsSyncsBackUntilTheActionEnds) {
     QStringList order;
     svc.sync([&](std::exception_ptr) { order << "sync ended"; });
-    std::optional<QString> result;
-    bool done = false;
-    svc.paused([&] { order << (svc.running() ? "action during sync" : "action"); },
-               [&](std::exception_ptr e) {
-                   result = textOf(e);
-                   done = true;
-               });
+    SyncService::Done finish;
+    std::optional<std::optional<QString>> result;
+    svc.paused(
+        [&](SyncService::Done finished) {
+            order << (svc.running() ? "action during sync" : "action");
+            finish = std::move(finished);
+        },
+        [&](std::exception_ptr e) { result = textOf(e); });
     EXPECT_TRUE(order.isEmpty());
-    waitUntil([&] { return done; });
+    waitUntil([&] { return bool(finish); });
     EXPECT_EQ(order, (QStringList{"sync ended", "action"}));
-    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(svc.held());
 
-    // Idle: the action runs at once, and its error reaches the caller unchanged.
+    // A sync asked for while the action works waits for its end.
+    const qsizetype pulls = server.to("/api/sync/pull").size();
+    std::optional<std::optional<QString>> later;
+    svc.sync([&](std::exception_ptr e) { later = textOf(e); });
+    spin(50);
+    EXPECT_FALSE(svc.running());
+    EXPECT_EQ(server.to("/api/sync/pull").size(), pulls);
+    EXPECT_FALSE(later);
+    finish(nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_FALSE(svc.held());
+    EXPECT_TRUE(svc.running());
+    waitUntil([&] { return bool(later); });
+    ASSERT_TRUE(later);
+    EXPECT_EQ(*later, std::nullopt);
+    EXPECT_EQ(server.to("/api/sync/pull").size(), pulls + 1);
+
+    // Idle: the action starts at once, and its error reaches the caller
+    // unchanged, also when it throws.
     std::optional<QString> error;
-    svc.paused([] { throw AppError("Restore failed."); }, [&](std::exception_ptr e) { error = textOf(e); });
+    svc.paused([](SyncService::Done) { throw AppError("Restore failed."); },
+               [&](std::exception_ptr e) { error = textOf(e); });
     EXPECT_EQ(error, QStringLiteral("Restore failed."));
+    EXPECT_FALSE(svc.held());
 }
 
 TEST_F(SyncRun, WithoutAConnectionNothingHappens) {
