@@ -11,6 +11,7 @@
 #include "features/system/system_page.h"
 #include "platform/file_dialogs.h"
 #include "support/auth_fixture.h"
+#include "support/fake_file_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -27,35 +28,6 @@
 #include <memory>
 
 namespace {
-
-// Remembers each dialog asked for; the test answers it later, as the
-// desktop's dialogs answer after the call has returned.
-class FakeDialogs : public FileDialogs {
-public:
-    struct Call {
-        QString kind, title, extra;  // extra: the filter or the suggested name
-        Done done;
-        QString filter = {};  // of a save dialog
-    };
-    void openFile(QWidget*, const QString& title, const QString& filter, Done done) override {
-        calls.push_back({"open", title, filter, std::move(done)});
-    }
-    void pickFolder(QWidget*, const QString& title, Done done) override {
-        calls.push_back({"folder", title, QString(), std::move(done)});
-    }
-    void saveFile(QWidget*, const QString& title, const QString& suggested, const QString& filter,
-                  Done done) override {
-        calls.push_back({"save", title, suggested, std::move(done), filter});
-    }
-    // Answers the newest dialog and forgets it.
-    void answer(std::optional<QString> path) {
-        ASSERT_FALSE(calls.empty());
-        Done done = std::move(calls.back().done);
-        calls.pop_back();
-        done(std::move(path));
-    }
-    std::vector<Call> calls;
-};
 
 QDialog* shownDialog(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
