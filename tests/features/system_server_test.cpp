@@ -320,6 +320,7 @@ TEST_F(SystemServerTest, AddPcSyncsThenShowsTheCodeToCopy) {
     ASSERT_TRUE(waitFor([&] { return shownDialog("addPcDialog") != nullptr; }));
     QDialog* dialog = shownDialog("addPcDialog");
     EXPECT_EQ(dialog->windowTitle(), "Add a new PC");
+    EXPECT_TRUE(page_->busy()) << "Add PC ends when its dialog is closed";
     EXPECT_EQ(labelText(dialog, "addPc.steps"),
               "1. Install and open the app on the new PC.\n2. Choose \"Connect to existing unit\".\n"
               "3. Enter this address and code:");

@@ -260,15 +260,19 @@ void PcsCard::addPc() {
     run_(
         [self, app](SystemPage::Finished finished) {
             app->sync().newPcCode([self, app, finished](std::exception_ptr error, const QString& code) {
-                if (!error && self) {
-                    auto* dialog = new AddPcDialog(app->sync().server().value_or(QString()), code, self->window());
-                    dialog->setAttribute(Qt::WA_DeleteOnClose);
-                    connect(dialog, &QDialog::finished, self, [self] {
-                        if (self) self->loadDevices();
-                    });
-                    dialog->open();
+                if (error || !self) {
+                    finished(error);
+                    return;
                 }
-                finished(error);
+                // The page stays busy until the dialog is closed; then the
+                // list shows the new PC once it has joined.
+                auto* dialog = new AddPcDialog(app->sync().server().value_or(QString()), code, self->window());
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                connect(dialog, &QDialog::finished, dialog, [self, finished] {
+                    if (self) self->loadDevices();
+                    finished(nullptr);
+                });
+                dialog->open();
             });
         },
         std::nullopt);
