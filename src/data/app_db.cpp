@@ -563,7 +563,7 @@ void AppDb::restoreFrom(const QString& sourcePath) {
     sqlite3_close(src);
 }
 
-void AppDb::replaceWith(const QString& staged) {
+void AppDb::replaceWith(const QString& staged, const QString& oldKeptAs) {
     if (!db_) throw std::logic_error("The database is closed.");
     if (txDepth_ > 0 || !isAutocommit())
         throw std::logic_error("A database cannot be replaced inside a transaction.");
@@ -580,6 +580,13 @@ void AppDb::replaceWith(const QString& staged) {
         failed.emplace(SQLITE_BUSY, QStringLiteral("The database is still in use by another program."));
     } else {
         std::error_code ec;
+        if (!oldKeptAs.isEmpty()) {
+            QFile::remove(oldKeptAs);
+            // Without links the rename frees the old file's space itself.
+            std::filesystem::create_hard_link(std::filesystem::path(path_.toStdU16String()),
+                                              std::filesystem::path(oldKeptAs.toStdU16String()), ec);
+            ec.clear();
+        }
         std::filesystem::rename(std::filesystem::path(staged.toStdU16String()),
                                 std::filesystem::path(path_.toStdU16String()), ec);
         if (ec)

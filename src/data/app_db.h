@@ -107,7 +107,10 @@ public:
     // again as open() does. A process stopped at any moment leaves either
     // the old file or the staged one under the name. When the rename cannot
     // be made the old file is opened again and the error passes on.
-    void replaceWith(const QString& staged);
+    // Given oldKeptAs, the old file stays under that name (a second link to
+    // it, where the file system has them), so that the rename does not wait
+    // for a large file's space to be freed; the caller deletes it.
+    void replaceWith(const QString& staged, const QString& oldKeptAs = QString());
     // Counts the files replaceWith put in place, so that work begun on the
     // data before can tell that the data is no longer the same.
     quint64 generation() const { return generation_; }

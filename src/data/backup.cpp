@@ -230,6 +230,8 @@ QString Backup::safetyName(const QString& timestamp) {
 
 QString Backup::stagingPath(const QString& dbPath) { return dbPath + QStringLiteral(".restoring"); }
 
+QString Backup::replacedPath(const QString& dbPath) { return dbPath + QStringLiteral(".replaced"); }
+
 QString Backup::folder() {
     const auto chosen = db_.setting(QStringLiteral("backup_folder"));
     return chosen ? *chosen : defaultFolder_;
@@ -238,8 +240,12 @@ QString Backup::folder() {
 std::optional<QString> Backup::lastBackup() { return db_.setting(QStringLiteral("last_backup")); }
 
 void Backup::start() {
-    // A restore stopped before its file was put in place leaves it behind.
-    if (!restoring_) removeStaging(stagingPath(db_.path()));
+    // A restore stopped before its file was put in place leaves it behind,
+    // one stopped after it the old file.
+    if (!restoring_) {
+        removeStaging(stagingPath(db_.path()));
+        QFile::remove(replacedPath(db_.path()));
+    }
     if (!timer_) {
         timer_ = new QTimer(this);
         timer_->setInterval(kIntervalSeconds * 1000);
@@ -426,25 +432,32 @@ void Backup::restore(const QString& path, RestoreDone done) {
         return;
     }
     job->done = std::move(done);
-    if (worker_.joinable()) worker_.join();
     restoring_ = true;
-    worker_ = std::thread([this, job] {
+    onWorker([this, job] {
         job->run();
         QMetaObject::invokeMethod(this, [this, job] { restoreEnded(job); }, Qt::QueuedConnection);
     });
+}
+
+void Backup::onWorker(std::function<void()> work) {
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread(std::move(work));
 }
 
 void Backup::restoreEnded(const std::shared_ptr<RestoreJob>& job) {
     if (worker_.joinable()) worker_.join();
     std::exception_ptr error = job->error;
     if (!error) {
+        const QString replaced = replacedPath(job->live);
         try {
-            db_.replaceWith(job->staging);
+            db_.replaceWith(job->staging, replaced);
             db_.setUserId(std::nullopt);
         } catch (...) {
             error = std::current_exception();
             removeStaging(job->staging);
         }
+        // Freeing a large file's space takes a while.
+        onWorker([replaced] { QFile::remove(replaced); });
     }
     restoring_ = false;
     std::optional<QString> safety;

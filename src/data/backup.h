@@ -80,6 +80,8 @@ public:
     // The file beside the database that a restore fills before it puts it
     // in the database's place.
     static QString stagingPath(const QString& dbPath);
+    // Where the replaced file stays until the worker thread has deleted it.
+    static QString replacedPath(const QString& dbPath);
 
 signals:
     void changed();
@@ -89,6 +91,8 @@ private:
     void write(const QString& path);
     void prune(const QString& dir, const QString& keep);
     void restoreEnded(const std::shared_ptr<RestoreJob>& job);
+    // Runs work on the worker thread once the last work there has ended.
+    void onWorker(std::function<void()> work);
 
     AppDb& db_;
     QString defaultFolder_;

@@ -141,7 +141,8 @@ TEST(RestoreKill, EitherOldOrRestoredWithKeptValues) {
         SCOPED_TRACE(round);
         QProcess child;
         startChild(child, dir, f, db);
-        QThread::usleep(unsigned(spanUs * round / (kKills - 4)));
+        // Spread over twice the span: the later half mostly finds it done.
+        QThread::usleep(unsigned(spanUs * 2 * round / kKills));
         if (child.state() == QProcess::Running) ::kill(pid_t(child.processId()), SIGKILL);
         ASSERT_TRUE(child.waitForFinished(60000));
 
