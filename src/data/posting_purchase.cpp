@@ -3,6 +3,7 @@
 
 #include "clock.h"
 #include "numbers.h"
+#include "validation.h"
 
 #include <cmath>
 
@@ -13,11 +14,16 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVaria
 QString Factory::purchase(const PurchaseArgs& a) {
     return db_.tx([&] {
         _allow(QStringLiteral("PURCHASE"), a.docNo);
-        if (a.lines.isEmpty())
-            throw AppError(QStringLiteral("Enter quantity and rate."));
-        for (const auto& l : a.lines)
-            if (!(q3(l.qty) > 0) || l.rate < 0)
-                throw AppError(QStringLiteral("Enter quantity and rate."));
+        const QString enter = QStringLiteral("Enter quantity and rate.");
+        if (a.lines.isEmpty()) throw AppError(enter);
+        for (const auto& l : a.lines) {
+            if (!(q3(l.qty) > 0) || !limits::isQty(l.qty)) throw AppError(enter);
+            limits::checkAmount(l.rate, enter);
+        }
+        if (a.kind != QLatin1String("credit") && a.kind != QLatin1String("cash") &&
+            a.kind != QLatin1String("return"))
+            throw AppError(QStringLiteral("Unknown purchase type: ") + a.kind);
+        limits::checkDate(a.date);
         const bool isReturn = a.kind == QLatin1String("return");
         if (a.kind != QLatin1String("cash") && !a.supplierId)
             throw AppError(QStringLiteral("Select a supplier."));
@@ -40,7 +46,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
                 color = l.colorId;
             }
             const double qty = q3(l.qty);
-            const qint64 amount = std::llround(double(l.rate) * qty);
+            const qint64 amount = limits::amountOf(l.rate, qty);
             const StockKey key{.color = color, .location = godam, .material = l.materialId,
                                .stock = QStringLiteral("material")};
             if (isReturn)
@@ -55,7 +61,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
                             {QStringLiteral("qty"), qty},
                             {QStringLiteral("rate"), l.rate},
                             {QStringLiteral("amount"), amount}};
-            total += amount;
+            total = limits::addAmount(total, amount);
         }
 
         db_.insert(src, Row{{QStringLiteral("id"), id},
