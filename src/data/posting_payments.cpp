@@ -3,6 +3,7 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "schema.h"
 #include "validation.h"
 
 namespace {
@@ -38,6 +39,11 @@ QString Factory::payment(const PaymentArgs& a) {
         // A kind without a party column keeps no party, neither on its row
         // nor in the journal.
         const std::optional<QString> party = kind->partyColumn ? a.party : std::nullopt;
+        if (party) {
+            const Tbl* payments = findTable(QStringLiteral("payments"));
+            for (const Col& c : payments->cols)
+                if (c.name == *kind->partyColumn && c.references) db_.get(*c.references, *party);
+        }
 
         if (a.kind == QLatin1String("wages_payment")) {
             const qint64 due = -partyBalance(QStringLiteral("2100"), *party);
@@ -80,6 +86,7 @@ QString Factory::salary(const SalaryArgs& a) {
         limits::checkCeiling(a.amount);
         limits::checkMonth(a.month);
         limits::checkDate(a.date);
+        db_.get(QStringLiteral("staff"), a.staffId);
         const QString id = newId();
         const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("SLR"));
         const QString src = QStringLiteral("salaries");

@@ -119,6 +119,7 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
         limits::checkDate(a.date);
 
         const Row staff = db_.get(QStringLiteral("staff"), a.staffId);
+        if (a.machineId) db_.get(QStringLiteral("machines"), *a.machineId);
         const bool earns = staff.text(QStringLiteral("kind")) == QLatin1String("worker") &&
                            staff.integer(QStringLiteral("earns_wages")) == 1;
         const QString godam = db_.godamId();

@@ -27,6 +27,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
         const bool isReturn = a.kind == QLatin1String("return");
         if (a.kind != QLatin1String("cash") && !a.supplierId)
             throw AppError(QStringLiteral("Select a supplier."));
+        if (a.supplierId) db_.get(QStringLiteral("suppliers"), *a.supplierId);
 
         const QString id = newId();
         const QString docNo =
@@ -44,6 +45,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
                     throw AppError(QStringLiteral("Select a color for \"") +
                                    material.text(QStringLiteral("name")) + QStringLiteral("\"."));
                 color = l.colorId;
+                db_.get(QStringLiteral("colors"), *color);
             }
             const double qty = q3(l.qty);
             const qint64 amount = limits::amountOf(l.rate, qty);

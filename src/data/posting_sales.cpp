@@ -25,8 +25,11 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
     for (const SaleLine& l : lines) limits::checkAmount(l.rate, QStringLiteral("Rate is not valid."));
     for (const SaleLine& l : lines)
         if (l.discount < 0 || l.discount > l.rate) throw AppError(QStringLiteral("Discount is not valid."));
-    // Every line's amount is within the ceiling before any stock moves.
+    // Every line's amount is within the ceiling before any stock moves,
+    // and the place and the goods are there.
     for (const SaleLine& l : lines) limits::amountOf(l.rate - l.discount, l.qty);
+    db_.get(QStringLiteral("locations"), locationId);
+    for (const SaleLine& l : lines) db_.get(QStringLiteral("variants"), l.variantId);
 
     const QString src = QStringLiteral("sales");
     QList<qint64> costs(lines.size(), 0);

@@ -36,6 +36,7 @@ QString Factory::adjustStock(const AdjustArgs& a) {
         if (!isMaterial && a.stock != QLatin1String("wip") && a.stock != QLatin1String("ready"))
             throw AppError(QStringLiteral("Select the kind of stock."));
         limits::checkDate(a.date);
+        db_.get(QStringLiteral("locations"), a.location);
 
         StockKey key{.location = a.location, .stock = a.stock};
         if (isMaterial) {
@@ -43,9 +44,11 @@ QString Factory::adjustStock(const AdjustArgs& a) {
             key.material = a.material;
             if (material.integer(QStringLiteral("has_color")) == 1) {
                 if (!a.color) throw AppError(QStringLiteral("Select a color."));
+                db_.get(QStringLiteral("colors"), *a.color);
                 key.color = a.color;
             }
         } else {
+            db_.get(QStringLiteral("variants"), a.variant.value_or(QString()));
             key.variant = a.variant;
         }
 
@@ -88,6 +91,9 @@ QString Factory::transfer(const TransferArgs& a) {
             if (p.second < 1 || !limits::isPieces(p.second))
                 throw AppError(QStringLiteral("Enter the number of pieces."));
         limits::checkDate(a.date);
+        db_.get(QStringLiteral("locations"), a.from);
+        db_.get(QStringLiteral("locations"), a.to);
+        for (const auto& p : a.pieces) db_.get(QStringLiteral("variants"), p.first);
 
         const QString id = newId();
         const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("STR"));

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <limits>
+
 // The bounds of every value the posting engine takes, and the checks that
 // refuse a value outside them with a sentence before anything is written.
 //
@@ -17,6 +19,8 @@ namespace limits {
 
 inline constexpr qint64 kMaxAmount = 100'000'000'000;  // paisa
 inline constexpr qint64 kMaxQty = 1'000'000'000;
+static_assert(kMaxAmount <= std::numeric_limits<qint64>::max() / 90'000'000,
+              "ninety million amounts at the ceiling must fit in one sum");
 
 // "Amounts above Rs 1,000,000,000 are not accepted."
 const QString& amountTooLarge();

@@ -28,7 +28,7 @@ const QString kBadDate = QStringLiteral("Enter a valid date.");
 const QStringList kBadDates{"2025-02-30", "2025-13-01", "0000-00-00", "2025-04-31", "2023-02-29",
                             "2025-1-6",   "06-01-2025", "2025-01-0x", ""};
 // Quantities no posting takes: not a number, infinite, beyond the ceiling.
-const QList<double> kBadQty{kNaN, kInf, -kInf, 1e300, kQty + 1};
+const QList<double> kBadQty{kNaN, kInf, -kInf, 1e300, double(kMax64), kQty + 1};
 
 struct Case {
     QString what;
@@ -256,6 +256,39 @@ TEST_F(Bounds, EveryPostingRefusesImpossibleValues) {
 
     f.openTill(date, 0);
     expectAllRefused(cases);
+}
+
+// Rows the tables refer to are asked for first, so a missing one is refused
+// with the store's sentence and never by a foreign key.
+TEST_F(Bounds, MissingRowsAreRefusedBeforeAnyWrite) {
+    const QString lining = b.material("Lining", true);
+    f.openTill(date, 0);
+    expectAllRefused({
+        {"purchase from no supplier", "Record not found (suppliers).",
+         [=, this] { f.purchase({.date = date, .kind = "cash", .lines = {PurchaseLine{cloth, {}, 1, 1}},
+                                 .supplierId = QString("nobody")}); }},
+        {"purchase of no colour", "Record not found (colors).",
+         [=, this] { purchase({PurchaseLine{lining, QString("none"), 1, 1}}); }},
+        {"cutting on no machine", "Record not found (machines).",
+         [=, this] { f.cutting({.date = date, .staffId = aslam, .lines = {WorkLine{.variantId = v, .qty = 1}},
+                                .machineId = QString("none")}); }},
+        {"return of no goods", "Record not found (variants).",
+         [=, this] { sell(SaleLine{"none", 1, 100, 0}, 0, date, true); }},
+        {"bill at no place", "Record not found (locations).",
+         [=, this] { f.posSale({.date = date, .lines = {SaleLine{v, -1, 100, 0}}, .locationId = "none",
+                                .pays = {Pay{"cash", -100}}}); }},
+        {"receipt from no customer", "Record not found (customers).",
+         [=, this] { pay("customer_receipt", 100, QString("none")); }},
+        {"receipt from a supplier", "Record not found (customers).", [=, this] { pay("customer_receipt", 100, mills); }},
+        {"salary of no one", "Record not found (staff).",
+         [=, this] { f.salary({.amount = 1, .date = date, .month = "2025-01", .staffId = "none"}); }},
+        {"opening stock at no place", "Record not found (locations).",
+         [=, this] { f.adjustStock({.stock = "ready", .location = "none", .variant = v, .qty = 1, .reason = "opening",
+                                    .date = date}); }},
+        {"opening stock of no goods", "Record not found (variants).", [=, this] { adjust("wip", 1, 0); }},
+        {"transfer to no place", "Record not found (locations).",
+         [=, this] { f.transfer({.from = godam, .to = "none", .pieces = {{v, 1}}, .date = date}); }},
+    });
 }
 
 TEST_F(Bounds, TillOpensOnlyWithRealCashAndDate) {
