@@ -82,7 +82,7 @@ bool isInteger(const QVariant& v) {
     }
 }
 
-// A whole number of the value, when it is one within the quantity ceiling:
+// The whole number a value holds, when it is one no larger than the amount ceiling:
 // an integer type, or a double without a fraction (as a row read back may
 // hold); never a text.
 std::optional<qint64> wholeOf(const QVariant& v) {
@@ -93,7 +93,8 @@ std::optional<qint64> wholeOf(const QVariant& v) {
     if (isInteger(v)) return v.toLongLong();
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
-        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > double(limits::kMaxAmount)) return std::nullopt;
+        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > double(limits::kMaxAmount))
+            return std::nullopt;
         return qint64(d);
     }
     return std::nullopt;

@@ -151,7 +151,8 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
             for (double q : perLine) recipe += q;
             const auto given = a.actualUsed.constFind(key);
             const double used = q3(given != a.actualUsed.cend() ? *given : recipe);
-            if (!(used >= 0) || !limits::isQty(used) || !limits::isQty(recipe)) throw AppError(QStringLiteral("Material quantity is wrong."));
+            if (!(used >= 0) || !limits::isQty(used) || !limits::isQty(recipe))
+                throw AppError(QStringLiteral("Material quantity is wrong."));
             qint64 value = 0;
             if (used != 0)
                 value = _out(StockKey{.color = key.color, .location = godam,

@@ -21,7 +21,8 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
                                      const QString& locationId, int sign) {
     if (lines.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
     for (const SaleLine& l : lines)
-        if (l.qty == 0 || !limits::isPieces(l.qty)) throw AppError(QStringLiteral("Enter the number of pieces."));
+        if (l.qty == 0 || !limits::isPieces(l.qty))
+            throw AppError(QStringLiteral("Enter the number of pieces."));
     for (const SaleLine& l : lines) limits::checkAmount(l.rate, QStringLiteral("Rate is not valid."));
     for (const SaleLine& l : lines)
         if (l.discount < 0 || l.discount > l.rate) throw AppError(QStringLiteral("Discount is not valid."));
@@ -41,9 +42,8 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
         const qint64 movement = sign * l.qty;
         if (movement > 0) continue;
         const qint64 pieces = -movement;
-        // The unit cost is the average of what is in stock, the pieces are
-        // within their ceiling: the product is far inside a double's
-        // integer range, and its size is bounded like any amount.
+        // Checked in double precision before it becomes an integer, so no
+        // conversion can overflow; its size is bounded like any amount.
         const double worth = std::round(_unitCost(l.variantId) * double(pieces));
         if (!(std::fabs(worth) <= double(limits::kMaxAmount))) throw AppError(limits::amountTooLarge());
         const qint64 value = static_cast<qint64>(worth);

@@ -25,8 +25,9 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 const QString kTooLarge = QStringLiteral("Amounts above Rs 1,000,000,000 are not accepted.");
 const QString kBadDate = QStringLiteral("Enter a valid date.");
-const QStringList kBadDates{"2025-02-30", "2025-13-01", "0000-00-00", "2025-04-31", "2023-02-29",
-                            "2025-1-6",   "06-01-2025", "2025-01-0x", ""};
+const QStringList kBadDates{"2025-02-30", "2025-13-01", "0000-00-00",
+                            "2025-04-31", "2023-02-29", "2025-1-6",
+                            "06-01-2025", "2025-01-0x", ""};
 // Quantities no posting takes: not a number, infinite, beyond the ceiling.
 const QList<double> kBadQty{kNaN, kInf, -kInf, 1e300, double(kMax64), kQty + 1};
 
@@ -64,8 +65,14 @@ protected:
     QString adjust(const QString& stock, double qty, qint64 value, const std::optional<QString>& material = {},
                    const std::optional<QString>& variant = {}, const QString& reason = QStringLiteral("opening"),
                    const QString& on = {}) {
-        return f.adjustStock({.stock = stock, .location = godam, .material = material, .variant = variant,
-                              .qty = qty, .value = value, .reason = reason, .date = on.isNull() ? date : on});
+        return f.adjustStock({.stock = stock,
+                              .location = godam,
+                              .material = material,
+                              .variant = variant,
+                              .qty = qty,
+                              .value = value,
+                              .reason = reason,
+                              .date = on.isNull() ? date : on});
     }
     QString purchase(const QList<PurchaseLine>& lines, const QString& on = {}, const QString& kind = "credit") {
         return f.purchase({.date = on.isNull() ? date : on, .kind = kind, .lines = lines, .supplierId = mills});
@@ -74,25 +81,35 @@ protected:
         return f.cutting({.date = on.isNull() ? date : on, .staffId = aslam, .lines = {line}, .actualUsed = used});
     }
     QString sell(const SaleLine& line, qint64 discount = 0, const QString& on = {}, bool isReturn = false) {
-        return f.creditSale({.customerId = bilal, .date = on.isNull() ? date : on, .discount = discount,
-                             .isReturn = isReturn, .lines = {line}, .locationId = godam});
+        return f.creditSale({.customerId = bilal,
+                             .date = on.isNull() ? date : on,
+                             .discount = discount,
+                             .isReturn = isReturn,
+                             .lines = {line},
+                             .locationId = godam});
     }
     QString bill(const SaleLine& line, const QList<Pay>& pays, qint64 tendered = 0, const QString& on = {}) {
-        return f.posSale({.date = on.isNull() ? date : on, .lines = {line}, .locationId = godam, .pays = pays,
+        return f.posSale({.date = on.isNull() ? date : on,
+                          .lines = {line},
+                          .locationId = godam,
+                          .pays = pays,
                           .tendered = tendered});
     }
     QString pay(const QString& kind, qint64 amount, const std::optional<QString>& party, qint64 deducted = 0,
                 const QString& on = {}) {
-        return f.payment({.advanceDeducted = deducted, .amount = amount, .date = on.isNull() ? date : on,
-                          .kind = kind, .party = party});
+        return f.payment({.advanceDeducted = deducted,
+                          .amount = amount,
+                          .date = on.isNull() ? date : on,
+                          .kind = kind,
+                          .party = party});
     }
     QString salary(qint64 amount, const QString& month = "2025-01", const QString& on = {}) {
         return f.salary({.amount = amount, .date = on.isNull() ? date : on, .month = month, .staffId = aslam});
     }
     QString opening(const QString& account, qint64 amount, const std::optional<QString>& party,
                     const QString& on = {}) {
-        return f.openingBalance({.account = account, .amount = amount, .date = on.isNull() ? date : on,
-                                 .party = party});
+        return f.openingBalance(
+            {.account = account, .amount = amount, .date = on.isNull() ? date : on, .party = party});
     }
     QString transfer(qint64 pieces, const QString& on = {}) {
         return f.transfer({.from = godam, .to = shop, .pieces = {{v, pieces}}, .date = on.isNull() ? date : on});
@@ -119,26 +136,39 @@ TEST_F(Bounds, EveryPostingRefusesImpossibleValues) {
     // Material purchase.
     const QString enterQtyRate = "Enter quantity and rate.";
     for (double q : kBadQty + QList<double>{-1})
-        add("purchase of " + Factory::_n(q), enterQtyRate, [=, this] { purchase({PurchaseLine{cloth, {}, q, 100}}); });
+        add("purchase of " + Factory::_n(q), enterQtyRate, [=, this] {
+            purchase({PurchaseLine{cloth, {}, q, 100}});
+        });
     for (qint64 r : {qint64(-1), kMin64})
-        add("purchase at " + QString::number(r), enterQtyRate, [=, this] { purchase({PurchaseLine{cloth, {}, 1, r}}); });
+        add("purchase at " + QString::number(r), enterQtyRate, [=, this] {
+            purchase({PurchaseLine{cloth, {}, 1, r}});
+        });
     for (qint64 r : {kCeil + 1, kMax64})
-        add("purchase at " + QString::number(r), kTooLarge, [=, this] { purchase({PurchaseLine{cloth, {}, 1, r}}); });
-    add("purchase amount beyond the ceiling", kTooLarge, [=, this] { purchase({PurchaseLine{cloth, {}, 2, kCeil}}); });
-    add("purchase of the ceiling at the ceiling", kTooLarge,
-        [=, this] { purchase({PurchaseLine{cloth, {}, kQty, kCeil}}); });
-    add("purchase total beyond the ceiling", kTooLarge,
-        [=, this] { purchase({PurchaseLine{cloth, {}, 1, kCeil}, PurchaseLine{cloth, {}, 1, 1}}); });
-    add("purchase of an unknown kind", "Unknown purchase type: loan",
-        [=, this] { purchase({PurchaseLine{cloth, {}, 1, 100}}, date, "loan"); });
+        add("purchase at " + QString::number(r), kTooLarge, [=, this] {
+            purchase({PurchaseLine{cloth, {}, 1, r}});
+        });
+    add("purchase amount beyond the ceiling", kTooLarge, [=, this] {
+        purchase({PurchaseLine{cloth, {}, 2, kCeil}});
+    });
+    add("purchase of the ceiling at the ceiling", kTooLarge, [=, this] {
+        purchase({PurchaseLine{cloth, {}, kQty, kCeil}});
+    });
+    add("purchase total beyond the ceiling", kTooLarge, [=, this] {
+        purchase({PurchaseLine{cloth, {}, 1, kCeil}, PurchaseLine{cloth, {}, 1, 1}});
+    });
+    add("purchase of an unknown kind", "Unknown purchase type: loan", [=, this] {
+        purchase({PurchaseLine{cloth, {}, 1, 100}}, date, "loan");
+    });
     dates("purchase", [=, this](const QString& d) { purchase({PurchaseLine{cloth, {}, 1, 100}}, d); });
 
     // Cutting and stitching.
     const QString enterPieces = "Enter the number of pieces.";
     for (qint64 n : {qint64(0), qint64(-1), kPcs + 1, kMax64, kMin64}) {
-        add("cutting of " + QString::number(n), enterPieces, [=, this] { cut(WorkLine{.variantId = v, .qty = n}); });
-        add("stitching of " + QString::number(n), enterPieces,
-            [=, this] { f.stitching({.date = date, .staffId = aslam, .lines = {WorkLine{.variantId = v, .qty = n}}}); });
+        add("cutting of " + QString::number(n), enterPieces,
+            [=, this] { cut(WorkLine{.variantId = v, .qty = n}); });
+        add("stitching of " + QString::number(n), enterPieces, [=, this] {
+            f.stitching({.date = date, .staffId = aslam, .lines = {WorkLine{.variantId = v, .qty = n}}});
+        });
     }
     for (qint64 n : {qint64(-1), kPcs + 1, kMax64}) {
         add("bundles " + QString::number(n), enterPieces,
@@ -150,68 +180,93 @@ TEST_F(Bounds, EveryPostingRefusesImpossibleValues) {
         add("piece rate " + QString::number(r), "Piece rate is not valid.",
             [=, this] { cut(WorkLine{.variantId = v, .qty = 1, .rate = r}); });
     for (qint64 r : {kCeil + 1, kMax64})
-        add("piece rate " + QString::number(r), kTooLarge, [=, this] { cut(WorkLine{.variantId = v, .qty = 1, .rate = r}); });
-    add("wages beyond the ceiling", kTooLarge, [=, this] { cut(WorkLine{.variantId = v, .qty = 2, .rate = kCeil}); });
+        add("piece rate " + QString::number(r), kTooLarge,
+            [=, this] { cut(WorkLine{.variantId = v, .qty = 1, .rate = r}); });
+    add("wages beyond the ceiling", kTooLarge,
+        [=, this] { cut(WorkLine{.variantId = v, .qty = 2, .rate = kCeil}); });
     for (double q : kBadQty + QList<double>{-1})
-        add("material used " + Factory::_n(q), "Material quantity is wrong.",
-            [=, this] { cut(WorkLine{.variantId = v, .qty = 1}, {{clothKey, q}}); });
+        add("material used " + Factory::_n(q), "Material quantity is wrong.", [=, this] {
+            cut(WorkLine{.variantId = v, .qty = 1}, {{clothKey, q}});
+        });
     dates("cutting", [=, this](const QString& d) { cut(WorkLine{.variantId = v, .qty = 1}, {}, d); });
 
     // Credit sale and sale return.
     for (qint64 n : {qint64(0), qint64(-1), kPcs + 1, kMax64, kMin64}) {
         add("sale of " + QString::number(n), enterPieces, [=, this] { sell(SaleLine{v, n, 100, 0}); });
-        add("return of " + QString::number(n), enterPieces, [=, this] { sell(SaleLine{v, n, 100, 0}, 0, date, true); });
+        add("return of " + QString::number(n), enterPieces, [=, this] {
+            sell(SaleLine{v, n, 100, 0}, 0, date, true);
+        });
     }
     for (qint64 r : {qint64(-1), kMin64})
         add("sale at " + QString::number(r), "Rate is not valid.", [=, this] { sell(SaleLine{v, 1, r, 0}); });
     for (qint64 r : {kCeil + 1, kMax64})
         add("sale at " + QString::number(r), kTooLarge, [=, this] { sell(SaleLine{v, 1, r, 0}); });
     for (qint64 d : {qint64(-1), kMin64, qint64(101), kMax64})
-        add("line discount " + QString::number(d), "Discount is not valid.", [=, this] { sell(SaleLine{v, 1, 100, d}); });
+        add("line discount " + QString::number(d), "Discount is not valid.", [=, this] {
+            sell(SaleLine{v, 1, 100, d});
+        });
     add("sale amount beyond the ceiling", kTooLarge, [=, this] { sell(SaleLine{v, 2, kCeil, 0}); });
-    add("return amount beyond the ceiling", kTooLarge, [=, this] { sell(SaleLine{v, 2, kCeil, 0}, 0, date, true); });
+    add("return amount beyond the ceiling", kTooLarge, [=, this] {
+        sell(SaleLine{v, 2, kCeil, 0}, 0, date, true);
+    });
     for (qint64 d : {qint64(-1), kMin64, kMax64, qint64(101)})
-        add("bill discount " + QString::number(d), "Bill discount is not valid.", [=, this] { sell(SaleLine{v, 1, 100, 0}, d); });
+        add("bill discount " + QString::number(d), "Bill discount is not valid.", [=, this] {
+            sell(SaleLine{v, 1, 100, 0}, d);
+        });
     dates("sale", [=, this](const QString& d) { sell(SaleLine{v, 1, 100, 0}, 0, d); });
 
     // Counter bill.
     for (qint64 n : {qint64(0), kPcs + 1, -kPcs - 1, kMax64, kMin64})
-        add("bill of " + QString::number(n), enterPieces, [=, this] { bill(SaleLine{v, n, 100, 0}, {Pay{"cash", 100}}); });
+        add("bill of " + QString::number(n), enterPieces, [=, this] {
+            bill(SaleLine{v, n, 100, 0}, {Pay{"cash", 100}});
+        });
     for (qint64 t : {qint64(-1), kMin64})
-        add("tendered " + QString::number(t), "Cash received is not valid.",
-            [=, this] { bill(SaleLine{v, 1, 100, 0}, {Pay{"cash", 100}}, t); });
+        add("tendered " + QString::number(t), "Cash received is not valid.", [=, this] {
+            bill(SaleLine{v, 1, 100, 0}, {Pay{"cash", 100}}, t);
+        });
     for (qint64 t : {kCeil + 1, kMax64})
-        add("tendered " + QString::number(t), kTooLarge, [=, this] { bill(SaleLine{v, 1, 100, 0}, {Pay{"cash", 100}}, t); });
+        add("tendered " + QString::number(t), kTooLarge, [=, this] {
+            bill(SaleLine{v, 1, 100, 0}, {Pay{"cash", 100}}, t);
+        });
     for (const QString& m : {QString("cheque"), QString("CASH"), QString()})
-        add("paid by '" + m + "'", "Unknown payment method: " + m, [=, this] { bill(SaleLine{v, 1, 100, 0}, {Pay{m, 100}}); });
+        add("paid by '" + m + "'", "Unknown payment method: " + m, [=, this] {
+            bill(SaleLine{v, 1, 100, 0}, {Pay{m, 100}});
+        });
     for (qint64 a : {kCeil + 1, kMax64, kMin64, -kCeil - 1})
-        add("payment part " + QString::number(a), kTooLarge,
-            [=, this] { bill(SaleLine{v, 1, 100, 0}, {Pay{"card", a}, Pay{"cash", 100}}); });
-    add("payment parts beyond the ceiling together", kTooLarge,
-        [=, this] { bill(SaleLine{v, 1, 100, 0}, {Pay{"card", kCeil}, Pay{"cash", kCeil}}); });
+        add("payment part " + QString::number(a), kTooLarge, [=, this] {
+            bill(SaleLine{v, 1, 100, 0}, {Pay{"card", a}, Pay{"cash", 100}});
+        });
+    add("payment parts beyond the ceiling together", kTooLarge, [=, this] {
+        bill(SaleLine{v, 1, 100, 0}, {Pay{"card", kCeil}, Pay{"cash", kCeil}});
+    });
     dates("bill", [=, this](const QString& d) { bill(SaleLine{v, 1, 100, 0}, {Pay{"cash", 100}}, 0, d); });
 
     // Till closing.
     for (qint64 c : {qint64(-1), kMin64})
         add("counted " + QString::number(c), "Counted cash is not valid.", [=, this] { f.closeTill(date, c); });
-    for (qint64 c : {kCeil + 1, kMax64}) add("counted " + QString::number(c), kTooLarge, [=, this] { f.closeTill(date, c); });
+    for (qint64 c : {kCeil + 1, kMax64})
+        add("counted " + QString::number(c), kTooLarge, [=, this] { f.closeTill(date, c); });
     dates("till closing", [=, this](const QString& d) { f.closeTill(d, 0); });
 
     // Payments, salaries, opening balances.
     for (qint64 a : {qint64(-1), kMin64}) {
-        add("receipt of " + QString::number(a), "Enter the amount.", [=, this] { pay("customer_receipt", a, bilal); });
-        add("deduction of " + QString::number(a), "Enter the amount.", [=, this] { pay("wages_payment", 10, aslam, a); });
+        add("receipt of " + QString::number(a), "Enter the amount.",
+            [=, this] { pay("customer_receipt", a, bilal); });
+        add("deduction of " + QString::number(a), "Enter the amount.",
+            [=, this] { pay("wages_payment", 10, aslam, a); });
     }
     for (qint64 a : {kCeil + 1, kMax64}) {
         add("receipt of " + QString::number(a), kTooLarge, [=, this] { pay("customer_receipt", a, bilal); });
         add("deduction of " + QString::number(a), kTooLarge, [=, this] { pay("wages_payment", 0, aslam, a); });
     }
-    add("payment and deduction beyond the ceiling", kTooLarge, [=, this] { pay("wages_payment", kCeil, aslam, 1); });
+    add("payment and deduction beyond the ceiling", kTooLarge,
+        [=, this] { pay("wages_payment", kCeil, aslam, 1); });
     dates("payment", [=, this](const QString& d) { pay("owner_capital", 100, {}, 0, d); });
 
     for (qint64 a : {qint64(0), qint64(-1), kMin64})
         add("salary of " + QString::number(a), "Enter the salary amount.", [=, this] { salary(a); });
-    for (qint64 a : {kCeil + 1, kMax64}) add("salary of " + QString::number(a), kTooLarge, [=, this] { salary(a); });
+    for (qint64 a : {kCeil + 1, kMax64})
+        add("salary of " + QString::number(a), kTooLarge, [=, this] { salary(a); });
     for (QString m : {"2025-13", "2025-00", "0000-01", "2025-1", "202501", "2025/01", "2025-1a", "", "2025-011"})
         add("salary month '" + QString(m) + "'", "Enter a valid salary month.", [=, this] { salary(100, m); });
     dates("salary", [=, this](const QString& d) { salary(100, "2025-01", d); });
@@ -221,22 +276,28 @@ TEST_F(Bounds, EveryPostingRefusesImpossibleValues) {
     for (QString account : {"3000", "1200", ""})
         add("opening balance on '" + QString(account) + "'", "This account cannot take an opening balance.",
             [=, this] { opening(account, 100, bilal); });
-    add("opening balance of no customer", "Select a name.", [=, this] { opening("1100", 100, QString("nobody")); });
-    add("opening balance of a supplier as a customer", "Select a name.", [=, this] { opening("1100", 100, mills); });
+    add("opening balance of no customer", "Select a name.",
+        [=, this] { opening("1100", 100, QString("nobody")); });
+    add("opening balance of a supplier as a customer", "Select a name.",
+        [=, this] { opening("1100", 100, mills); });
     add("opening balance of a customer as staff", "Select a name.", [=, this] { opening("2100", 100, bilal); });
     dates("opening balance", [=, this](const QString& d) { opening("1000", 100, {}, d); });
 
     // Stock adjustment, opening stock and transfer.
     for (double q : kBadQty + QList<double>{-kQty - 1}) {
-        add("adjustment of " + Factory::_n(q), "Enter the quantity.", [=, this] { adjust("material", q, 0, cloth, {}, "count"); });
-        add("opening stock of " + Factory::_n(q), "Enter the quantity.", [=, this] { adjust("ready", q, 0, {}, v); });
+        add("adjustment of " + Factory::_n(q), "Enter the quantity.",
+            [=, this] { adjust("material", q, 0, cloth, {}, "count"); });
+        add("opening stock of " + Factory::_n(q), "Enter the quantity.",
+            [=, this] { adjust("ready", q, 0, {}, v); });
     }
     for (qint64 value : {qint64(-1), kMin64})
         add("adjustment worth " + QString::number(value), "Enter the quantity.",
             [=, this] { adjust("material", 1, value, cloth, {}, "count"); });
     for (qint64 value : {kCeil + 1, kMax64})
-        add("adjustment worth " + QString::number(value), kTooLarge, [=, this] { adjust("material", 1, value, cloth); });
-    add("adjustment for no reason", "Select a reason.", [=, this] { adjust("material", 1, 0, cloth, {}, "lost"); });
+        add("adjustment worth " + QString::number(value), kTooLarge,
+            [=, this] { adjust("material", 1, value, cloth); });
+    add("adjustment for no reason", "Select a reason.",
+        [=, this] { adjust("material", 1, 0, cloth, {}, "lost"); });
     add("adjustment of no kind of stock", "Select the kind of stock.",
         [=, this] { adjust("finished", 1, 0, {}, v, "count"); });
     dates("adjustment", [=, this](const QString& d) { adjust("material", 1, 0, cloth, {}, "count", d); });
@@ -247,11 +308,15 @@ TEST_F(Bounds, EveryPostingRefusesImpossibleValues) {
 
     // Recipes.
     auto recipe = [=, this](const QVariant& qty, const QString& stage) {
-        f.saveRecipe(shirt, Rows{Row{{"material_id", cloth}, {"stage", stage}, {"size_id", QVariant()},
-                                     {"color_id", QVariant()}, {"qty_per_pc", qty}}});
+        f.saveRecipe(shirt, Rows{Row{{"material_id", cloth},
+                                     {"stage", stage},
+                                     {"size_id", QVariant()},
+                                     {"color_id", QVariant()},
+                                     {"qty_per_pc", qty}}});
     };
     for (double q : kBadQty)
-        add("recipe of " + Factory::_n(q), "Enter the quantity in the recipe.", [=, this] { recipe(q, "cutting"); });
+        add("recipe of " + Factory::_n(q), "Enter the quantity in the recipe.",
+            [=, this] { recipe(q, "cutting"); });
     add("recipe of a stage that is none", "Recipe stage is not valid.", [=, this] { recipe(1.0, "dyeing"); });
 
     f.openTill(date, 0);
@@ -265,39 +330,66 @@ TEST_F(Bounds, MissingRowsAreRefusedBeforeAnyWrite) {
     f.openTill(date, 0);
     expectAllRefused({
         {"purchase from no supplier", "Record not found (suppliers).",
-         [=, this] { f.purchase({.date = date, .kind = "cash", .lines = {PurchaseLine{cloth, {}, 1, 1}},
-                                 .supplierId = QString("nobody")}); }},
+         [=, this] {
+             f.purchase({.date = date,
+                         .kind = "cash",
+                         .lines = {PurchaseLine{cloth, {}, 1, 1}},
+                         .supplierId = QString("nobody")});
+         }},
         {"purchase of no colour", "Record not found (colors).",
-         [=, this] { purchase({PurchaseLine{lining, QString("none"), 1, 1}}); }},
+         [=, this] {
+             purchase({PurchaseLine{lining, QString("none"), 1, 1}});
+         }},
         {"cutting on no machine", "Record not found (machines).",
-         [=, this] { f.cutting({.date = date, .staffId = aslam, .lines = {WorkLine{.variantId = v, .qty = 1}},
-                                .machineId = QString("none")}); }},
+         [=, this] {
+             f.cutting({.date = date,
+                        .staffId = aslam,
+                        .lines = {WorkLine{.variantId = v, .qty = 1}},
+                        .machineId = QString("none")});
+         }},
         {"return of no goods", "Record not found (variants).",
-         [=, this] { sell(SaleLine{"none", 1, 100, 0}, 0, date, true); }},
+         [=, this] {
+             sell(SaleLine{"none", 1, 100, 0}, 0, date, true);
+         }},
         {"bill at no place", "Record not found (locations).",
-         [=, this] { f.posSale({.date = date, .lines = {SaleLine{v, -1, 100, 0}}, .locationId = "none",
-                                .pays = {Pay{"cash", -100}}}); }},
+         [=, this] {
+             f.posSale({.date = date,
+                        .lines = {SaleLine{v, -1, 100, 0}},
+                        .locationId = "none",
+                        .pays = {Pay{"cash", -100}}});
+         }},
         {"receipt from no customer", "Record not found (customers).",
          [=, this] { pay("customer_receipt", 100, QString("none")); }},
-        {"receipt from a supplier", "Record not found (customers).", [=, this] { pay("customer_receipt", 100, mills); }},
+        {"receipt from a supplier", "Record not found (customers).",
+         [=, this] { pay("customer_receipt", 100, mills); }},
         {"salary of no one", "Record not found (staff).",
          [=, this] { f.salary({.amount = 1, .date = date, .month = "2025-01", .staffId = "none"}); }},
         {"opening stock at no place", "Record not found (locations).",
-         [=, this] { f.adjustStock({.stock = "ready", .location = "none", .variant = v, .qty = 1, .reason = "opening",
-                                    .date = date}); }},
+         [=, this] {
+             f.adjustStock({.stock = "ready",
+                            .location = "none",
+                            .variant = v,
+                            .qty = 1,
+                            .reason = "opening",
+                            .date = date});
+         }},
         {"opening stock of no goods", "Record not found (variants).", [=, this] { adjust("wip", 1, 0); }},
         {"transfer to no place", "Record not found (locations).",
-         [=, this] { f.transfer({.from = godam, .to = "none", .pieces = {{v, 1}}, .date = date}); }},
+         [=, this] {
+             f.transfer({.from = godam, .to = "none", .pieces = {{v, 1}}, .date = date});
+         }},
     });
 }
 
 TEST_F(Bounds, TillOpensOnlyWithRealCashAndDate) {
     QList<Case> cases;
     for (qint64 c : {qint64(-1), kMin64})
-        cases.append({"opening cash " + QString::number(c), "Opening cash is not valid.", [=, this] { f.openTill(date, c); }});
+        cases.append({"opening cash " + QString::number(c), "Opening cash is not valid.",
+                      [=, this] { f.openTill(date, c); }});
     for (qint64 c : {kCeil + 1, kMax64})
         cases.append({"opening cash " + QString::number(c), kTooLarge, [=, this] { f.openTill(date, c); }});
-    for (const QString& d : kBadDates) cases.append({"opened '" + d + "'", kBadDate, [=, this] { f.openTill(d, 0); }});
+    for (const QString& d : kBadDates)
+        cases.append({"opened '" + d + "'", kBadDate, [=, this] { f.openTill(d, 0); }});
     expectAllRefused(cases);
 }
 
@@ -311,36 +403,54 @@ TEST_F(Bounds, MasterValuesMustFitTheirColumns) {
                                   QVariant(1e300), QVariant(kNaN), QVariant(kInf), QVariant(12.5), QVariant("500"),
                                   QVariant("abc"), QVariant(quint64(kMax64) + 1)})
         cases.append({"credit limit " + limit.toString(), credit, [=, this] { customer(limit); }});
-    cases.append({"credit limit changed to text", credit,
-                  [=, this] { f.saveMaster("customers", Row{{"credit_limit", "x"}}, bilal); }});
-    cases.append({"cutting rate 1e300", "Cutting Rate / pc (Rs) must be an amount from 0 to 1,000,000,000.",
-                  [=, this] { f.saveMaster("items", Row{{"cutting_rate", 1e300}}, shirt); }});
-    cases.append({"salary below 0", "Monthly Salary (Rs) must be an amount from 0 to 1,000,000,000.",
-                  [=, this] { f.saveMaster("staff", Row{{"monthly_salary", qint64(-5)}}, aslam); }});
+    cases.append({"credit limit changed to text", credit, [=, this] {
+                      f.saveMaster("customers", Row{{"credit_limit", "x"}}, bilal);
+                  }});
+    cases.append(
+        {"cutting rate 1e300", "Cutting Rate / pc (Rs) must be an amount from 0 to 1,000,000,000.", [=, this] {
+             f.saveMaster("items", Row{{"cutting_rate", 1e300}}, shirt);
+         }});
+    cases.append({"salary below 0", "Monthly Salary (Rs) must be an amount from 0 to 1,000,000,000.", [=, this] {
+                      f.saveMaster("staff", Row{{"monthly_salary", qint64(-5)}}, aslam);
+                  }});
     for (const QVariant& order : {QVariant("first"), QVariant(kMax64), QVariant(1.5)})
         cases.append({"sort order " + order.toString(), "Sort Order must be a whole number up to 1,000,000,000.",
-                      [=, this] { f.saveMaster("sizes", Row{{"name", "XL"}, {"sort_order", order}}); }});
+                      [=, this] {
+                          f.saveMaster("sizes", Row{{"name", "XL"}, {"sort_order", order}});
+                      }});
     for (const QVariant& flag : {QVariant(qint64(2)), QVariant(qint64(-1)), QVariant("yes")})
-        cases.append({"colour flag " + flag.toString(), "Color wise stock must be on or off.",
-                      [=, this] { f.saveMaster("materials", Row{{"has_color", flag}}, cloth); }});
+        cases.append({"colour flag " + flag.toString(), "Color wise stock must be on or off.", [=, this] {
+                          f.saveMaster("materials", Row{{"has_color", flag}}, cloth);
+                      }});
     for (const QVariant& q : {QVariant(kNaN), QVariant(kInf), QVariant(-1.0), QVariant(kQty + 1), QVariant("3")})
-        cases.append({"low stock level " + q.toString(), "Low Stock Alert Qty must be a quantity from 0 to 1,000,000,000.",
-                      [=, this] { f.saveMaster("materials", Row{{"min_qty", q}}, cloth); }});
-    cases.append({"material without a unit", "Unit is required.",
-                  [=, this] { f.saveMaster("materials", Row{{"name", "Lace"}}); }});
-    cases.append({"unit taken away", "Unit is required.",
-                  [=, this] { f.saveMaster("materials", Row{{"uom", QVariant()}}, cloth); }});
-    cases.append({"staff of no type", "Type is not valid.",
-                  [=, this] { f.saveMaster("staff", Row{{"name", "Dara"}, {"kind", "boss"}}); }});
-    cases.append({"staff without a type", "Type is required.", [=, this] { f.saveMaster("staff", Row{{"name", "Dara"}}); }});
-    cases.append({"pay cycle taken away", "Paid is required.",
-                  [=, this] { f.saveMaster("staff", Row{{"pay_cycle", QVariant()}}, aslam); }});
-    cases.append({"location of no type", "Type is not valid.",
-                  [=, this] { f.saveMaster("locations", Row{{"kind", "shop"}}, shop); }});
-    cases.append({"item of no category", "Category is not valid.",
-                  [=, this] { f.saveMaster("items", Row{{"category_id", "nope"}}, shirt); }});
-    cases.append({"phone as a number", "Phone must be text.",
-                  [=, this] { f.saveMaster("suppliers", Row{{"phone", qint64(300)}}, mills); }});
+        cases.append({"low stock level " + q.toString(),
+                      "Low Stock Alert Qty must be a quantity from 0 to 1,000,000,000.", [=, this] {
+                          f.saveMaster("materials", Row{{"min_qty", q}}, cloth);
+                      }});
+    cases.append({"material without a unit", "Unit is required.", [=, this] {
+                      f.saveMaster("materials", Row{{"name", "Lace"}});
+                  }});
+    cases.append({"unit taken away", "Unit is required.", [=, this] {
+                      f.saveMaster("materials", Row{{"uom", QVariant()}}, cloth);
+                  }});
+    cases.append({"staff of no type", "Type is not valid.", [=, this] {
+                      f.saveMaster("staff", Row{{"name", "Dara"}, {"kind", "boss"}});
+                  }});
+    cases.append({"staff without a type", "Type is required.", [=, this] {
+                      f.saveMaster("staff", Row{{"name", "Dara"}});
+                  }});
+    cases.append({"pay cycle taken away", "Paid is required.", [=, this] {
+                      f.saveMaster("staff", Row{{"pay_cycle", QVariant()}}, aslam);
+                  }});
+    cases.append({"location of no type", "Type is not valid.", [=, this] {
+                      f.saveMaster("locations", Row{{"kind", "shop"}}, shop);
+                  }});
+    cases.append({"item of no category", "Category is not valid.", [=, this] {
+                      f.saveMaster("items", Row{{"category_id", "nope"}}, shirt);
+                  }});
+    cases.append({"phone as a number", "Phone must be text.", [=, this] {
+                      f.saveMaster("suppliers", Row{{"phone", qint64(300)}}, mills);
+                  }});
     expectAllRefused(cases);
 
     // Values the columns take, as forms and rows read back give them.
@@ -370,8 +480,11 @@ TEST_F(Bounds, ValuesAtTheCeilingsPost) {
     f.openTill(date, kCeil);
     bill(SaleLine{v, 1, kCeil, 0}, {Pay{"card", kCeil}}, kCeil);
     EXPECT_EQ(f.closeTill(date, kCeil - 1), -1);
-    f.saveRecipe(shirt, Rows{Row{{"material_id", cloth}, {"stage", "cutting"}, {"size_id", QVariant()},
-                                 {"color_id", QVariant()}, {"qty_per_pc", kQty}}});
+    f.saveRecipe(shirt, Rows{Row{{"material_id", cloth},
+                                 {"stage", "cutting"},
+                                 {"size_id", QVariant()},
+                                 {"color_id", QVariant()},
+                                 {"qty_per_pc", kQty}}});
     EXPECT_INVARIANTS(db);
 
     Reports r(db);

@@ -9,8 +9,8 @@
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include <functional>
 
@@ -34,8 +34,13 @@ protected:
     void SetUp() override {
         for (int i = 0; i < 40; ++i) {
             variants << b.variant(shirt, sizeM, b.color(QStringLiteral("Colour %1").arg(i)));
-            u.f->adjustStock({.stock = "ready", .location = godam, .variant = variants.last(), .qty = 50,
-                              .value = 5000, .reason = "opening", .date = date});
+            u.f->adjustStock({.stock = "ready",
+                              .location = godam,
+                              .variant = variants.last(),
+                              .qty = 50,
+                              .value = 5000,
+                              .reason = "opening",
+                              .date = date});
         }
         u.f->openTill(date, 0);
     }
@@ -77,7 +82,8 @@ protected:
                 EXPECT_EQ(e.message(), kFull) << "with " << extra << " pages of room";
                 ++refusals;
                 const DbSnapshot after = snapshot(db());
-                EXPECT_TRUE(after == before) << "with " << extra << " pages of room:\n" << diff(before, after).toStdString();
+                EXPECT_TRUE(after == before) << "with " << extra << " pages of room:\n"
+                                             << diff(before, after).toStdString();
                 EXPECT_EQ(db().txDepth(), 0);
                 EXPECT_TRUE(db().isAutocommit());
             }
@@ -112,7 +118,10 @@ TEST_F(DiskFull, EveryPostingFailsWholeAndTheNextOneWorks) {
     });
 
     const QString bill = postAsTheDiskFills([&](Factory& f) {
-        return f.posSale({.date = date, .lines = lines(1), .locationId = godam, .pays = {Pay{"cash", 40000}},
+        return f.posSale({.date = date,
+                          .lines = lines(1),
+                          .locationId = godam,
+                          .pays = {Pay{"cash", 40000}},
                           .tendered = 50000});
     });
     EXPECT_EQ(db().get("sales", bill).integer("change_given"), 10000);
@@ -129,7 +138,8 @@ TEST_F(DiskFull, EveryPostingFailsWholeAndTheNextOneWorks) {
     u.f = std::make_unique<Factory>(*u.db);
     EXPECT_TRUE(snapshot(db()) == last) << diff(last, snapshot(db())).toStdString();
     db().setUserId(user);
-    const QString receipt = u.f->payment({.amount = 500, .date = date, .kind = "customer_receipt", .party = bilal});
+    const QString receipt =
+        u.f->payment({.amount = 500, .date = date, .kind = "customer_receipt", .party = bilal});
     EXPECT_EQ(journalOf(db(), receipt), (QStringList{"1000 D500", "1100 C500 " + bilal}));
 }
 
