@@ -114,7 +114,10 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
             if (l.qty < 1 || !limits::isPieces(l.qty)) throw AppError(enterPieces);
             for (const auto& n : {l.bundles, l.pcsPerBundle})
                 if (n && (*n < 0 || !limits::isPieces(*n))) throw AppError(enterPieces);
-            if (l.rate) limits::checkAmount(*l.rate, QStringLiteral("Piece rate is not valid."));
+            if (l.rate) {
+                limits::checkAmount(*l.rate, QStringLiteral("Piece rate is not valid."));
+                limits::amountOf(*l.rate, l.qty);  // the wages of the line
+            }
         }
         limits::checkDate(a.date);
 

@@ -16,9 +16,11 @@ QString Factory::purchase(const PurchaseArgs& a) {
         _allow(QStringLiteral("PURCHASE"), a.docNo);
         const QString enter = QStringLiteral("Enter quantity and rate.");
         if (a.lines.isEmpty()) throw AppError(enter);
+        qint64 total = 0;
         for (const auto& l : a.lines) {
             if (!(q3(l.qty) > 0) || !limits::isQty(l.qty)) throw AppError(enter);
             limits::checkAmount(l.rate, enter);
+            total = limits::addAmount(total, limits::amountOf(l.rate, q3(l.qty)));
         }
         if (a.kind != QLatin1String("credit") && a.kind != QLatin1String("cash") &&
             a.kind != QLatin1String("return"))
@@ -35,7 +37,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
         const QString godam = db_.godamId();
         const QString src = QStringLiteral("purchases");
 
-        qint64 stockTotal = 0, total = 0;
+        qint64 stockTotal = 0;
         QList<Row> lineRows;
         for (const auto& l : a.lines) {
             const Row material = db_.get(QStringLiteral("materials"), l.materialId);
@@ -63,7 +65,6 @@ QString Factory::purchase(const PurchaseArgs& a) {
                             {QStringLiteral("qty"), qty},
                             {QStringLiteral("rate"), l.rate},
                             {QStringLiteral("amount"), amount}};
-            total = limits::addAmount(total, amount);
         }
 
         db_.insert(src, Row{{QStringLiteral("id"), id},
