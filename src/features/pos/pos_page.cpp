@@ -745,8 +745,9 @@ void PosPage::resume() {
                 self->msg(QStringLiteral("This held bill cannot be read."), true);
                 return;
             }
-            // Not taken off the list: the bill is not on the counter either,
-            // so it cannot be opened twice. The bill was empty before.
+            // A bill that could not be taken off the list does not go on the
+            // counter either, so it is never opened twice (the bill was
+            // empty before).
             if (!done) self->bill_.clear();
             self->render();
             self->focusScan();
