@@ -34,7 +34,7 @@ SetupFolders SetupFolders::fromSystem() {
 
 QString SetupFolders::defaultInstallFolder() const {
     if (home.isEmpty()) return {};
-    return QDir::cleanPath(home + QLatin1Char('/') + QLatin1String(setupnames::defaultFolderUnderHome));
+    return absoluteFolder(QLatin1String(setupnames::defaultFolderUnderHome), home);
 }
 
 QString SetupFolders::chosenBackupFolder() const {
@@ -57,16 +57,27 @@ QString SetupFolders::chosenBackupFolder() const {
     }
     sqlite3_close(db);
     if (folder.isEmpty() || QDir::isRelativePath(folder)) return {};
-    return QDir::cleanPath(folder);
+    return absoluteFolder(folder, QStringLiteral("/"));
 }
 
 QString absoluteFolder(const QString& text, const QString& current) {
     if (text.isEmpty()) return {};
-    return QDir::cleanPath(QDir(current).absoluteFilePath(text));
+    const QString joined = text.startsWith(QLatin1Char('/')) ? text : current + QLatin1Char('/') + text;
+    // By hand: QDir::cleanPath keeps a ".." that climbs above the root.
+    QStringList parts;
+    for (const QString& part : joined.split(QLatin1Char('/'))) {
+        if (part.isEmpty() || part == QLatin1String(".")) continue;
+        if (part == QLatin1String("..")) {
+            if (!parts.isEmpty()) parts.removeLast();
+            continue;
+        }
+        parts << part;
+    }
+    return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
 QString realPath(const QString& absolute) {
-    QString existing = QDir::cleanPath(absolute);
+    QString existing = absoluteFolder(absolute, QStringLiteral("/"));
     QStringList rest;
     while (!QFileInfo::exists(existing)) {
         const QString parent = QFileInfo(existing).absolutePath();
@@ -76,7 +87,7 @@ QString realPath(const QString& absolute) {
     }
     QString real = QFileInfo(existing).canonicalFilePath();
     if (real.isEmpty()) real = existing;
-    for (const QString& part : rest) real = QDir::cleanPath(real + QLatin1Char('/') + part);
+    for (const QString& part : rest) real = absoluteFolder(part, real);
     return real;
 }
 
@@ -95,7 +106,7 @@ bool sameOrAbove(const QString& folder, const QString& guarded) {
 QString refusalOf(const QString& folder, const SetupFolders& folders) {
     if (folder.isEmpty()) return QStringLiteral("no folder was given");
     if (QDir::isRelativePath(folder)) return QStringLiteral("the folder %1 is not absolute").arg(folder);
-    const QString clean = QDir::cleanPath(folder);
+    const QString clean = absoluteFolder(folder, QStringLiteral("/"));
 
     struct Guarded {
         QString path;
@@ -114,7 +125,7 @@ QString refusalOf(const QString& folder, const SetupFolders& folders) {
     const QString forms[] = {clean, realPath(clean)};
     for (const Guarded& g : guarded) {
         if (g.path.isEmpty()) continue;
-        const QString gClean = QDir::cleanPath(QDir(QStringLiteral("/")).absoluteFilePath(g.path));
+        const QString gClean = absoluteFolder(g.path, QStringLiteral("/"));
         const QString gForms[] = {gClean, realPath(gClean)};
         for (const QString& f : forms)
             for (const QString& gf : gForms)

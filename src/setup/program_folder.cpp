@@ -1,5 +1,6 @@
 #include "program_folder.h"
 
+#include "folders.h"
 #include "setup_names.h"
 
 #include <QDir>
@@ -117,7 +118,8 @@ bool isEmptyFolder(const QString& folder) {
 }
 
 bool removeTree(const QString& folder) {
-    const QString clean = QDir::cleanPath(folder);
+    const QString clean = absoluteFolder(folder, QDir::currentPath());
+    if (clean.isEmpty() || clean == QLatin1String("/")) return false;
     struct stat st {};
     if (!lstatOf(clean, st)) return errno == ENOENT;
     if (!S_ISDIR(st.st_mode)) return false;
