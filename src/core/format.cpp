@@ -254,3 +254,8 @@ QString showStamp(const QVariant& value) {
     if (!local.isValid()) return QString();
     return showDate(isoDate(local)) + u' ' + showTime(local);
 }
+
+QString ago(const std::optional<QString>& stamp) {
+    if (!stamp) return QStringLiteral("Never");
+    return showStamp(*stamp);
+}

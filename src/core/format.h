@@ -83,5 +83,7 @@ QString showTime(const QVariant& value);
 // The local date and time: showDate of the local date, a blank, showTime.
 // Empty for a value that is not a date-time.
 QString showStamp(const QVariant& value);
+// "Never" for no stamp, else showStamp of it.
+QString ago(const std::optional<QString>& stamp);
 // The value read as a date-time in local time; invalid when it is none.
 QDateTime readDateTime(const QVariant& value);

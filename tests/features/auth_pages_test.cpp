@@ -7,7 +7,7 @@
 #include "data/auth.h"
 #include "features/auth/auth_card.h"
 #include "features/auth/change_password.h"
-#include "features/auth/line_field.h"
+#include "core/widgets/line_field.h"
 #include "features/auth/login_page.h"
 #include "features/auth/setup_page.h"
 #include "features/home/home_shell.h"

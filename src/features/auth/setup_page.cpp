@@ -6,9 +6,9 @@
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
-#include "features/system/restore_flow.h"
+#include "core/openers.h"
 #include "join_dialog.h"
-#include "line_field.h"
+#include "core/widgets/line_field.h"
 #include "login_page.h"
 
 #include <QFrame>
@@ -129,7 +129,7 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
         row->addWidget(join);
         QPushButton* restore = makeButton(QStringLiteral("Restore a backup"), ButtonKind::text, choices);
         restore->setObjectName("setup.restore");
-        connect(restore, &QPushButton::clicked, this, [this] { restoreFlow(this); });
+        connect(restore, &QPushButton::clicked, this, [this] { openRestore(this); });
         row->addWidget(restore);
         row->addStretch();
         card_->addChild(choices, 10);

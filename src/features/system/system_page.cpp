@@ -4,6 +4,7 @@
 #include "system_state.h"
 
 #include "core/app.h"
+#include "core/format.h"
 #include "core/form.h"
 #include "core/messages.h"
 #include "core/theme.h"

@@ -4,11 +4,6 @@
 
 #include <QFileInfo>
 
-QString ago(const std::optional<QString>& stamp) {
-    if (!stamp) return QStringLiteral("Never");
-    return showStamp(*stamp);
-}
-
 QString backupSuggestedName(const QDateTime& local) {
     const QTime t = local.time();
     return QStringLiteral("Velmora_") + isoDate(local) + u'_' + QString::number(t.hour()) +

@@ -7,9 +7,6 @@
 
 // What the backup screen and the restore flow compute, kept free of widgets.
 
-// "Never" for no stamp, else the stamp in local date and time.
-QString ago(const std::optional<QString>& stamp);
-
 // The name offered for a manual backup made at that local time:
 // "Velmora_2026-12-26_905.db" at 09:05 (hour without a leading zero,
 // minute with two digits).
