@@ -7,6 +7,8 @@
 #include "setup/setup_run.h"
 #include "setup_fixture.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 using namespace setuptest;
@@ -149,6 +151,22 @@ TEST_F(SetupInstall, AnExistingFolderIsFilledOnlyWhenEmptyOrInstalled) {
     QDir().mkpath(empty);
     EXPECT_EQ(install(payload, empty), exitDone);
     EXPECT_TRUE(notAnInstallation(empty).isEmpty());
+}
+
+// The archive and the unpacked files never take a name that may be in use:
+// files beside the target named like them stay as they are.
+TEST_F(SetupInstall, NamesBesideTheTargetAreNotWrittenOver) {
+    const QString dir = u.defaultFolder();
+    writeFile(dir + ".zip", "the user's archive");
+    writeFile(dir + ".new/notes.txt", "the user's notes");
+    QDir().mkpath(u.root + "/elsewhere");
+    ASSERT_TRUE(QFile::link(u.root + "/elsewhere/victim", run.folders.temp + "/payload.zip"));
+    const QStringList before = snapshot(u.home + "/.local/opt") + snapshot(u.root + "/elsewhere");
+    ASSERT_EQ(install(payload, dir), exitDone);
+    EXPECT_EQ(snapshot(u.home + "/.local/opt").filter(QRegularExpression("^velmora-loomdesk\\.")) +
+                  snapshot(u.root + "/elsewhere"),
+              before);
+    EXPECT_TRUE(notAnInstallation(dir).isEmpty());
 }
 
 TEST_F(SetupInstall, SecondStageRemovesTheFolderAndOnlyItsOwnLinks) {
