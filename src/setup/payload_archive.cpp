@@ -20,12 +20,11 @@ public:
         entered_ = saved_ >= 0 && ::chdir(QFile::encodeName(folder).constData()) == 0;
     }
     ~InFolder() {
-        if (saved_ >= 0) {
-            if (entered_ && ::fchdir(saved_) != 0) {
-                // Nothing better to do: the process goes on in the folder.
-            }
-            ::close(saved_);
-        }
+        if (saved_ < 0) return;
+        // Should the way back fail, the process goes on in the folder;
+        // every path the setup uses further on is absolute.
+        if (entered_ && ::fchdir(saved_) != 0) entered_ = false;
+        ::close(saved_);
     }
     bool entered() const { return entered_; }
 
