@@ -362,6 +362,9 @@ void Backup::RestoreJob::run() {
         if (safety) {
             makeFolders(QFileInfo(*safety).absolutePath());
             std::unique_ptr<AppDb> present = AppDb::openReadOnly(live);
+            // The page cache of the store's own connection: VACUUM INTO
+            // builds every index anew and reads the tables many times.
+            present->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
             writeCopy(*present, *safety);
             safetyWritten = true;
         }
