@@ -65,6 +65,19 @@ QHBoxLayout* buttonRow(const QList<QPushButton*>& buttons) {
     return row;
 }
 
+// An action that ends as soon as the call returns.
+SystemPage::Action atOnce(std::function<void()> call) {
+    return [call = std::move(call)](SystemPage::Finished finished) {
+        std::exception_ptr error;
+        try {
+            call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        finished(error);
+    };
+}
+
 FileDialogs* dialogsOf(App& app, QWidget* context) {
     FileDialogs* dialogs = app.fileDialogs();
     if (!dialogs) showMessage(context, QStringLiteral("File dialogs are not available."), true);
@@ -240,8 +253,8 @@ void SystemPage::reload() {
     connectCard_->setVisible(!connected);
     serverCard_->setVisible(connected);
     pcs_->setVisible(connected);
-    connect_->setText(busy_ ? QStringLiteral("Please wait...") : QStringLiteral("Connect"));
-    connect_->setEnabled(!busy_ && canEdit);
+    connect_->setText(busy() ? QStringLiteral("Please wait...") : QStringLiteral("Connect"));
+    connect_->setEnabled(!busy() && canEdit);
     if (connected) {
         syncError_->setText(sync.error().value_or(QString()));
         clockWarning_->setText(sync.clockWarning().value_or(QString()));
@@ -251,21 +264,21 @@ void SystemPage::reload() {
         syncNow_->setText(sync.running() ? QStringLiteral("Syncing...") : QStringLiteral("Sync Now"));
         syncNow_->setEnabled(!sync.running());
         disconnect_->setEnabled(canEdit);
-        pcs_->reload(canEdit, busy_);
+        pcs_->reload(canEdit, busy());
     }
 }
 
 QString SystemPage::suggestedName() const { return backupSuggestedName(builtAt_); }
 
 void SystemPage::run(Action action, const std::optional<QString>& done) {
-    busy_ = true;
+    ++busy_;
     reload();
     QPointer<SystemPage> self(this);
     action([self, done](std::exception_ptr error) {
         if (!self) return;
         if (!error && done) showMessage(self, *done);
         if (error) showMessage(self, errorText(error), true);
-        self->busy_ = false;
+        --self->busy_;
         self->reload();
     });
 }
@@ -280,15 +293,8 @@ void SystemPage::backupNow() {
                           if (!self || !path || path->isEmpty()) return;
                           const QString target = withBackupSuffix(*path);
                           App* app = &self->app_;
-                          self->run([app, target](Finished finished) {
-                              std::exception_ptr error;
-                              try {
-                                  app->backup().save(target);
-                              } catch (...) {
-                                  error = std::current_exception();
-                              }
-                              finished(error);
-                          }, QStringLiteral("Backup saved."));
+                          self->run(atOnce([app, target] { app->backup().save(target); }),
+                                    QStringLiteral("Backup saved."));
                       });
 }
 
@@ -300,22 +306,14 @@ void SystemPage::changeFolder() {
         if (!self || !folder || folder->isEmpty()) return;
         App* app = &self->app_;
         const QString chosen = *folder;
-        self->run([app, chosen](Finished finished) {
-            std::exception_ptr error;
-            try {
-                app->backup().setFolder(chosen);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            finished(error);
-        });
+        self->run(atOnce([app, chosen] { app->backup().setFolder(chosen); }));
     });
 }
 
 void SystemPage::restoreBackup() { restoreFlow(this); }
 
 void SystemPage::connectServer() {
-    if (busy_) return;
+    if (busy()) return;
     const QString address = address_->text();
     const QString key = key_->input()->text();
     QPointer<SystemPage> self(this);

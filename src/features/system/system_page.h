@@ -32,7 +32,7 @@ public:
     // The name offered by Backup Now: the local time of the last reload.
     QString suggestedName() const;
     // True while an action of the page runs.
-    bool busy() const { return busy_; }
+    bool busy() const { return busy_ > 0; }
 
     void backupNow();
     void changeFolder();
@@ -92,6 +92,6 @@ private:
     QPushButton* disconnect_;
     PcsCard* pcs_;
     QDateTime builtAt_;
-    bool busy_ = false;
+    int busy_ = 0;  // actions running
     bool stale_ = false;
 };
