@@ -2,6 +2,7 @@
 #include "core/format.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
+#include "core/widgets/line_field.h"
 #include "core/widgets/num_field.h"
 #include "core/widgets/password_field.h"
 #include "core/widgets/table_card.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -225,28 +227,49 @@ TEST(FormChecks, HiddenFieldsDoNotBlockAndOwnChecksWin) {
     EXPECT_TRUE(form.validate());
 }
 
-TEST(Buttons, NeverDefaultButtons) {
+TEST(Buttons, EnterPressesThePrimaryButtonOnly) {
     QDialog d;
     auto* layout = new QVBoxLayout(&d);
     auto* input = new QLineEdit(&d);
+    auto* notes = new QPlainTextEdit(&d);
+    auto* field = new LineField("Name", &d);
     QPushButton* cancel = makeButton("Cancel", ButtonKind::text, &d);
+    QPushButton* saveNew = makeButton("Save & New", ButtonKind::outlined, &d);
     QPushButton* save = makeButton("Save", ButtonKind::filled, &d);
-    layout->addWidget(input);
-    layout->addWidget(cancel);
-    layout->addWidget(save);
-    int cancelled = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{input, notes, field, cancel, saveNew, save}) layout->addWidget(w);
+    int cancelled = 0, savedNew = 0, saved = 0;
     QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelled; });
+    QObject::connect(saveNew, &QPushButton::clicked, [&] { ++savedNew; });
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saved; });
     d.show();
-    cancel->setFocus();
-    input->setFocus();
-    pressKey(input, Qt::Key_Return);
-    EXPECT_EQ(cancelled, 0);
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(cancel->autoDefault() || cancel->isDefault() || save->autoDefault());
     EXPECT_EQ(save->property("kind").toString(), "filled");
+    EXPECT_FALSE(cancel->autoDefault() || saveNew->autoDefault() || save->autoDefault());
+
+    pressKey(input, Qt::Key_Return);
+    EXPECT_EQ(saved, 1) << "Enter in a one-line input";
+    cancel->setFocus();
+    pressKey(cancel, Qt::Key_Return);
+    EXPECT_EQ(saved, 2) << "a focused Cancel does not take Enter";
+    pressKey(field->input(), Qt::Key_Enter);
+    EXPECT_EQ(saved, 3) << "a field without its own Enter action";
+    notes->setFocus();
+    pressKey(notes, Qt::Key_Return);
+    EXPECT_EQ(saved, 3) << "a multi-line input keeps Enter";
+    EXPECT_EQ(notes->toPlainText(), "\n");
+    save->setEnabled(false);
+    pressKey(input, Qt::Key_Return);
+    EXPECT_EQ(saved, 3) << "a disabled Save is not pressed";
+    EXPECT_EQ(cancelled + savedNew, 0);
+
+    // A field whose Enter does its own thing does only that.
+    save->setEnabled(true);
+    int submitted = 0;
+    QObject::connect(field, &LineField::submitted, [&] { ++submitted; });
+    pressKey(field->input(), Qt::Key_Return);
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(saved, 3);
 
     // An "&" in a label is shown, not taken as a shortcut letter.
-    QPushButton* saveNew = makeButton("Save & New", ButtonKind::outlined, &d);
     EXPECT_TRUE(saveNew->shortcut().isEmpty());
     EXPECT_EQ(saveNew->text(), "Save && New");
 
@@ -254,6 +277,7 @@ TEST(Buttons, NeverDefaultButtons) {
     EXPECT_TRUE(other->autoDefault());
     noAutoDefault(&d);
     EXPECT_FALSE(other->autoDefault());
+    EXPECT_TRUE(save->isDefault());
 }
 
 // ---- password field ----------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/openers.h"
+#include "core/widgets/cover.h"
 #include "sync_badge.h"
 
 #include <QAction>
@@ -210,6 +211,8 @@ HomeShell::HomeShell(App& app, const MenuRegistry& menu, QWidget* parent)
     bar->setObjectName("home.appBar");
     theme::setKind(bar, "appBar");
     bar->setFixedHeight(56);
+    // Pages laid over the window (entry forms) start below it.
+    markTopBar(bar);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 8, 0);
     barLayout->setSpacing(8);

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/cover.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
@@ -532,35 +533,11 @@ ItemFormPage* openItemForm(App& app, const OptRow& row, QWidget* parent) {
     return new ItemFormPage(app, row, parent);
 }
 
-namespace {
-
-// Keeps a page laid over the whole of its window while the window resizes.
-class CoverWindow : public QObject {
-public:
-    CoverWindow(QWidget* page, QWidget* window) : QObject(page), page_(page) {
-        window->installEventFilter(this);
-        page_->setGeometry(window->rect());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            page_->setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget* page_;
-};
-
-}  // namespace
-
 void registerItemForm() {
     setItemFormOpener([](App& app, QWidget* context, const OptRow& row,
                          std::function<void(bool)> done) {
-        QWidget* window = context ? context->window() : nullptr;
-        ItemFormPage* page = openItemForm(app, row, window);
-        if (window) new CoverWindow(page, window);
+        ItemFormPage* page = openItemForm(app, row, context ? context->window() : nullptr);
+        coverWindow(page, context);
         QObject::connect(page, &ItemFormPage::closed, page, [page, done](bool saved) {
             page->hide();
             page->deleteLater();
