@@ -14,24 +14,62 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QStringList searchWords(const QString& search) {
     return search.toLower().split(u' ', Qt::SkipEmptyParts);
 }
 
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber(); }
+
+// How well a word sits in a name: 2 a whole word of it, 1 the start of one
+// of its words, 0 only inside a word, -1 not at all.
+int fit(const QString& name, const QString& word) {
+    int best = -1;
+    for (qsizetype at = name.indexOf(word); at >= 0 && best < 2; at = name.indexOf(word, at + 1)) {
+        const bool starts = at == 0 || !isWordChar(name[at - 1]);
+        const qsizetype after = at + word.size();
+        const bool ends = after >= name.size() || !isWordChar(name[after]);
+        best = std::max(best, starts ? (ends ? 2 : 1) : 0);
+    }
+    return best;
+}
+
+}  // namespace
+
 QList<int> pickMatches(const QStringList& lowerNames, const QStringList& words) {
     QList<int> out;
     out.reserve(lowerNames.size());
+    if (words.isEmpty()) {
+        for (int i = 0; i < lowerNames.size(); ++i) out.append(i);
+        return out;
+    }
+    // Per match: words at a word's start, whole words, then the index.
+    struct Ranked {
+        int starts, whole, index;
+    };
+    QList<Ranked> ranked;
     for (int i = 0; i < lowerNames.size(); ++i) {
-        const QString& name = lowerNames[i];
+        Ranked r{0, 0, i};
         bool all = true;
-        for (const QString& w : words)
-            if (!name.contains(w)) {
+        for (const QString& w : words) {
+            const int f = fit(lowerNames[i], w);
+            if (f < 0) {
                 all = false;
                 break;
             }
-        if (all) out.append(i);
+            r.starts += f >= 1;
+            r.whole += f == 2;
+        }
+        if (all) ranked.append(r);
     }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        if (a.starts != b.starts) return a.starts > b.starts;
+        return a.whole > b.whole;
+    });
+    for (const Ranked& r : ranked) out.append(r.index);
     return out;
 }
 

@@ -69,6 +69,37 @@ TEST(PickSearch, EveryWordAnywhereInAnyCase) {
     EXPECT_EQ(searchWords("  A  bB "), (QStringList{"a", "bb"}));
 }
 
+TEST(PickSearch, WholeWordsAndWordStartsRankFirst) {
+    const PickOptions polos{{"ws", "Polo White S"}, {"wl", "Polo White L"}, {"wm", "Polo White M"},
+                            {"lw", "Linen White XL"}, {"bl", "Polo Black L"}};
+    struct Case {
+        const char* search;
+        QStringList names;
+    };
+    const Case cases[] = {
+        // "l" is a whole word of "White L", only inside "Polo" and "XL" elsewhere.
+        {"white l", {"Polo White L", "Linen White XL", "Polo White S", "Polo White M"}},
+        {"L WHITE", {"Polo White L", "Linen White XL", "Polo White S", "Polo White M"}},
+        // Beginnings count like whole words; equals keep their order.
+        {"whi", {"Polo White S", "Polo White L", "Polo White M", "Linen White XL"}},
+        {"lo", {"Polo White S", "Polo White L", "Polo White M", "Polo Black L"}},
+        {"ite", {"Polo White S", "Polo White L", "Polo White M", "Linen White XL"}},
+        {"xl white", {"Linen White XL"}},
+    };
+    for (const auto& c : cases) {
+        PickDialog d("Item", "Nothing defined yet", polos);
+        d.setSearch(c.search);
+        EXPECT_EQ(d.shownNames(), c.names) << c.search;
+    }
+
+    // The keyboard path: typed, then Enter takes the first of the ranking.
+    PickDialog d("Item", "Nothing defined yet", polos);
+    d.show();
+    typeKeys(d.searchInput(), "white l");
+    pressKey(d.searchInput(), Qt::Key_Return);
+    EXPECT_EQ(d.chosen(), "wl");
+}
+
 TEST(PickSearch, TypingFiltersAndEnterTakesTheFirstMatch) {
     QWidget host;
     host.show();

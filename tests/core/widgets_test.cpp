@@ -353,6 +353,71 @@ TEST(DateFieldTest, ShowsTheDateAndReportsAPick) {
     EXPECT_EQ(picked.size(), 1);
 }
 
+TEST(DateFieldTest, TakesATypedDateAndRefusesWhatIsNotOne) {
+    QDialog host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* f = new DateField("Date", "2025-03-07", &host);
+    auto* other = new QLineEdit(&host);
+    layout->addWidget(f);
+    layout->addWidget(other);
+    QPushButton* save = makeButton("Save", ButtonKind::filled, &host);
+    layout->addWidget(save);
+    QStringList picked, atSave;
+    QObject::connect(f, &DateField::changed, [&](const QString& d) {
+        picked << d;
+        f->setValue(d);
+    });
+    Form form(&host);
+    QObject::connect(save, &QPushButton::clicked, [&] {
+        if (form.validate()) atSave << f->value();
+    });
+    host.show();
+    QApplication::setActiveWindow(&host);
+    f->input()->setFocus();
+    EXPECT_FALSE(f->input()->isReadOnly());
+
+    // Typed day first and taken with Enter, before Enter presses "Save".
+    f->input()->selectAll();
+    typeKeys(f->input(), "15-12-2024");
+    pressKey(f->input(), Qt::Key_Return);
+    EXPECT_EQ(picked, QStringList{"2024-12-15"});
+    EXPECT_EQ(atSave, QStringList{"2024-12-15"});
+    EXPECT_EQ(f->input()->text(), "15-Dec-2024");
+
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    for (const Case c : {Case{"31-02-2024", "Not a date. Type it day first, as 31-12-2024."},
+                         Case{"next week", "Not a date. Type it day first, as 31-12-2024."},
+                         Case{"31-12-2019", "Choose a date from 01-Jan-2020 to today."}}) {
+        f->input()->setFocus();
+        f->input()->selectAll();
+        typeKeys(f->input(), QString::fromUtf8(c.typed));
+        other->setFocus();  // leaving the input takes it
+        EXPECT_EQ(f->message(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(f->value(), "2024-12-15") << c.typed;
+        EXPECT_FALSE(form.validate()) << c.typed;
+    }
+    pressKey(other, Qt::Key_Return);
+    EXPECT_EQ(atSave.size(), 1) << "a refused date stops the save";
+    EXPECT_EQ(picked.size(), 1);
+
+    // Mended, the message goes and the date is taken.
+    f->input()->setFocus();
+    f->input()->selectAll();
+    typeKeys(f->input(), "1 jan 2024");
+    other->setFocus();
+    EXPECT_EQ(f->message(), std::nullopt);
+    EXPECT_EQ(picked.last(), "2024-01-01");
+
+    // The calendar stays a choice, and its own typing (month first) is off.
+    QDialog* picker = f->openPicker();
+    auto* cal = picker->findChild<QCalendarWidget*>("datePicker.calendar");
+    EXPECT_FALSE(cal->isDateEditEnabled());
+    picker->reject();
+}
+
 TEST(DateFieldTest, ADateAfterTodayStaysAsItIs) {
     const QString later = isoDate(QDate::fromString(today(), Qt::ISODate).addDays(3));
     DateField f("Date", later);
