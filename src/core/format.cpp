@@ -226,6 +226,12 @@ QString showDate(const QVariant& value) {
     return text.mid(8, 2) + u'-' + QLatin1String(kMonths[month - 1]) + u'-' + text.left(4);
 }
 
+QString plainTip(const QString& text) {
+    if (text.isEmpty()) return QString();
+    // <qt> makes it rich text whatever follows, so the entities are read.
+    return QStringLiteral("<qt style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
 std::optional<QDate> readTypedDate(const QString& typed) {
     static const QRegularExpression eightDigits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
     static const QRegularExpression separators(QStringLiteral("[-/.\\s]+"));

@@ -65,6 +65,13 @@ std::optional<QString> newPasswordCheck(const std::optional<QString>& text);
 QString errorText(const std::exception& e);
 QString errorText(std::exception_ptr e);
 
+// --- tooltips ------------------------------------------------------------
+
+// A text from data as a tooltip: Qt shows a tooltip that looks like markup
+// as rich text, so the text is escaped and marked as rich text, and reads
+// back exactly as it is ("A & B <x>" stays that). Empty for empty text.
+QString plainTip(const QString& text);
+
 // --- dates and times -----------------------------------------------------
 
 // Today's local date (of the store's clock) as yyyy-MM-dd.

@@ -1,5 +1,6 @@
 #include "picker.h"
 
+#include "format.h"
 #include "theme.h"
 #include "widgets/icons.h"
 
@@ -234,10 +235,15 @@ Pick::Pick(const QString& label, const QString& emptyText, const PickOptions& op
     arrow_ = new QLabel(box_);
     arrow_->setObjectName("pick.arrow");
     arrow_->setPixmap(icon(Icon::dropDown).pixmap(18, 18));
+    arrow_->setAlignment(Qt::AlignCenter);
     clear_ = new QToolButton(box_);
     clear_->setObjectName("pick.clear");
     clear_->setIcon(icon(Icon::clear, theme::colors().muted, 18));
     clear_->setIconSize(QSize(18, 18));
+    // The arrow and the clear button take one place of one size, so the
+    // input keeps its height when a value is chosen or cleared.
+    arrow_->setFixedSize(22, 22);
+    clear_->setFixedSize(22, 22);
     clear_->setToolTip(QStringLiteral("Clear"));
     clear_->setAutoRaise(true);
     row->addWidget(text_, 1);
@@ -277,7 +283,7 @@ bool Pick::hasDropDown() const { return !hasClearButton(); }
 
 void Pick::redraw() {
     const QString name = shownText();
-    text_->setToolTip(name);
+    text_->setToolTip(plainTip(name));
     const int room = std::max(40, text_->width());
     text_->setText(text_->fontMetrics().elidedText(name, Qt::ElideRight, room));
     text_->setProperty("fullText", name);

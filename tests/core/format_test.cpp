@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTextDocumentFragment>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
@@ -183,6 +184,16 @@ TEST(ErrorText, SentenceOrUnexpected) {
               "Unexpected error: disk I/O error");
     EXPECT_EQ(errorText(std::make_exception_ptr(AppError("Enter the name."))), "Enter the name.");
     EXPECT_EQ(errorText(std::make_exception_ptr(42)), "Unexpected error: unknown error");
+}
+
+TEST(Tooltips, DataTextsReadBackAsThemselves) {
+    for (const QString text : {QString("Plain"), QString("A & B"), QString("<b>Bold</b> & Sons"),
+                               QString("x < y > z"), QString("&amp; stays")}) {
+        const QString tip = plainTip(text);
+        EXPECT_TRUE(Qt::mightBeRichText(tip)) << text.toStdString();
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), text);
+    }
+    EXPECT_EQ(plainTip(""), "");
 }
 
 TEST(Dates, ShowDateAndIsoDate) {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -210,6 +211,28 @@ TEST(PickInput, RequiredAndOptionalEnds) {
         EXPECT_EQ(p.findChild<QLabel*>("pick.arrow")->isVisible(), !c.clear);
         EXPECT_EQ(p.value(), c.value);
     }
+}
+
+TEST(PickInput, ChoosingOrClearingKeepsItsHeightAndTheNameIsPlainInItsTip) {
+    const PickOptions odd{{"b", "<b>Bold</b> & Sons"}, {"p", "Plain"}};
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* p = new Pick("Machine", "Nothing defined yet", odd, std::nullopt, false, &host);
+    layout->addWidget(p);
+    layout->addStretch(1);
+    host.resize(400, 200);
+    host.show();
+    QApplication::processEvents();
+    const int empty = p->height();
+    p->setValue(QString("b"));
+    QApplication::processEvents();
+    ASSERT_TRUE(p->hasClearButton());
+    EXPECT_EQ(p->height(), empty);
+
+    // Qt would show the name as markup; the tip reads back as the name.
+    const QString tip = p->findChild<QLabel*>("pick.text")->toolTip();
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), "<b>Bold</b> & Sons");
 }
 
 TEST(PickInput, ClearReportsNoneAndTheCallerOwnsTheValue) {

@@ -271,7 +271,7 @@ void ItemFormPage::buildMatrix() {
                     box->setObjectName("itemForm.cell");
                     box->setProperty("colorId", colorId);
                     box->setProperty("sizeId", sizeId);
-                    box->setToolTip(colors[c].text("name") + " " + sizes[s].text("name"));
+                    box->setToolTip(plainTip(colors[c].text("name") + " " + sizes[s].text("name")));
                     connect(box, &QCheckBox::clicked, this, [this, colorId, sizeId](bool on) {
                         state_->setCell(colorId, sizeId, on);
                     });
