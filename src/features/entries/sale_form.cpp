@@ -152,6 +152,12 @@ SaleForm::SaleForm(App& app, OptRow row, bool isReturn, QWidget* parent)
     layout->addWidget(new FieldRow({discount_, notes_}, {1, 2}));
     owes_ = new Totals;
     owes_->setObjectName("sale.owes");
+    // Its line is kept while no customer is chosen, so choosing one does
+    // not push the lines down.
+    QSizePolicy keep = owes_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    owes_->setSizePolicy(keep);
+    owes_->setItems({{QStringLiteral("Customer owes now"), QStringLiteral("0")}});
     layout->addWidget(owes_);
     addChild(new SectionCard(head));
     grid_ = new QtyBlocks(app.db(), state_->blocks(), [this] { refresh(); }, QStringLiteral("Rate / pc (Rs)"),

@@ -349,7 +349,10 @@ HeldBillsDialog::HeldBillsDialog(const Rows& rows, QWidget* parent) : QDialog(pa
     for (const Row& r : rows_) {
         auto* w = new QWidget;
         auto* h = new QHBoxLayout(w);
-        auto* pic = plain(QStringLiteral("\u23F8"), w);
+        // A drawn sign: the pause character is missing from common fonts.
+        auto* pic = new QLabel(w);
+        pic->setObjectName("pos.heldIcon");
+        pic->setPixmap(icon(Icon::pause, theme::colors().primary, 20).pixmap(20, 20));
         h->addWidget(pic);
         auto* texts = new QVBoxLayout;
         texts->addWidget(plain(r.text(QStringLiteral("title")), w));
