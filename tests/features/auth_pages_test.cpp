@@ -377,6 +377,11 @@ TEST_F(PagesTest, SignInTrimsAndIgnoresCaseAndGivesOneSentenceForEveryFailure) {
         EXPECT_EQ(inputOf(field("login.userName"))->text(), c.user);
         EXPECT_EQ(inputOf(field("login.password"))->text(), c.password);
         EXPECT_FALSE(db().userId());
+        // The password is selected in its input: the next typing replaces it.
+        EXPECT_EQ(root->focusWidget(), inputOf(field("login.password")));
+        EXPECT_EQ(inputOf(field("login.password"))->selectedText().size(), c.password.size());
+        QTest::keyClicks(inputOf(field("login.password")), "x");
+        EXPECT_EQ(inputOf(field("login.password"))->text(), "x");
     }
 }
 

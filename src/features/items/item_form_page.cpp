@@ -17,6 +17,7 @@
 #include "features/masters/master_list_page.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -383,7 +384,14 @@ void ItemFormPage::buildRecipe() {
         addLine_ = makeButton(QStringLiteral("Add Material"), ButtonKind::outlined, linesBox_);
         addLine_->setObjectName("itemForm.addLine");
         addLine_->setIcon(icon(Icon::plus, theme::colors().primary));
-        connect(addLine_, &QPushButton::clicked, this, [this] { state_->addLine(); });
+        connect(addLine_, &QPushButton::clicked, this, [this] {
+            state_->addLine();
+            // The new line is made by the rebuild: typing goes on in it.
+            if (state_->lines().isEmpty()) return;
+            const LineInputs& in = inputsOf(state_->lines().last().key);
+            in.material->combo()->setFocus(Qt::TabFocusReason);
+            scroll_->ensureWidgetVisible(in.row);
+        });
         v->addWidget(addLine_, 0, Qt::AlignLeft);
         recipeSlot_->addWidget(linesBox_);
         linesBox_->show();
