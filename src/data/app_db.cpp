@@ -302,6 +302,7 @@ void AppDb::bind(sqlite3_stmt* st, const Args& args) {
 
 Rows AppDb::query(const QString& sql, const Args& args) {
     sqlite3_stmt* st = prepare(sql);
+    checkInTx();
     StatementUse use{st};
     bind(st, args);
     Rows rows;
@@ -378,6 +379,7 @@ qint64 AppDb::intOf(const QString& sql, const Args& args) {
 
 int AppDb::exec(const QString& sql, const Args& args) {
     sqlite3_stmt* st = prepare(sql);
+    checkInTx();
     StatementUse use{st};
     bind(st, args);
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -392,6 +394,7 @@ int AppDb::exec(const QString& sql, const Args& args) {
 
 void AppDb::execScript(const QString& sql) {
     if (!db_) throw std::logic_error("The database is closed.");
+    checkInTx();
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -418,6 +421,24 @@ void AppDb::rollbackTx() {
     // The error that brought us here is the one that matters; a failing
     // ROLLBACK must not replace it.
     if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void AppDb::failTx() {
+    rollbackTx();
+    try {
+        throw;
+    } catch (const DbError& e) {
+        // Nothing of the transaction stays when the disk is full, so the
+        // user can free space and do the same again.
+        if (e.code() == SQLITE_FULL)
+            throw AppError(QStringLiteral("The disk is full, so this was not saved. Free some space and try again."));
+        throw;
+    }
+}
+
+void AppDb::checkInTx() const {
+    if (txDepth_ > 0 && sqlite3_get_autocommit(db_))
+        throw std::logic_error("The transaction was rolled back by the database; nothing more can be written in it.");
 }
 
 // --- rows of the synced tables

@@ -37,6 +37,8 @@ public:
     void execScript(const QString& sql);
 
     // --- transactions: BEGIN IMMEDIATE at depth 0, nested calls join.
+    // A body or a COMMIT that fails rolls the whole transaction back and
+    // passes the error on; a full disk passes on as its sentence.
     template <class F>
     auto tx(F&& fn) -> decltype(fn()) {
         if (txDepth_ > 0) return fn();
@@ -51,8 +53,7 @@ public:
                 return result;
             }
         } catch (...) {
-            rollbackTx();
-            throw;
+            failTx();
         }
     }
     int txDepth() const { return txDepth_; }
@@ -105,6 +106,12 @@ private:
     void beginTx();
     void commitTx();
     void rollbackTx();
+    // Rolls back and throws the error being handled again.
+    [[noreturn]] void failTx();
+    // Refuses a statement inside a transaction that SQLite has already
+    // rolled back on its own (after a full disk, say): run outside it, the
+    // statement would commit by itself.
+    void checkInTx() const;
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* st, const Args& args);
     void checkUnique(const QString& table, const QString& id);
