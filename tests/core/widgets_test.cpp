@@ -1,5 +1,6 @@
 #include "core/form.h"
 #include "core/format.h"
+#include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/line_field.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -278,6 +280,58 @@ TEST(Buttons, EnterPressesThePrimaryButtonOnly) {
     noAutoDefault(&d);
     EXPECT_FALSE(other->autoDefault());
     EXPECT_TRUE(save->isDefault());
+}
+
+// ---- pages laid over the window ----------------------------------------------
+
+TEST(CoverTest, APageLiesBelowTheTopBarWhichStaysInViewButTakesNoClicks) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(&window);
+    bar->setFixedHeight(56);
+    auto* account = new QPushButton("Account", bar);
+    account->setGeometry(860, 10, 120, 36);
+    int pressed = 0;
+    QObject::connect(account, &QPushButton::clicked, [&] { ++pressed; });
+    markTopBar(bar);
+    layout->addWidget(bar);
+    layout->addWidget(new QWidget(&window), 1);
+    window.resize(1280, 720);
+    window.show();
+    QApplication::processEvents();
+
+    auto* page = new QWidget;
+    coverWindow(page, bar);
+    page->show();
+    QApplication::processEvents();
+    EXPECT_EQ(page->parentWidget(), &window);
+    EXPECT_EQ(page->geometry(), QRect(0, 56, 1280, 664));
+    EXPECT_TRUE(page->autoFillBackground());
+    QWidget* under = window.childAt(account->mapTo(&window, QPoint(60, 18)));
+    ASSERT_NE(under, nullptr);
+    EXPECT_NE(under, account) << "the bar takes no clicks while a page lies over it";
+    QTest::mouseClick(under, Qt::LeftButton);
+    EXPECT_EQ(pressed, 0);
+
+    window.resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(page->geometry(), QRect(0, 56, 1000, 544));
+
+    // Once the page has gone, the bar is free again.
+    delete page;
+    QApplication::processEvents();
+    EXPECT_EQ(window.childAt(account->mapTo(&window, QPoint(60, 18))), account);
+
+    // Without a top bar, a page covers the whole window.
+    QWidget plain;
+    plain.resize(800, 500);
+    plain.show();
+    auto* whole = new QWidget;
+    coverWindow(whole, &plain);
+    whole->show();
+    EXPECT_EQ(whole->geometry(), QRect(0, 0, 800, 500));
 }
 
 // ---- password field ----------------------------------------------------
