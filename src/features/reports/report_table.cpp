@@ -128,8 +128,9 @@ void ReportTable::setSection(const RepSection& section, const QList<int>& boldLi
                       rows * view_->verticalHeader()->defaultSectionSize() + 2 * view_->frameWidth();
         view_->setFixedHeight(section.rows.isEmpty() ? 0 : h);
         view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        // As tall as the rows: the list around it gets the rest.
-        stack_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        // As tall as what it shows (a stack would take the table's own,
+        // larger size hint).
+        stack_->setFixedHeight(section.rows.isEmpty() ? empty_->sizeHint().height() : h);
     }
 }
 
