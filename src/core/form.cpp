@@ -2,6 +2,7 @@
 
 #include "theme.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -22,6 +23,12 @@ QPushButton* makeButton(const QString& text, ButtonKind kind, QWidget* parent) {
 void noAutoDefault(QWidget* root) {
     if (!root) return;
     for (QPushButton* b : root->findChildren<QPushButton*>()) b->setAutoDefault(false);
+}
+
+bool isEnterPress(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 FormField::FormField(const QString& label, QWidget* parent) : QWidget(parent) {

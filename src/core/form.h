@@ -25,6 +25,9 @@ QPushButton* makeButton(const QString& text, ButtonKind kind, QWidget* parent = 
 // whose buttons were made elsewhere); the default button stays.
 void noAutoDefault(QWidget* root);
 
+// Whether the event is a press of Enter (either key).
+bool isEnterPress(const QEvent* event);
+
 // An input that takes part in the checks of the form around it: a label,
 // the input, an optional helper text and the message of a failed check
 // under it. The check runs when the form is validated; once it has failed,

@@ -5,6 +5,7 @@
 // or far larger than what it holds. Set SCREENS_SHOTS to a folder to get a
 // PNG of every screen.
 #include "core/app.h"
+#include "core/menu.h"
 #include "core/messages.h"
 #include "core/openers.h"
 #include "core/picker.h"
@@ -54,6 +55,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -147,77 +149,129 @@ bool showsItsState(QAbstractButton* b) {
     return before != after;
 }
 
-// What is wrong with the look of a shown window, one line per fault.
+QString geometryText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Cut by its parent, unless the parent is a viewport that scrolls that way.
+std::optional<QString> cutByParent(const QWidget* w) {
+    const QWidget* p = w->parentWidget();
+    if (!p) return std::nullopt;
+    const QRect g = w->geometry();
+    const QRect in = p->rect();
+    bool scrollsH = false, scrollsV = false;
+    if (const QAbstractScrollArea* sa = scrollAreaOf(p)) {
+        scrollsH = sa->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+        scrollsV = sa->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+    }
+    const bool cutH = g.left() < in.left() || g.right() > in.right();
+    const bool cutV = g.top() < in.top() || g.bottom() > in.bottom();
+    if ((cutH && !scrollsH) || (cutV && !scrollsV))
+        return QStringLiteral("%1 cut by its parent of %2x%3").arg(geometryText(g)).arg(in.width()).arg(in.height());
+    return std::nullopt;
+}
+
+// A scroll area that cannot scroll to all it holds (a row of a fitted table
+// half hidden).
+std::optional<QString> cutByItsBars(const QWidget* w) {
+    auto* sa = qobject_cast<const QAbstractScrollArea*>(w);
+    if (!sa) return std::nullopt;
+    if (sa->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && sa->verticalScrollBar()->maximum() > 0)
+        return QStringLiteral("cut at the bottom, it would scroll by %1").arg(sa->verticalScrollBar()->maximum());
+    if (sa->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && sa->horizontalScrollBar()->maximum() > 0)
+        return QStringLiteral("cut at the side, it would scroll by %1").arg(sa->horizontalScrollBar()->maximum());
+    return std::nullopt;
+}
+
+// Laid out smaller than the least it needs.
+std::optional<QString> squeezed(const QWidget* w) {
+    const QWidget* p = w->parentWidget();
+    if (!p || !p->layout() || qobject_cast<const QAbstractScrollArea*>(p)) return std::nullopt;
+    const QSizePolicy sp = w->sizePolicy();
+    const QSize hint = w->minimumSizeHint();
+    const int minW = effectiveMin(w->minimumWidth(), hint.width(), sp.horizontalPolicy());
+    const int minH = w->hasHeightForWidth() ? w->heightForWidth(w->width())
+                                            : effectiveMin(w->minimumHeight(), hint.height(), sp.verticalPolicy());
+    if (w->width() + 1 < minW || w->height() + 1 < minH)
+        return QStringLiteral("squeezed to %1x%2, needs %3x%4").arg(w->width()).arg(w->height()).arg(minW).arg(minH);
+    return std::nullopt;
+}
+
+// A label whose text does not fit it.
+std::optional<QString> textCut(const QWidget* w) {
+    auto* l = qobject_cast<const QLabel*>(w);
+    if (!l || l->text().isEmpty() || l->textFormat() != Qt::PlainText) return std::nullopt;
+    if (l->wordWrap()) {
+        if (l->heightForWidth(l->width()) > l->height() + 1)
+            return QStringLiteral("text \"%1\" cut at the bottom").arg(l->text());
+        return std::nullopt;
+    }
+    const QFontMetrics fm(l->font());
+    int widest = 0;
+    for (const QString& line : l->text().split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
+    if (widest > l->contentsRect().width() + 1)
+        return QStringLiteral("text \"%1\" cut at the side (%2 of %3)")
+            .arg(l->text())
+            .arg(l->contentsRect().width())
+            .arg(widest);
+    return std::nullopt;
+}
+
+// A character of a label or button that no font draws (a box instead).
+std::optional<QString> boxedGlyph(const QWidget* w) {
+    QString text;
+    if (auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+    if (const char32_t c = missingGlyph(text))
+        return QStringLiteral("no font draws U+%1 of \"%2\"").arg(uint(c), 4, 16, QChar(u'0')).arg(text);
+    return std::nullopt;
+}
+
+std::optional<QString> sameOnAndOff(QWidget* w) {
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    if (b && b->isCheckable() && !showsItsState(b)) return QStringLiteral("looks the same on and off");
+    return std::nullopt;
+}
+
+// A dialog too narrow for its title, scrolling while the screen has room
+// for it to grow, or far taller than the form it scrolls.
+QStringList dialogFaults(QDialog* d) {
+    QStringList faults;
+    const QString title = d->windowTitle();
+    if (d->width() < titleRoom(title))
+        faults << QStringLiteral("dialog \"%1\": %2 wide, its title needs %3")
+                      .arg(title)
+                      .arg(d->width())
+                      .arg(titleRoom(title));
+    const int room = d->screen() ? d->screen()->availableGeometry().height() : 720;
+    for (QScrollArea* sa : d->findChildren<QScrollArea*>()) {
+        if (!sa->isVisible() || !sa->widget()) continue;
+        const int scrolls = sa->verticalScrollBar()->maximum();
+        if (scrolls > 0 && d->height() + scrolls < room * 8 / 10)
+            faults << QStringLiteral("%1 scrolls %2 although the dialog could grow").arg(nameOf(sa, d)).arg(scrolls);
+        const QWidget* content = sa->widget();
+        const int needs = content->hasHeightForWidth() ? content->heightForWidth(content->width())
+                                                       : content->sizeHint().height();
+        if (sa->viewport()->height() > needs + 120)
+            faults << QStringLiteral("dialog \"%1\": %2 high for a form of %3")
+                          .arg(title)
+                          .arg(sa->viewport()->height())
+                          .arg(needs);
+    }
+    return faults;
+}
+
+// What is wrong with the look of a shown window or dialog, one line per
+// fault.
 QStringList layoutFaults(QWidget* top) {
     QStringList faults;
-    const QList<QWidget*> all = top->findChildren<QWidget*>();
     QList<QWidget*> bars;
-    for (QWidget* w : all) {
-        if (!w->isVisible() || w->isWindow()) continue;
-        if (w->window() != top) continue;
-        if (isInternal(w, top)) continue;
-        const QString name = nameOf(w, top);
-        QWidget* p = w->parentWidget();
-        // Clipped by its parent, unless the parent is a viewport that scrolls
-        // that way.
-        if (p) {
-            const QRect g = w->geometry();
-            const QRect in = p->rect();
-            bool allowH = false, allowV = false;
-            if (const QAbstractScrollArea* sa = scrollAreaOf(p)) {
-                allowH = sa->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-                allowV = sa->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
-            }
-            const bool clipH = g.left() < in.left() || g.right() > in.right();
-            const bool clipV = g.top() < in.top() || g.bottom() > in.bottom();
-            if ((clipH && !allowH) || (clipV && !allowV))
-                faults << QStringLiteral("%1: %2 cut by its parent %3")
-                              .arg(name, QStringLiteral("%1,%2 %3x%4").arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height()),
-                                   QStringLiteral("%1x%2").arg(in.width()).arg(in.height()));
-        }
-        // A scroll area that cannot scroll to what it holds.
-        if (auto* sa = qobject_cast<QAbstractScrollArea*>(w)) {
-            if (qEnvironmentVariableIsSet("SCREENS_DEBUG")) qWarning("%s v%d max %d h %d", qPrintable(name), int(sa->verticalScrollBarPolicy()), sa->verticalScrollBar()->maximum(), sa->height());
-            if (sa->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && sa->verticalScrollBar()->maximum() > 0)
-                faults << QStringLiteral("%1: %2 px cut at the bottom").arg(name).arg(sa->verticalScrollBar()->maximum());
-            if (sa->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
-                sa->horizontalScrollBar()->maximum() > 0)
-                faults << QStringLiteral("%1: %2 px cut at the side").arg(name).arg(sa->horizontalScrollBar()->maximum());
-        }
-        // Squeezed below the least it needs.
-        if (p && p->layout() && !qobject_cast<QAbstractScrollArea*>(p)) {
-            const QSizePolicy sp = w->sizePolicy();
-            const QSize hint = w->minimumSizeHint();
-            const int minW = effectiveMin(w->minimumWidth(), hint.width(), sp.horizontalPolicy());
-            const int minH = w->hasHeightForWidth() ? w->heightForWidth(w->width())
-                                                    : effectiveMin(w->minimumHeight(), hint.height(), sp.verticalPolicy());
-            if (w->width() + 1 < minW || w->height() + 1 < minH)
-                faults << QStringLiteral("%1: squeezed to %2x%3, needs %4x%5")
-                              .arg(name).arg(w->width()).arg(w->height()).arg(minW).arg(minH);
-        }
-        // A label whose text does not fit.
-        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty() && l->textFormat() == Qt::PlainText) {
-            const QRect cr = l->contentsRect();
-            if (l->wordWrap()) {
-                if (l->heightForWidth(l->width()) > l->height() + 1)
-                    faults << QStringLiteral("%1: text \"%2\" cut at the bottom").arg(name, l->text());
-            } else {
-                const QFontMetrics fm(l->font());
-                int widest = 0;
-                for (const QString& line : l->text().split(u'\n')) widest = std::max(widest, fm.horizontalAdvance(line));
-                if (widest > cr.width() + 1)
-                    faults << QStringLiteral("%1: text \"%2\" cut at the side (%3 of %4)")
-                                  .arg(name, l->text()).arg(cr.width()).arg(widest);
-            }
-        }
-        QString text;
-        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-        if (const char32_t c = missingGlyph(text))
-            faults << QStringLiteral("%1: no font draws U+%2 of \"%3\"").arg(name).arg(uint(c), 4, 16, QChar(u'0')).arg(text);
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || w->window() != top || isInternal(w, top)) continue;
+        for (const std::optional<QString>& f :
+             {cutByParent(w), cutByItsBars(w), squeezed(w), textCut(w), boxedGlyph(w), sameOnAndOff(w)})
+            if (f) faults << nameOf(w, top) + QStringLiteral(": ") + *f;
         if (isBar(w)) bars << w;
-        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable() && !showsItsState(b))
-            faults << QStringLiteral("%1: looks the same on and off").arg(name);
     }
     for (int i = 0; i < bars.size(); ++i)
         for (int j = i + 1; j < bars.size(); ++j) {
@@ -226,26 +280,7 @@ QStringList layoutFaults(QWidget* top) {
             if (a.intersects(b))
                 faults << QStringLiteral("%1 and %2 overlap").arg(nameOf(bars[i], top), nameOf(bars[j], top));
         }
-    if (auto* d = qobject_cast<QDialog*>(top)) {
-        const int needed = titleRoom(d->windowTitle());
-        if (d->width() < needed)
-            faults << QStringLiteral("dialog \"%1\": %2 wide, its title needs %3").arg(d->windowTitle()).arg(d->width()).arg(needed);
-        // A dialog that scrolls while the screen has room for it to grow, or
-        // that stands far taller than the form it scrolls.
-        const int room = d->screen() ? d->screen()->availableGeometry().height() : 720;
-        for (QScrollArea* sa : d->findChildren<QScrollArea*>()) {
-            if (!sa->isVisible() || !sa->widget()) continue;
-            if (sa->verticalScrollBar()->maximum() > 0 && d->height() + sa->verticalScrollBar()->maximum() < room * 8 / 10)
-                faults << QStringLiteral("%1 scrolls %2 px although the dialog could grow")
-                              .arg(nameOf(sa, top)).arg(sa->verticalScrollBar()->maximum());
-            const QWidget* content = sa->widget();
-            const int needs = content->hasHeightForWidth() ? content->heightForWidth(content->width())
-                                                           : content->sizeHint().height();
-            if (sa->viewport()->height() > needs + 120)
-                faults << QStringLiteral("dialog \"%1\": %2 high for a form of %3")
-                              .arg(d->windowTitle()).arg(sa->viewport()->height()).arg(needs);
-        }
-    }
+    if (auto* d = qobject_cast<QDialog*>(top)) faults << dialogFaults(d);
     return faults;
 }
 
@@ -390,7 +425,7 @@ protected:
         chooseIn(topDialog(), "polo");
     }
     PosPage* counter() { return qobject_cast<PosPage*>(menu("pos")); }
-    // The counter with two lines of the garment and one of a second colour.
+    // The counter with a bill of the first of the garment's variants.
     PosPage* counterWithLines(int lines = 2) {
         PosPage* pos = counter();
         for (int i = 0; pos && i < lines; ++i) {
@@ -449,14 +484,6 @@ protected:
     QStringList barcodes;
 };
 
-const QStringList kMenuKeys{
-    "dashboard", "daybook", "reports", "trial_balance", "profit_loss", "balance_sheet", "pos", "till", "stock",
-    "purchases", "cutting", "stitching", "pos_sales", "sales", "customer_balances", "recoveries", "transfers",
-    "adjustments", "worker_balances", "worker_payments", "salaries", "supplier_balances", "supplier_payments",
-    "expenses", "owner_cash", "opening_stock", "opening_balances", "items", "materials", "categories", "sizes",
-    "colors", "suppliers", "customers", "staff", "expense_heads", "locations", "machines", "units", "users",
-    "role_permissions", "system"};
-
 TEST_F(ScreensTest, EveryScreenFits) {
     // A screen: its name and what opens it, giving the window or dialog
     // to look at.
@@ -466,8 +493,8 @@ TEST_F(ScreensTest, EveryScreenFits) {
     };
     QList<Screen> screens;
     QWidget* const win = window.get();
-    for (const QString& key : kMenuKeys)
-        screens << Screen{"menu " + key, [this, key, win] { menu(key); return win; }};
+    for (const MenuSlot& slot : menuOrder())
+        screens << Screen{"menu " + slot.key, [this, key = slot.key, win] { menu(key); return win; }};
     for (const QString& kind : {"material", "wip", "ready"})
         screens << Screen{QString("stock ") + kind, [this, kind, win] {
                               if (auto* page = qobject_cast<StockPage*>(menu("stock"))) page->setKind(kind);
@@ -701,8 +728,8 @@ TEST_F(ScreensTest, EveryScreenFits) {
     app->refresh();
     settle();
     check("setup", win);
-    if (auto* scroll = window->findChild<QScrollArea*>()) EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0)
-        << "the setup card scrolls at 1280 x 720";
+    if (auto* card = child<QScrollArea>(win, "authCard"))
+        EXPECT_EQ(card->verticalScrollBar()->maximum(), 0) << "the setup card scrolls at 1280 x 720";
     click(win, "setup.connect");
     check("join", topDialog());
 }

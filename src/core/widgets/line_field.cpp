@@ -1,6 +1,5 @@
 #include "line_field.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
 
@@ -25,13 +24,10 @@ void LineField::restoreStart() { input_->setText(start_); }
 bool LineField::eventFilter(QObject* watched, QEvent* event) {
     // Enter does what the screen connected to submitted() and nothing
     // else; without a listener it goes on to the dialog's default button.
-    if (watched == input_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            isSignalConnected(QMetaMethod::fromSignal(&LineField::submitted))) {
-            emit submitted();
-            return true;
-        }
+    if (watched == input_ && isEnterPress(event) &&
+        isSignalConnected(QMetaMethod::fromSignal(&LineField::submitted))) {
+        emit submitted();
+        return true;
     }
     return FormField::eventFilter(watched, event);
 }

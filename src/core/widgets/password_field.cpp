@@ -3,7 +3,6 @@
 #include "icons.h"
 
 #include <QAction>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaMethod>
 
@@ -47,13 +46,10 @@ std::optional<QString> PasswordField::defaultCheck(const QString& text) const {
 bool PasswordField::eventFilter(QObject* watched, QEvent* event) {
     // Enter does what the screen connected to submitted() and nothing
     // else; without a listener it goes on to the dialog's default button.
-    if (watched == input_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
-            isSignalConnected(QMetaMethod::fromSignal(&PasswordField::submitted))) {
-            emit submitted();
-            return true;
-        }
+    if (watched == input_ && isEnterPress(event) &&
+        isSignalConnected(QMetaMethod::fromSignal(&PasswordField::submitted))) {
+        emit submitted();
+        return true;
     }
     return FormField::eventFilter(watched, event);
 }
