@@ -47,30 +47,26 @@ QList<int> pickMatches(const QStringList& lowerNames, const QStringList& words) 
         for (int i = 0; i < lowerNames.size(); ++i) out.append(i);
         return out;
     }
-    // Per match: words at a word's start, whole words, then the index.
-    struct Ranked {
-        int starts, whole, index;
-    };
-    QList<Ranked> ranked;
+    // Matches go into one bucket per rank (words at a word's start, then
+    // whole words), each in the options' order; the buckets are read best
+    // first. Linear, however long the list.
+    const int w = int(words.size());
+    QList<QList<int>> buckets((w + 1) * (w + 1));
     for (int i = 0; i < lowerNames.size(); ++i) {
-        Ranked r{0, 0, i};
+        int starts = 0, whole = 0;
         bool all = true;
-        for (const QString& w : words) {
-            const int f = fit(lowerNames[i], w);
+        for (const QString& word : words) {
+            const int f = fit(lowerNames[i], word);
             if (f < 0) {
                 all = false;
                 break;
             }
-            r.starts += f >= 1;
-            r.whole += f == 2;
+            starts += f >= 1;
+            whole += f == 2;
         }
-        if (all) ranked.append(r);
+        if (all) buckets[starts * (w + 1) + whole].append(i);
     }
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.starts != b.starts) return a.starts > b.starts;
-        return a.whole > b.whole;
-    });
-    for (const Ranked& r : ranked) out.append(r.index);
+    for (qsizetype b = buckets.size() - 1; b >= 0; --b) out.append(buckets[b]);
     return out;
 }
 
