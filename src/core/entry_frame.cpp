@@ -8,8 +8,6 @@
 #include "widgets/layout_parts.h"
 
 #include <QFrame>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
