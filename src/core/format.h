@@ -58,12 +58,27 @@ qint64 intOf(const QString& text);
 // "At least 6 characters" below six characters (nothing trimmed), else none.
 std::optional<QString> newPasswordCheck(const std::optional<QString>& text);
 
+// The share of an amount that a typed percent gives: amount x percent / 100
+// in paisa, halves away from zero. The percent is taken from its digits
+// and the product formed in integers, so Rs 250 at 0.29 % is 73 paisa
+// (in double precision 0.29 lies just below itself and gave 72). 0 for a
+// text that is not a number (as numOf reads it); a percent of more than
+// nine whole digits gives the largest amount of its sign.
+qint64 percentOf(qint64 amount, const QString& percentText);
+
 // --- errors --------------------------------------------------------------
 
 // An AppError's sentence unchanged; anything else as
 // "Unexpected error: " followed by its own text.
 QString errorText(const std::exception& e);
 QString errorText(std::exception_ptr e);
+
+// --- tooltips ------------------------------------------------------------
+
+// A text from data as a tooltip: Qt shows a tooltip that looks like markup
+// as rich text, so the text is escaped and marked as rich text, and reads
+// back exactly as it is ("A & B <x>" stays that). Empty for empty text.
+QString plainTip(const QString& text);
 
 // --- dates and times -----------------------------------------------------
 
@@ -76,6 +91,11 @@ QString isoDate(const QDate& d);
 // timestamp gives its UTC date). A missing value gives the empty text; a
 // text that does not begin with a valid ISO date is returned unchanged.
 QString showDate(const QVariant& value);
+// A date as a user types it, day first: 15-12-2024, 15/12/24, 15.12.2024,
+// 15 Dec 2024, 15-December-2024 (any of - / . and blanks between the parts;
+// a two-digit year is in 2000 to 2099) or the eight digits 15122024; or year
+// first as 2024-12-15. None when it is not a real calendar date.
+std::optional<QDate> readTypedDate(const QString& typed);
 // The local time as "hh:mm AM" in 12-hour form (12 for noon and midnight).
 // A text with Z or an offset is UTC; one without is local time. Empty for
 // a value that is not a date-time.

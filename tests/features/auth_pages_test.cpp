@@ -5,6 +5,7 @@
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
 #include "data/auth.h"
+#include "data/backup.h"
 #include "features/auth/auth_card.h"
 #include "features/auth/change_password.h"
 #include "core/widgets/line_field.h"
@@ -15,6 +16,7 @@
 #include "support/auth_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -190,6 +192,21 @@ TEST_F(PagesTest, SetupStartsWithAdminAndStoresTrimmedValues) {
     EXPECT_EQ(user->text("role_name"), "Admin");
     EXPECT_TRUE(Auth::verify(" ab cd ", user->text("password_hash")));
     EXPECT_FALSE(Auth::verify("ab cd", user->text("password_hash")));
+}
+
+// A new unit gets its first automatic backup at once, as a joined one does,
+// not an hour later at the next run of the timer.
+TEST_F(PagesTest, SetupMakesTheFirstAutomaticBackup) {
+    showRoot();
+    app->backup().autoBackup();  // the start-up run, while there is no unit
+    EXPECT_FALSE(app->backup().lastBackup());
+    fillSetup();
+    page<SetupPage>()->save();
+    ASSERT_EQ(pageName(), "homeShell");
+    EXPECT_TRUE(app->backup().lastBackup());
+    EXPECT_FALSE(app->backup().error());
+    const QStringList files = QDir(app->backupDir()).entryList({"Velmora_auto_*.db"}, QDir::Files);
+    EXPECT_EQ(files.size(), 1) << files.join(", ").toStdString();
 }
 
 TEST_F(PagesTest, SetupChecksItsFieldsAndSavesNothingWhenOneFails) {
@@ -377,6 +394,11 @@ TEST_F(PagesTest, SignInTrimsAndIgnoresCaseAndGivesOneSentenceForEveryFailure) {
         EXPECT_EQ(inputOf(field("login.userName"))->text(), c.user);
         EXPECT_EQ(inputOf(field("login.password"))->text(), c.password);
         EXPECT_FALSE(db().userId());
+        // The password is selected in its input: the next typing replaces it.
+        EXPECT_EQ(root->focusWidget(), inputOf(field("login.password")));
+        EXPECT_EQ(inputOf(field("login.password"))->selectedText().size(), c.password.size());
+        QTest::keyClicks(inputOf(field("login.password")), "x");
+        EXPECT_EQ(inputOf(field("login.password"))->text(), "x");
     }
 }
 
@@ -420,12 +442,9 @@ TEST_F(PagesTest, ChangePasswordKeepsTheDialogOnAWrongCurrentPassword) {
     EXPECT_EQ(db().scalar("SELECT password_hash FROM users").toString(), before);
     EXPECT_EQ(closedRuns, 0);
 
-    // Enter in the current password presses no button, Cancel least of all.
+    // Enter in any field presses "Save", never "Cancel".
     type(f("changePassword.current"), authfix::kAdminPassword);
     QTest::keyClick(inputOf(f("changePassword.current")), Qt::Key_Return);
-    EXPECT_TRUE(d->isVisible());
-
-    qobject_cast<QPushButton*>(f("changePassword.save"))->click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(closedRuns, 1);
     EXPECT_EQ(MessageBar::of(root->window())->text(), "Password changed.");

@@ -7,6 +7,7 @@
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
 #include "core/openers.h"
+#include "data/backup.h"
 #include "join_dialog.h"
 #include "core/widgets/line_field.h"
 #include "login_page.h"
@@ -109,7 +110,7 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
     save_ = makeButton(QStringLiteral("Create & Start"), ButtonKind::filled, host);
     save_->setObjectName("setup.save");
     save_->setFixedHeight(46);
-    card_->addChild(save_, 18);
+    card_->addChild(save_, 14);
 
     // While this PC has no unit it may join another PC's unit or take one
     // from a backup instead.
@@ -163,7 +164,9 @@ void SetupPage::save() {
     if (!form_.validate()) return;
     const SetupInput input{unitName_->text(), phone_->text(), address_->text(),
                            ownerName_->text(), userName_->text(), password_->text()};
+    bool newUnit = false;
     try {
+        newUnit = !app_.db().setting("unit_id");
         createUnitAndAdmin(app_.db(), app_.auth(), input);
     } catch (...) {
         error_->setText(::errorText(std::current_exception()));
@@ -178,5 +181,10 @@ void SetupPage::save() {
     } catch (...) {
         passSignInError(app_, ::errorText(std::current_exception()));
     }
-    app_.refresh();
+    App& app = app_;
+    // The announcement replaces this page: nothing of it is touched after.
+    app.refresh();
+    // The automatic backups skip a PC without a unit; a new unit, like a
+    // joined one, gets its first copy now rather than an hour from now.
+    if (newUnit) app.backup().autoBackup();
 }

@@ -163,9 +163,11 @@ TransferForm::~TransferForm() = default;
 
 void TransferForm::refresh() {
     state_->forget();
-    const PickOptions locations = lookup(app_.db(), masterDef("locations"));
-    from_->setOptions(locations);
-    to_->setOptions(locations);
+    // Each side also lists the location it holds, so a saved transfer from
+    // or to a location deactivated since shows it rather than a blank.
+    const MasterDef& locations = masterDef("locations");
+    from_->setOptions(lookup(app_.db(), locations, state_->from));
+    to_->setOptions(lookup(app_.db(), locations, state_->to));
     grid_->setStockMap(state_->stockMap());
     grid_->reload();
     update();

@@ -44,7 +44,8 @@ void CounterGoods::forget() {
 }
 
 bool CounterGoods::isCurrent(const QString& location) const {
-    return goods_ && goods_->location == location && stamp_ == app_.db().totalChanges();
+    return goods_ && goods_->location == location && generation_ == app_.db().generation() &&
+           stamp_ == app_.db().totalChanges();
 }
 
 std::shared_ptr<const GoodsList> CounterGoods::current(const QString& location) const {
@@ -64,13 +65,14 @@ std::shared_ptr<const GoodsList> CounterGoods::at(const QString& location) {
             g->byBarcode.insert(r.text(QStringLiteral("barcode")), int(i));
     }
     goods_ = std::move(g);
+    generation_ = app_.db().generation();
     stamp_ = app_.db().totalChanges();
     return goods_;
 }
 
 void CounterGoods::wrote(qint64 before, const QStringList& variants) {
     if (!goods_) return;
-    if (stamp_ != before) {
+    if (stamp_ != before || generation_ != app_.db().generation()) {
         forget();  // something else was written meanwhile
         return;
     }

@@ -63,5 +63,7 @@ private:
 
     App& app_;
     std::shared_ptr<GoodsList> goods_;
-    qint64 stamp_ = -1;  // the store's change count the goods are current for
+    // The store's file and change count the goods are current for.
+    quint64 generation_ = 0;
+    qint64 stamp_ = -1;
 };

@@ -22,7 +22,7 @@ class GoodsMatchModel;
 // price, or rupees; never more than the price.
 qint64 discountPerPiece(qint64 retail, const QString& text, bool percent);
 // The active goods rows whose item, colour, size and barcode contain every
-// word of the query, in their order.
+// word of the query, ranked as the picker ranks its matches.
 Rows searchGoods(const Rows& rows, const QString& query);
 // The same over goods as the counter keeps them: the places of the rows.
 // Typing on (a query that holds the previous one) looks only among the

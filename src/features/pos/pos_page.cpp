@@ -125,6 +125,10 @@ PosPage::~PosPage() {
     }
 }
 
+QDialog* PosPage::askToLeave(std::function<void(bool leave)> answered) {
+    return askLeave(this, unpaidBillMessage(), std::move(answered));
+}
+
 void PosPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     render();
@@ -292,6 +296,11 @@ QWidget* PosPage::makeCounter() {
     el->addLayout(eh);
     extraValue_ = plain({}, extraBox_);
     extraValue_->setObjectName("pos.extraValue");
+    // Its line stays while it is hidden, so typing a percent does not push
+    // the net total down.
+    QSizePolicy keep = extraValue_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    extraValue_->setSizePolicy(keep);
     el->addWidget(extraValue_);
     tl->addWidget(extraBox_);
     connect(extra_, &QLineEdit::textChanged, this, [this](const QString& t) {
@@ -758,18 +767,23 @@ void PosPage::resume() {
         const QString id = *dlg->chosen();
         for (const Row& r : rows) {
             if (r.text(QStringLiteral("id")) != id) continue;
-            const QJsonDocument doc = QJsonDocument::fromJson(r.text(QStringLiteral("data")).toUtf8());
-            // A held bill that cannot be read stays where it is.
-            if (!doc.isObject()) {
-                self->msg(QStringLiteral("This held bill cannot be read."), true);
-                return;
-            }
-            attempt(self, [&] {
-                self->bill_.load(doc.object());
+            // A held bill that cannot be read as lines stays where it is.
+            bool readable = true;
+            const bool done = attempt(self, [&] {
+                readable = self->bill_.loadHeld(r.text(QStringLiteral("data")));
+                if (!readable) return;
                 const qint64 before = self->app_.db().totalChanges();
                 self->app_.factory().removeHeldBill(id);
                 CounterGoods::of(self->app_).wrote(before);
             });
+            if (!readable) {
+                self->msg(QStringLiteral("This held bill cannot be read."), true);
+                return;
+            }
+            // A bill that could not be taken off the list does not go on the
+            // counter either, so it is never opened twice (the bill was
+            // empty before).
+            if (!done) self->bill_.clear();
             self->render();
             self->focusScan();
             return;

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/fit_scroll_area.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
@@ -123,8 +124,14 @@ OpenTillCard::OpenTillCard(App& app, std::function<void()> onOpened, QWidget* pa
 
     auto* card = new SectionCard(inner, holder);
     card->setFixedWidth(420);
+    // Centred between stretches (an aligned item would get the height of
+    // its wrapped text at another width, and cut it).
+    auto* middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(card);
+    middle->addStretch(1);
     hl->addStretch(1);
-    hl->addWidget(card, 0, Qt::AlignHCenter);
+    hl->addLayout(middle);
     hl->addStretch(1);
 
     connect(start_, &QPushButton::clicked, this, &OpenTillCard::open);
@@ -160,17 +167,20 @@ CloseTillDialog::CloseTillDialog(App& app, qint64 expected, QWidget* parent)
     setObjectName("till.closeDialog");
     setWindowTitle(QStringLiteral("Close Till: Count Cash"));
     setModal(true);
-    setFixedWidth(400);
+    // 400 wide and as tall as the count, scrolling only beyond most of the
+    // screen.
     auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* title = plain(QStringLiteral("Close Till: Count Cash"), this);
     title->setFont(theme::titleMedium());
     outer->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new FitScrollArea(this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(400 - outer->contentsMargins().left() - outer->contentsMargins().right());
+    scroll->setMaximumHeight(FitScrollArea::screenRoom(parent));
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(scroll);
     auto* col = new QVBoxLayout(body);
 
     error_ = new ErrorBox(QString(), body);
@@ -212,7 +222,9 @@ CloseTillDialog::CloseTillDialog(App& app, qint64 expected, QWidget* parent)
     counted_ = plain(QString(), body);
     counted_->setObjectName("till.counted");
     col->addWidget(counted_);
-    col->addWidget(plain(QStringLiteral("Expected: Rs ") + money(expected_), body));
+    expectedLabel_ = plain(QString(), body);
+    expectedLabel_->setObjectName("till.expected");
+    col->addWidget(expectedLabel_);
     state_ = plain(QString(), body);
     state_->setObjectName("till.state");
     QFont bold = state_->font();
@@ -250,6 +262,7 @@ void CloseTillDialog::render() {
     coinsAmount_->setText(money(paisa(numOf(coins_->text()))));
     const qint64 c = counted();
     counted_->setText(QStringLiteral("Counted: Rs ") + money(c));
+    expectedLabel_->setText(QStringLiteral("Expected: Rs ") + money(expected_));
     const qint64 d = c - expected_;
     state_->setText(tillStateText(d));
     setColor(state_, d >= 0 ? kGreen : theme::colors().error);
@@ -257,19 +270,29 @@ void CloseTillDialog::render() {
 
 void CloseTillDialog::save() {
     const qint64 c = counted();
-    const qint64 d = c - expected_;
     const QString remarks = remarks_->text().trimmed();
-    if (d != 0 && remarks.isEmpty()) {
-        error_->setText(QStringLiteral("Write the reason for the difference."));
+    const std::optional<QString> notes = remarks.isEmpty() ? std::nullopt : std::optional<QString>(remarks);
+    bool needsReason = false;
+    try {
+        // A bill paid since the dialog opened counts: the remark rule uses
+        // the expected cash of this moment, read in the transaction that
+        // closes the till, where the engine books against the same figure.
+        app_.db().tx([&] {
+            if (const OptRow till = app_.factory().currentShift()) {
+                expected_ = app_.factory().expectedCash(*till);
+                needsReason = c != expected_ && !notes;
+                if (needsReason) return;
+            }
+            difference_ = app_.factory().closeTill(today(), c, notes);
+        });
+    } catch (...) {
+        render();
+        error_->setText(errorText(std::current_exception()));
         return;
     }
-    try {
-        // The engine counts the expected cash again inside its transaction;
-        // what it booked is the difference reported.
-        difference_ = app_.factory().closeTill(today(), c, remarks.isEmpty() ? std::nullopt
-                                                                           : std::optional<QString>(remarks));
-    } catch (...) {
-        error_->setText(errorText(std::current_exception()));
+    render();
+    if (needsReason) {
+        error_->setText(QStringLiteral("Write the reason for the difference."));
         return;
     }
     accept();
