@@ -90,6 +90,44 @@ void ProductionFormState::forget() {
     materialUnits_.clear();
     cut_.reset();
     wagesOf_.reset();
+    prepared_.clear();
+}
+
+void ProductionFormState::prepare() {
+    QList<WorkLine> fresh;
+    auto consider = [&](const QString& variant) {
+        if (prepared_.contains(variant)) return;
+        prepared_.insert(variant);
+        fresh.append(WorkLine{std::nullopt, variant, 1, std::nullopt, std::nullopt});
+    };
+    for (const QtyBlockPtr& b : blocks)
+        for (const auto& cell : b->cells) consider(cell.first);
+    for (const BundleDraft& b : bundles)
+        if (b.variantId) consider(*b.variantId);
+    if (fresh.isEmpty()) return;
+    // One line per variant: every recipe row and material key it can need.
+    for (const WorkLine& line : fresh) {
+        try {
+            for (const auto& n : Factory::materialNeed(stage_, {line}, recipes_)) remember(n.first);
+        } catch (const AppError&) {
+            // An item without a recipe: the card says so when it is asked.
+        }
+    }
+}
+
+void ProductionFormState::remember(const MaterialKey& k) {
+    const QString key = k.material + QLatin1Char('\n') + k.color.value_or(QString());
+    if (materialNames_.contains(key)) return;
+    const OptRow m = db_.first("SELECT name, uom FROM materials WHERE id = ?", {k.material});
+    QString name = m ? m->text("name") : QString();
+    if (k.color) {
+        const OptRow c = db_.first("SELECT name FROM colors WHERE id = ?", {*k.color});
+        name += QStringLiteral("  ") + (c ? c->text("name") : QString());
+    }
+    materialNames_.insert(key, name);
+    materialUnits_.insert(key, m ? m->text("uom") : QString());
+    materialStock_.insert(key,
+                          f_.stockOf(StockKey{k.color, godam(), k.material, "material", std::nullopt}, docId()).first);
 }
 
 QString ProductionFormState::godam() {
@@ -258,19 +296,7 @@ MaterialCardView ProductionFormState::materialCard() {
         MaterialRowView r;
         r.key = n.first;
         const QString key = n.first.material + QLatin1Char('\n') + n.first.color.value_or(QString());
-        if (!materialNames_.contains(key)) {
-            const OptRow m = db_.first("SELECT name, uom FROM materials WHERE id = ?", {n.first.material});
-            QString name = m ? m->text("name") : QString();
-            if (n.first.color) {
-                const OptRow c = db_.first("SELECT name FROM colors WHERE id = ?", {*n.first.color});
-                name += QStringLiteral("  ") + (c ? c->text("name") : QString());
-            }
-            materialNames_.insert(key, name);
-            materialUnits_.insert(key, m ? m->text("uom") : QString());
-            materialStock_.insert(
-                key, f_.stockOf(StockKey{n.first.color, godam(), n.first.material, "material", std::nullopt}, docId())
-                         .first);
-        }
+        remember(n.first);
         r.name = materialNames_.value(key);
         r.uom = materialUnits_.value(key);
         double sum = 0;
@@ -433,6 +459,9 @@ void ProductionForm::update() {
     if (machine_ && machine_->value() != state_->machine) machine_->setValue(state_->machine);
     if (grid_) grid_->update();
     else refreshBundles();
+    // New cards or chosen cut goods: what their figures need is read now,
+    // once, so that typing reads nothing.
+    state_->prepare();
     refreshMaterials();
 
     TotalItems totals{{QStringLiteral("Pcs"), QString::number(state_->pieces())},

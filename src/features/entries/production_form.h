@@ -8,6 +8,7 @@
 #include "data/row.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -91,6 +92,10 @@ public:
     void load();
     // Drops what was read for the figures, so it is read again when asked.
     void forget();
+    // Reads what the figures of every variant on the form could need (its
+    // recipe, the materials' names and stock), for the variants not read
+    // yet: done when cards or lines are added, so that no keystroke reads.
+    void prepare();
 
     QList<WorkLine> lines() const;
     qint64 pieces() const;
@@ -127,6 +132,8 @@ public:
 private:
     void multiply(BundleDraft& b);
     QString godam();
+    // The name, unit and stock of a material, read once.
+    void remember(const MaterialKey& key);
 
     AppDb& db_;
     Factory& f_;
@@ -143,6 +150,7 @@ private:
     std::optional<QList<CutChoice>> cut_;     // every variant with cut goods
     std::optional<QString> wagesOf_;          // the staff member of earns_
     bool earns_ = true;
+    QSet<QString> prepared_;                  // variants whose needs are read
 };
 
 // The full-page form of a cutting or stitching document.
