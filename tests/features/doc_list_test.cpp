@@ -235,12 +235,17 @@ TEST_F(DocListTest, SearchMatchesOnlyWhatTheTableShows) {
         {"credit", {}},  // the stored kind is not shown ("Sale")
         {"", {"SRT-A-00001", "SAL-A-00002", "SAL-A-00001"}},
     };
+    // The search looks among the rows read: a keystroke reads nothing.
+    StatementLog log(db());
     for (const Case& c : cases) {
         search->setText(c.typed);
         EXPECT_EQ(column(1), c.docNos) << c.typed;
     }
     search->setText("1,2");
     EXPECT_EQ(totals(), (QStringList{"Entries 1", "Pcs 1", "Amount 1,200"}));
+    page_->findChild<QPushButton*>("docList.showVoid")->click();
+    page_->findChild<QPushButton*>("docList.showVoid")->click();
+    EXPECT_EQ(log.count(), 0) << log.texts().join("\n").toStdString();
 }
 
 TEST_F(DocListTest, VoidEntriesAreHiddenUntilShownThenStruckThroughAndNotCounted) {

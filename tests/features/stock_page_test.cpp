@@ -245,6 +245,45 @@ TEST_F(StockTest, FiltersNarrowTheLinesOfTheirKind) {
     }
 }
 
+// A keystroke, "Low stock only" and "Item totals" choose among the lines
+// read: nothing is read, and the lines are those a page made afresh with
+// the same filters shows.
+TEST_F(StockTest, SearchAndTogglesShowWhatWasReadWithoutReading) {
+    std::unique_ptr<StockPage> p(page());
+    p->show();
+    auto lines = [](const StockPage* page) {
+        QStringList out;
+        for (const QStringList& r : table(page->table())) out << r.join("/");
+        return out;
+    };
+    auto afresh = [&](const StockFilters& f) {
+        std::unique_ptr<StockPage> q(page());
+        q->setKind(f.kind);
+        q->searchInput()->setText(f.search);
+        if (f.lowOnly) q->lowOnlyChip()->click();
+        if (f.itemTotals) q->itemTotalsChip()->click();
+        return lines(q.get());
+    };
+    for (const QString& kind : {QString("ready"), QString("material")}) {
+        p->setKind(kind);
+        StatementLog log(db());
+        for (const QString& typed : {"r", "re", "red", "red ", "s", "", "shop", "x"}) {
+            p->searchInput()->setText(typed);
+            const StockFilters f = p->filters();
+            ASSERT_EQ(log.count(), 0) << typed.toStdString() << "\n" << log.texts().join("\n").toStdString();
+            EXPECT_EQ(lines(p.get()), afresh(f)) << kind.toStdString() << " " << typed.toStdString();
+            log.take();
+        }
+        p->searchInput()->clear();
+        (kind == "material" ? p->lowOnlyChip() : p->itemTotalsChip())->click();
+        const StockFilters f = p->filters();
+        EXPECT_EQ(log.count(), 0) << log.texts().join("\n").toStdString();
+        EXPECT_EQ(lines(p.get()), afresh(f));
+        log.take();
+        (kind == "material" ? p->lowOnlyChip() : p->itemTotalsChip())->click();
+    }
+}
+
 TEST_F(StockTest, FiltersStayWithTheirKind) {
     std::unique_ptr<StockPage> p(page());
     p->locationPick()->onChange(shop);
