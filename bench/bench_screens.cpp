@@ -175,6 +175,15 @@ const std::vector<Figure>& figures() {
              }
          },
          100},
+        // The shared stock query alone: what of the opening belongs to the
+        // database.
+        {"StockInHandQuery",
+         [](benchmark::State& s, Unit& u) {
+             size_t rows = 0;
+             for (auto _ : s) rows = size_t(u.app->reports().goodsStock(QStringLiteral("ready")).size());
+             s.counters["rows"] = double(rows);
+         },
+         100},
         {"StockInHandRefresh",
          [](benchmark::State& s, Unit& u) {
              auto p = stockPage(u);

@@ -215,6 +215,8 @@ RowTableCard::RowTableCard(const QString& emptyText, QWidget* parent) : QFrame(p
 void RowTableCard::setColumns(const QList<DocCol>& columns, bool actionsColumn) {
     showing_ = true;
     model_->setColumns(columns, actionsColumn);
+    QHeaderView* header = view_->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) header->setSectionResizeMode(c, QHeaderView::Fixed);
     showing_ = false;
     currentPlace_ = -1;
     currentKey_.clear();
@@ -286,16 +288,16 @@ void RowTableCard::fitColumns() {
     widthsStale_ = false;
     QHeaderView* header = view_->horizontalHeader();
     const int n = model_->columnCount();
-    for (int c = 0; c + 1 < n; ++c) view_->resizeColumnToContents(c);
-    if (stretch_ >= 0 && stretch_ < n) {
-        // The stretching column takes what the others leave, at least its
-        // contents' width.
-        int others = 0;
-        for (int c = 0; c < n; ++c)
-            if (c != stretch_) others += header->sectionSize(c);
-        const int spare = view_->viewport()->width() - others;
-        if (stretch_ + 1 < n && spare > header->sectionSize(stretch_)) header->resizeSection(stretch_, spare);
-    }
+    const bool stretching = stretch_ >= 0 && stretch_ < n;
+    if (stretching) header->setSectionResizeMode(stretch_, QHeaderView::Stretch);
+    for (int c = 0; c < n; ++c)
+        if (c != stretch_ && (stretching || c + 1 < n)) view_->resizeColumnToContents(c);
+}
+
+void RowTableCard::setStretchColumn(int column) {
+    stretch_ = column;
+    view_->horizontalHeader()->setStretchLastSection(column < 0);
+    widthsStale_ = true;
 }
 
 bool RowTableCard::tap(int row) {

@@ -117,8 +117,9 @@ public:
     void setEmptyText(const QString& text);
     QString emptyText() const;
     bool isEmptyShown() const;
-    // The name column takes the width the others leave.
-    void setStretchColumn(int column) { stretch_ = column; }
+    // The name column takes the width the others leave (else the last one
+    // does).
+    void setStretchColumn(int column);
 
     // What a tap on a row does, given its place; false when it does nothing.
     std::function<bool(int place)> onTap;

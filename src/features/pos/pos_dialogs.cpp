@@ -260,6 +260,11 @@ public:
         p->setPen(text);
         p->setFont(bold);
         p->drawText(box, Qt::AlignRight | Qt::AlignVCenter, price);
+        // A thin divider under every row but the last.
+        if (index.row() + 1 < index.model()->rowCount()) {
+            p->setPen(QColor(0xd7, 0xdd, 0xe3));
+            p->drawLine(option.rect.left() + 4, option.rect.bottom(), option.rect.right() - 4, option.rect.bottom());
+        }
         p->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {

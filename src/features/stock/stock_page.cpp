@@ -18,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -226,8 +228,9 @@ void StockPage::showLines() {
     if (newColumns) table_->setColumns(columns);
     const Rows& lines = list_.base(filters_);
     QList<int> shown = list_.shown(filters_);
-    view_ = failure.isEmpty() ? list_.view(filters_, money_) : StockView{columns, {}, false, {}};
-    if (!failure.isEmpty()) shown.clear();
+    view_.reset();
+    failed_ = !failure.isEmpty();
+    if (failed_) shown.clear();
     table_->setEmptyText(failure.isEmpty() ? QStringLiteral("No stock found.") : failure);
     if (fresh || newColumns || before != &lines) {
         const bool grouped = filters_.itemTotals && !material;
@@ -239,7 +242,20 @@ void StockPage::showLines() {
     } else {
         table_->filter(shown);
     }
-    totals_->setItems(view_.totals);
+    totals_->setItems(failed_ ? TotalItems{} : list_.totals(filters_, money_));
+    // The texts a search looks in are made once the lines are drawn.
+    QPointer<StockPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->failed_) self->list_.prepareSearch(self->filters_);
+    });
+}
+
+const StockView& StockPage::view() const {
+    if (!view_) {
+        auto& list = const_cast<StockList&>(list_);
+        view_ = failed_ ? StockView{stockColumns(filters_, false), {}, false, {}} : list.view(filters_, money_);
+    }
+    return *view_;
 }
 
 bool StockPage::openBucket(int place) {

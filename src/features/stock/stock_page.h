@@ -27,7 +27,8 @@ public:
     explicit StockPage(App& app, QWidget* parent = nullptr);
 
     const StockFilters& filters() const { return filters_; }
-    const StockView& view() const { return view_; }
+    // What the screen shows (columns, lines, totals), made when asked.
+    const StockView& view() const;
     void setKind(const QString& kind);
     // Reads the stock and the pickers' lists again and shows them.
     void reload();
@@ -54,7 +55,8 @@ private:
     App& app_;
     StockFilters filters_;
     StockList list_;
-    StockView view_;
+    mutable std::optional<StockView> view_;
+    bool failed_ = false;
     bool money_ = false;
     QString failure_;
     ChangeFollower* follower_;

@@ -116,11 +116,19 @@ void StockList::fill(Base& b, Rows lines) {
     b.qty.resize(size_t(n));
     b.value.resize(size_t(n));
     b.low.resize(size_t(n));
+    b.all.resize(n);
+    // The lines of one read share their column names: a column sits at one
+    // place in every line (grouped lines are looked up by name).
+    const QStringList names = n ? b.lines.first().keys() : QStringList();
+    const qsizetype q = names.indexOf(kQty), v = names.indexOf(kValue), l = names.indexOf(QStringLiteral("is_low"));
     for (qsizetype i = 0; i < n; ++i) {
         const Row& r = b.lines[i];
-        b.qty[size_t(i)] = r.real(kQty);
-        b.value[size_t(i)] = r.integer(kValue);
-        b.low[size_t(i)] = r.integer(QStringLiteral("is_low")) == 1 ? 1 : 0;
+        const bool shared = r.sharesNamesWith(b.lines.first());
+        auto at = [&](qsizetype place, const QString& key) { return shared && place >= 0 ? r.values()[place] : r.value(key); };
+        b.qty[size_t(i)] = at(q, kQty).toDouble();
+        b.value[size_t(i)] = at(v, kValue).toLongLong();
+        b.low[size_t(i)] = at(l, QStringLiteral("is_low")).toLongLong() == 1 ? 1 : 0;
+        b.all[i] = int(i);
     }
 }
 
@@ -147,19 +155,25 @@ const Rows& StockList::base(const StockFilters& f) { return baseOf(f).lines; }
 
 bool StockList::tappable(const StockFilters& f) const { return !(goodsKind(f.kind) && f.itemTotals); }
 
-const QList<int>& StockList::shown(const StockFilters& f) {
+void StockList::prepareSearch(const StockFilters& f) {
     Base& b = baseOf(f);
     // Only the shown text columns are searched; numbers never are.
     QList<DocCol> searched;
     for (const DocCol& c : stockColumns(f, false))
         if (c.kind == C::text || c.kind == C::date) searched << c;
-    if (b.search.rowCount() != b.lines.size() || b.searched.size() != searched.size() ||
+    if (!b.indexed || b.searched.size() != searched.size() ||
         !std::equal(searched.cbegin(), searched.cend(), b.searched.cbegin(),
                     [](const DocCol& x, const DocCol& y) { return x.key == y.key; })) {
         b.search.index(b.lines, searched);
         b.searched = searched;
+        b.indexed = true;
     }
-    const QList<int>& found = b.search.matches(f.search);
+}
+
+const QList<int>& StockList::shown(const StockFilters& f) {
+    Base& b = baseOf(f);
+    if (!f.search.isEmpty()) prepareSearch(f);
+    const QList<int>& found = f.search.isEmpty() ? b.all : b.search.matches(f.search);
     const bool lowOnly = !goodsKind(f.kind) && f.lowOnly;
     if (!lowOnly) {
         shown_ = found;

@@ -74,6 +74,9 @@ public:
     TotalItems totals(const StockFilters& filters, bool money);
     // Everything at once, as the screen shows it.
     StockView view(const StockFilters& filters, bool money);
+    // Makes the texts the search of these filters looks in, unless made:
+    // the first search does it, or the screen once the lines are drawn.
+    void prepareSearch(const StockFilters& filters);
 
 private:
     // One base: its lines, their qty and value, and its search.
@@ -83,6 +86,8 @@ private:
         std::vector<double> qty;
         std::vector<qint64> value;
         std::vector<char> low;
+        QList<int> all;          // every place, in order
+        bool indexed = false;    // the search's texts are made
         RowSearch search;
         QList<DocCol> searched;  // the columns the search was made for
     };
