@@ -95,6 +95,15 @@ struct Figure {
 
 void settle() { QApplication::processEvents(); }
 
+// The texts of a search field while the text is typed letter by letter,
+// then cleared.
+QStringList typing(const QString& typed) {
+    QStringList states;
+    for (qsizetype n = 1; n <= typed.size(); ++n) states << typed.left(n);
+    states << QString();
+    return states;
+}
+
 // A keystroke in the first cell of the last card: a digit, then Backspace.
 void typeInGrid(benchmark::State& state, QtyBlocks* grid) {
     QtyCard* card = grid->cards().last();
@@ -197,10 +206,7 @@ const std::vector<Figure>& figures() {
         {"StockInHandSearchKeystroke",
          [](benchmark::State& s, Unit& u) {
              auto p = stockPage(u);
-             const QString typed = QStringLiteral("red xl");
-             QStringList states;
-             for (qsizetype n = 1; n <= typed.size(); ++n) states << typed.left(n);
-             states << QString();
+             const QStringList states = typing(QStringLiteral("red xl"));
              qsizetype next = 0;
              for (auto _ : s) {
                  p->searchInput()->setText(states[next]);
@@ -243,10 +249,7 @@ const std::vector<Figure>& figures() {
              p->search();
              SearchItemDialog* d = p->searchDialog();
              settle();
-             const QString typed = QStringLiteral("red xl");
-             QStringList states;
-             for (qsizetype n = 1; n <= typed.size(); ++n) states << typed.left(n);
-             states << QString();
+             const QStringList states = typing(QStringLiteral("red xl"));
              qsizetype next = 0;
              for (auto _ : s) {
                  d->input()->setText(states[next]);
@@ -381,10 +384,7 @@ const std::vector<Figure>& figures() {
              page->setPeriod(largeunit::iso(kLast.addYears(-1).addDays(1)), largeunit::iso(kLast));
              settle();
              auto* search = page->findChild<QLineEdit*>(QStringLiteral("docList.search"));
-             const QString typed = QStringLiteral("pos-a-01");
-             QStringList states;
-             for (qsizetype n = 1; n <= typed.size(); ++n) states << typed.left(n);
-             states << QString();
+             const QStringList states = typing(QStringLiteral("pos-a-01"));
              qsizetype next = 0;
              for (auto _ : s) {
                  search->setText(states[next]);

@@ -34,6 +34,8 @@ public:
     Row(std::shared_ptr<const QStringList> names, QVariantList values)
         : names_(std::move(names)), values_(std::move(values)) {}
 
+    // Sets the value at a place of the row (0 <= i < size()).
+    void setAt(qsizetype i, const QVariant& value) { values_[i] = value; }
     // Sets a column; an existing column keeps its place.
     void set(const QString& key, const QVariant& value) {
         const qsizetype at = indexOf(key);

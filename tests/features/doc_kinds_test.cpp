@@ -404,10 +404,14 @@ TEST_F(SeededUnit, ListRowsEqualTheStatementsWithASubqueryPerRow) {
 
     for (const auto& [key, columns] : perRow) {
         const DocConfig& k = docConfig(key);
+        // The list query with its parts' columns worked out per row.
+        QString placeholders;
+        for (const DocListPart& part : k.listParts)
+            for (const auto& [name, value] : part.columns)
+                placeholders += ", " + (value.isNull() ? QString("NULL") : value.toString()) + " AS " + name;
         QString sql = k.listSql;
-        const QString from = " FROM " + k.table + " d";
-        ASSERT_TRUE(sql.contains(from)) << key.toStdString();
-        sql.insert(sql.indexOf(from), columns);
+        ASSERT_TRUE(sql.contains(placeholders + " FROM " + k.table + " d")) << key.toStdString();
+        sql.replace(placeholders, columns);
         for (const auto& [first, last] : {std::pair{"2025-03-01", "2025-03-31"}, {"2025-03-06", "2025-03-06"},
                                           {"2025-04-01", "2025-04-30"}}) {
             const Rows want = db().query(sql + " ORDER BY d.doc_date DESC, d.created_at DESC", {first, last});

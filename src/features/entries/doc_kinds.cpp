@@ -465,6 +465,21 @@ DocConfig openingBalances() {
     return c;
 }
 
+// The parts' columns at the end of the list query's columns, each as its
+// value for a document without lines (NULL or a whole number).
+void addPartColumns(DocConfig& c) {
+    if (c.listParts.isEmpty()) return;
+    QString columns;
+    for (const DocListPart& part : c.listParts)
+        for (const auto& [name, value] : part.columns)
+            columns += QStringLiteral(", ") + (value.isNull() ? QStringLiteral("NULL") : QString::number(value.toLongLong())) +
+                       QStringLiteral(" AS ") + name;
+    const QString from = QStringLiteral(" FROM ") + c.table + QStringLiteral(" d");
+    const qsizetype at = c.listSql.indexOf(from);
+    if (at < 0) throw std::logic_error("docConfigs: no " + from.toStdString() + " in " + c.key.toStdString());
+    c.listSql.insert(at, columns);
+}
+
 QList<DocConfig> build() {
     const QString stock = QStringLiteral("Stock");
     QList<DocConfig> list;
@@ -504,6 +519,7 @@ QList<DocConfig> build() {
                         QStringLiteral("Setup"), QStringLiteral("OPENING"), QStringLiteral("d.reason = 'opening'"),
                         QStringLiteral("New Opening Stock"), {}, true);
     list << openingBalances();
+    for (DocConfig& c : list) addPartColumns(c);
     return list;
 }
 

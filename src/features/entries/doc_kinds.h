@@ -96,10 +96,12 @@ struct DocConfig {
     DocIcon icon = DocIcon::cart;
     // Selects d.* of the table and the computed columns of the list; no
     // ORDER BY; ends with "d.doc_date BETWEEN ? AND ?", whose two arguments
-    // are the first and last day of the period (both included).
+    // are the first and last day of the period (both included). The columns
+    // of the parts come last, each as its value for a document without
+    // lines; the parts give the others theirs.
     QString listSql;
     // The columns taken from the documents' lines and payments, read for
-    // the period and added after the list query's own columns.
+    // the period once.
     QList<DocListPart> listParts;
     QList<DocCol> columns;  // Date and No first
     QList<NewForm> newForms;

@@ -71,33 +71,21 @@ QString periodStart(AppDb& db, const DocConfig& config) {
 }
 
 Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to) {
-    const Rows listed =
-        db.query(config.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC"), {from, to});
-    if (config.listParts.isEmpty() || listed.isEmpty()) return listed;
+    Rows rows = db.query(config.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC"), {from, to});
+    if (config.listParts.isEmpty() || rows.isEmpty()) return rows;
 
-    // The parts' columns, and what a document a part gives no row for shows.
-    QStringList added;
-    QVariantList defaults;
-    for (const DocListPart& part : config.listParts)
-        for (const auto& [name, value] : part.columns) {
-            added << name;
-            defaults << value;
-        }
-    const qsizetype width = added.size();
-    const qsizetype n = listed.size();
-    // The place of each listed document, and its values of the parts'
-    // columns at that place times the width.
-    const qsizetype idPlace = listed.first().keys().indexOf(QStringLiteral("id"));
+    // The rows of one query share their column names: the parts' columns sit
+    // at one place in every row. Each listed document by its id.
+    const QStringList names = rows.first().keys();
+    const qsizetype n = rows.size();
+    const qsizetype idPlace = names.indexOf(QStringLiteral("id"));
     QHash<QString, qsizetype> placeOf;
     placeOf.reserve(n);
-    for (qsizetype r = 0; r < n; ++r) placeOf.insert(listed[r].values()[idPlace].toString(), r);
-    QVariantList extra;
-    extra.reserve(n * width);
-    for (qsizetype r = 0; r < n; ++r) extra += defaults;
+    for (qsizetype r = 0; r < n; ++r) placeOf.insert(rows[r].values()[idPlace].toString(), r);
 
-    qsizetype at = 0;
     for (const DocListPart& part : config.listParts) {
-        const qsizetype cols = part.columns.size();
+        QList<qsizetype> places;
+        for (const auto& column : part.columns) places << names.indexOf(column.first);
         if (part.names) {
             // Each document's names by the order of its lines; the distinct
             // ones in the order of their first line.
@@ -112,56 +100,40 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
                 QStringList distinct;
                 for (const auto& [line, name] : *it)
                     if (!distinct.contains(name)) distinct << name;
-                extra[it.key() * width + at] = distinct.join(QStringLiteral(", "));
+                rows[it.key()].setAt(places[0], distinct.join(QStringLiteral(", ")));
             }
-        } else {
-            // SQL's SUM: nulls are skipped; whole numbers give a whole
-            // number, else the sum of the values as reals, in row order.
-            struct Sum {
-                bool any = false, real = false;
-                qint64 whole = 0;
-                double all = 0;
-            };
-            std::vector<Sum> sums(size_t(n * cols));
-            for (const Row& r : db.query(part.sql, {from, to})) {
-                const QVariantList& v = r.values();
-                const auto doc = placeOf.constFind(v[0].toString());
-                if (doc == placeOf.constEnd()) continue;
-                for (qsizetype c = 0; c < cols; ++c) {
-                    const QVariant& x = v[c + 1];
-                    if (x.isNull()) continue;
-                    Sum& s = sums[size_t(*doc * cols + c)];
-                    s.any = true;
-                    if (x.typeId() == QMetaType::Double) s.real = true;
-                    else s.whole += x.toLongLong();
-                    s.all += x.toDouble();
-                }
-            }
-            for (qsizetype r = 0; r < n; ++r)
-                for (qsizetype c = 0; c < cols; ++c) {
-                    const Sum& s = sums[size_t(r * cols + c)];
-                    if (s.any) extra[r * width + at + c] = s.real ? QVariant(s.all) : QVariant(s.whole);
-                }
+            continue;
         }
-        at += cols;
+        // SQL's SUM: nulls are skipped; whole numbers give a whole number,
+        // else the sum of the values as reals, in row order.
+        struct Sum {
+            bool any = false, real = false;
+            qint64 whole = 0;
+            double all = 0;
+        };
+        const qsizetype cols = part.columns.size();
+        std::vector<Sum> sums(size_t(n * cols));
+        for (const Row& r : db.query(part.sql, {from, to})) {
+            const QVariantList& v = r.values();
+            const auto doc = placeOf.constFind(v[0].toString());
+            if (doc == placeOf.constEnd()) continue;
+            for (qsizetype c = 0; c < cols; ++c) {
+                const QVariant& x = v[c + 1];
+                if (x.isNull()) continue;
+                Sum& s = sums[size_t(*doc * cols + c)];
+                s.any = true;
+                if (x.typeId() == QMetaType::Double) s.real = true;
+                else s.whole += x.toLongLong();
+                s.all += x.toDouble();
+            }
+        }
+        for (qsizetype r = 0; r < n; ++r)
+            for (qsizetype c = 0; c < cols; ++c) {
+                const Sum& s = sums[size_t(r * cols + c)];
+                if (s.any) rows[r].setAt(places[c], s.real ? QVariant(s.all) : QVariant(s.whole));
+            }
     }
-
-    // The rows with the parts' columns after their own, all sharing one list
-    // of column names.
-    auto names = std::make_shared<QStringList>(listed.first().keys());
-    *names += added;
-    const std::shared_ptr<const QStringList> shared = std::move(names);
-    Rows out;
-    out.reserve(n);
-    for (qsizetype r = 0; r < n; ++r) {
-        const QVariantList& own = listed[r].values();
-        QVariantList values;
-        values.reserve(own.size() + width);
-        values += own;
-        for (qsizetype c = 0; c < width; ++c) values.append(extra[r * width + c]);
-        out << Row(shared, std::move(values));
-    }
-    return out;
+    return rows;
 }
 
 void DocList::clear() {
