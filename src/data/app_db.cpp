@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -194,6 +195,7 @@ std::unique_ptr<AppDb> AppDb::open(const QString& path) {
 }
 
 void AppDb::initialise() {
+    sqlite3_update_hook(db_, &AppDb::onRowChange, this);
     // The version is read before anything writes to the file, so a newer
     // database is left exactly as it was.
     const int version = userVersion();
@@ -549,7 +551,19 @@ void AppDb::checkUnique(const QString& table, const QString& id) {
 
 int AppDb::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
-qint64 AppDb::totalChanges() const { return db_ ? qint64(sqlite3_total_changes64(db_)) : 0; }
+void AppDb::onRowChange(void* self, int, const char*, const char* table, qint64) {
+    auto& counts = static_cast<AppDb*>(self)->tableChanges_;
+    const QByteArray name = QByteArray::fromRawData(table, qsizetype(std::strlen(table)));
+    const auto it = counts.find(name);
+    if (it != counts.end()) ++*it;
+    else counts.insert(QByteArray(table), 1);
+}
+
+qint64 AppDb::changesTo(std::initializer_list<const char*> tables) const {
+    qint64 n = 0;
+    for (const char* t : tables) n += tableChanges_.value(QByteArray::fromRawData(t, qsizetype(std::strlen(t))), 0);
+    return n;
+}
 
 bool AppDb::isAutocommit() const { return !db_ || sqlite3_get_autocommit(db_) != 0; }
 

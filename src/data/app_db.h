@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -96,10 +97,11 @@ public:
     sqlite3* handle() const { return db_; }
     QString path() const { return path_; }
     int changes() const;
-    // Rows inserted, changed or deleted through this connection since it
-    // opened, those of triggers included: whoever keeps what it read can
-    // tell whether anything was written since.
-    qint64 totalChanges() const;
+    // Rows of these tables inserted, changed or deleted through this
+    // connection since the store was opened (those of triggers, and of
+    // statements rolled back later, included): whoever keeps rows read from
+    // them can tell whether they may have changed since.
+    qint64 changesTo(std::initializer_list<const char*> tables) const;
     bool isAutocommit() const;
     int userVersion();
     void setForeignKeys(bool on);  // only outside a transaction
@@ -143,9 +145,12 @@ private:
     void checkUnique(const QString& table, const QString& id);
     void finalizeAll();
 
+    static void onRowChange(void* self, int op, const char* database, const char* table, qint64 rowid);
+
     sqlite3* db_ = nullptr;
     QString path_;
     int txDepth_ = 0;
+    QHash<QByteArray, qint64> tableChanges_;  // by table name
     std::optional<QString> userId_;
     quint64 generation_ = 0;
     QHash<QString, sqlite3_stmt*> cache_;

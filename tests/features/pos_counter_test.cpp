@@ -424,6 +424,11 @@ TEST_F(CounterTest, TheCounterKeepsItsGoodsUntilSomethingElseIsWritten) {
             if (r.text("id") == variant) return r.real("qty");
         return -1.0;
     };
+    auto closeSearch = [&] {
+        page->searchDialog()->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(page->searchDialog());
+    };
     open();
     StatementLog log(app->db());
     page->search();
@@ -435,7 +440,7 @@ TEST_F(CounterTest, TheCounterKeepsItsGoodsUntilSomethingElseIsWritten) {
     EXPECT_EQ(page->searchDialog()->matchCount(), 1);
     page->searchDialog()->input()->clear();
     EXPECT_EQ(stockOf(shirtM), 10);
-    page->searchDialog()->reject();
+    closeSearch();
 
     // A bill of two shirts: their stock follows, the rest is not read again.
     scan("111");
@@ -449,7 +454,7 @@ TEST_F(CounterTest, TheCounterKeepsItsGoodsUntilSomethingElseIsWritten) {
     EXPECT_EQ(goodsReads(log), 0);
     EXPECT_EQ(stockOf(shirtM), 8);
     EXPECT_EQ(stockOf(kurtaM), 10);
-    page->searchDialog()->reject();
+    closeSearch();
 
     // A held bill and the counter opened again read nothing of the goods.
     scan("333");
@@ -465,6 +470,13 @@ TEST_F(CounterTest, TheCounterKeepsItsGoodsUntilSomethingElseIsWritten) {
     EXPECT_EQ(goodsReads(log), 0) << log.texts().join("\n").toStdString();
     page->bill().clear();
 
+    // Writes to other tables (a sync's bookkeeping) keep them current.
+    app->db().setSetting("last_sync", "2025-01-06T09:00:00Z");
+    log.take();
+    page->search();
+    EXPECT_EQ(goodsReads(log), 0);
+    closeSearch();
+
     // A price changed on another screen: the next search reads the goods.
     const QString shirt = app->db().scalar("SELECT item_id FROM variants WHERE id = ?", {shirtM}).toString();
     app->factory().saveMaster("items", Row{{"retail_price", qint64(120000)}}, shirt);
@@ -472,15 +484,17 @@ TEST_F(CounterTest, TheCounterKeepsItsGoodsUntilSomethingElseIsWritten) {
     page->search();
     EXPECT_EQ(goodsReads(log), 1);
     for (const Row& r : page->searchDialog()->matches())
-        if (r.text("item") == "Shirt") EXPECT_EQ(r.integer("retail_price"), 120000);
-    page->searchDialog()->reject();
+        if (r.text("item") == "Shirt") {
+            EXPECT_EQ(r.integer("retail_price"), 120000);
+        }
+    closeSearch();
     // The same after a change notice.
     app->refresh();
     ChangeFollower::flushAll();
     log.take();
     page->search();
     EXPECT_EQ(goodsReads(log), 0) << "read again by the notice, while the counter was shown";
-    page->searchDialog()->reject();
+    closeSearch();
 }
 
 // Recent Sales reads only the bills it shows, and they are the newest of

@@ -43,9 +43,12 @@ void CounterGoods::forget() {
     stamp_ = -1;
 }
 
+qint64 CounterGoods::mark() const {
+    return app_.db().changesTo({"items", "variants", "sizes", "colors", "stock_moves"});
+}
+
 bool CounterGoods::isCurrent(const QString& location) const {
-    return goods_ && goods_->location == location && generation_ == app_.db().generation() &&
-           stamp_ == app_.db().totalChanges();
+    return goods_ && goods_->location == location && generation_ == app_.db().generation() && stamp_ == mark();
 }
 
 std::shared_ptr<const GoodsList> CounterGoods::current(const QString& location) const {
@@ -66,7 +69,7 @@ std::shared_ptr<const GoodsList> CounterGoods::at(const QString& location) {
     }
     goods_ = std::move(g);
     generation_ = app_.db().generation();
-    stamp_ = app_.db().totalChanges();
+    stamp_ = mark();
     return goods_;
 }
 
@@ -85,5 +88,5 @@ void CounterGoods::wrote(qint64 before, const QStringList& variants) {
                 .first;
         goods_->rows[*it].set(QStringLiteral("qty"), qty);
     }
-    stamp_ = app_.db().totalChanges();
+    stamp_ = mark();
 }

@@ -32,11 +32,12 @@ private:
 // The counter's goods, kept for as long as the App lives, so that coming
 // back to the counter, F4, a held bill and the close of Recent Sales use
 // what was read. They are read again when another location is asked for,
-// after a change notice, and when the database was written since the read
-// by anything the counter did not account for (a price edited on another
-// screen, a transfer): the counter tells what it wrote itself (a bill, a
-// void, a held bill) and then re-reads only the stock of the variants
-// concerned.
+// after a change notice, and when a table they come from (items, variants,
+// sizes, colours, stock moves) was written since by anything the counter did
+// not account for (a price edited on another screen, a transfer): the
+// counter tells what it wrote itself (a bill, a void) and then re-reads only
+// the stock of the variants concerned. Writes to other tables (the sync's
+// bookkeeping, settings, held bills) leave them current.
 class CounterGoods : public QObject {
     Q_OBJECT
 public:
@@ -49,10 +50,13 @@ public:
     // The goods read for the location while they are current, else none
     // (nothing is read).
     std::shared_ptr<const GoodsList> current(const QString& location) const;
-    // The counter wrote to the database, which had `before` as its change
-    // count (AppDb::totalChanges) just before: the ready pieces of these
-    // variants are read again and the rest stays current, if it was current
-    // before the write; else it is dropped.
+    // The changes to the goods' tables so far, to give wrote() (taken just
+    // before the counter writes).
+    qint64 mark() const;
+    // The counter wrote to the database, whose goods' tables had the mark
+    // `before` just before: the ready pieces of these variants are read
+    // again and the rest stays current, if it was current before the write;
+    // else it is dropped.
     void wrote(qint64 before, const QStringList& variants = {});
     // Drops what was read.
     void forget();

@@ -491,7 +491,7 @@ void RecentSalesDialog::voidConfirmed(const QString& saleId) {
         QStringList variants;
         for (const Row& r : app_.db().query(QStringLiteral("SELECT variant_id FROM sale_lines WHERE doc_id = ?"), {saleId}))
             variants << r.text(QStringLiteral("variant_id"));
-        const qint64 before = app_.db().totalChanges();
+        const qint64 before = CounterGoods::of(app_).mark();
         app_.factory().voidDoc(QStringLiteral("sales"), saleId);
         // The counter's kept goods take the pieces given back.
         CounterGoods::of(app_).wrote(before, variants);

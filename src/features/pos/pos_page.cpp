@@ -693,7 +693,7 @@ void PosPage::complete(const PayResult& r) {
     if (!attempt(this, [&] {
             a.discount = bill_.extraValue();
             a.locationId = bill_.location();
-            const qint64 before = app_.db().totalChanges();
+            const qint64 before = CounterGoods::of(app_).mark();
             id = app_.factory().posSale(a);
             // The kept goods follow the pieces the bill took.
             CounterGoods::of(app_).wrote(before, variants);
@@ -705,9 +705,7 @@ void PosPage::complete(const PayResult& r) {
     render();
     focusScan();
     try {
-        const qint64 before = app_.db().totalChanges();
         app_.db().setSetting(QStringLiteral("receipt_auto_print"), r.print ? QStringLiteral("1") : QStringLiteral("0"));
-        CounterGoods::of(app_).wrote(before);
         msg(QStringLiteral("Bill ") + app_.db().get(QStringLiteral("sales"), id).text(QStringLiteral("doc_no")) +
             QStringLiteral(" saved."));
     } catch (const std::exception& e) {
@@ -729,11 +727,7 @@ void PosPage::printReceipt(const QString& saleId, bool duplicate) {
 
 void PosPage::hold() {
     if (bill_.isEmpty() || !hasTill()) return;
-    const bool ok = attempt(this, [&] {
-        const qint64 before = app_.db().totalChanges();
-        app_.factory().holdBill(bill_.holdTitle(), bill_.data().toVariantMap());
-        CounterGoods::of(app_).wrote(before);
-    });
+    const bool ok = attempt(this, [&] { app_.factory().holdBill(bill_.holdTitle(), bill_.data().toVariantMap()); });
     if (!ok) return;
     bill_.clear();
     render();
@@ -771,10 +765,7 @@ void PosPage::resume() {
             bool readable = true;
             const bool done = attempt(self, [&] {
                 readable = self->bill_.loadHeld(r.text(QStringLiteral("data")));
-                if (!readable) return;
-                const qint64 before = self->app_.db().totalChanges();
-                self->app_.factory().removeHeldBill(id);
-                CounterGoods::of(self->app_).wrote(before);
+                if (readable) self->app_.factory().removeHeldBill(id);
             });
             if (!readable) {
                 self->msg(QStringLiteral("This held bill cannot be read."), true);
