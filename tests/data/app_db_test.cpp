@@ -270,6 +270,28 @@ TEST_F(Store, ExecCountsChangedRowsAndScriptRunsSeveral) {
     EXPECT_EQ(db().exec("DELETE FROM local_settings WHERE key = ?", {"none"}), 0);
 }
 
+// Row changes counted per table: inserts, updates, deletes and the rows
+// triggers write; reads count nothing, and neither do other tables.
+TEST_F(Store, RowChangesAreCountedPerTable) {
+    const qint64 colors = db().changesTo({"colors"}), sizes = db().changesTo({"sizes"});
+    const qint64 outbox = db().changesTo({"sync_outbox"});
+    const QString red = color("Red");
+    db().tx([&] { db().update("colors", red, Row{{"name", "Rose"}}); });
+    db().query("SELECT * FROM colors");
+    EXPECT_EQ(db().changesTo({"colors"}), colors + 2);
+    EXPECT_EQ(db().changesTo({"sizes"}), sizes);
+    EXPECT_GT(db().changesTo({"sync_outbox"}), outbox) << "the sync triggers' rows count for their table";
+    EXPECT_EQ(db().changesTo({"colors", "sizes"}), colors + 2 + sizes);
+    // A write rolled back still counts: the count only says what may have
+    // changed.
+    EXPECT_THROW(db().tx([&] {
+        color("Blue");
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(db().changesTo({"colors"}), colors + 3);
+}
+
 TEST_F(Store, DatabaseErrorsPassOnWithSqliteText) {
     const QString id = color("Red");
     const struct {
