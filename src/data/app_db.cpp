@@ -1,5 +1,6 @@
 #include "app_db.h"
 
+#include "balances.h"
 #include "clock.h"
 #include "schema.h"
 
@@ -167,7 +168,7 @@ AppDb::AppDb(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
 AppDb::~AppDb() { close(); }
 
-std::unique_ptr<AppDb> AppDb::open(const QString& path) {
+std::unique_ptr<AppDb> AppDb::open(const QString& path, Balances when) {
     prepareLocation(path);
     std::unique_ptr<AppDb> db(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
     // The version is read before anything writes to the file, so a newer
@@ -189,12 +190,19 @@ std::unique_ptr<AppDb> AppDb::open(const QString& path) {
     // through indexes that do not hold the amounts: a 64 MB page cache keeps
     // those table pages in memory instead of the 2 MB default.
     db->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    // With it off, INSERT OR REPLACE removes a row without firing its delete
+    // triggers: the delete guards would not refuse it and the balance
+    // tables would count the row twice.
+    db->execScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
     if (version == 0) {
         AppDb& d = *db;
         d.tx([&] {
             for (const QString& statement : sqliteDdl()) d.execScript(statement);
+            for (const QString& statement : balances::ddl()) d.execScript(statement);
             d.execScript(QStringLiteral("PRAGMA user_version = 1;"));
         });
+    } else if (when == Balances::build) {
+        db->ensureBalances();
     }
     return db;
 }
@@ -495,6 +503,50 @@ void AppDb::checkUnique(const QString& table, const QString& id) {
         if (!query(sql, {id}).isEmpty()) throw AppError("This already exists in " + info.label + ".");
 }
 
+// --- the balance tables
+
+bool AppDb::needsBalances() {
+    // A file without the rows they sum has nothing to keep.
+    if (intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                             "AND name IN ('journal_lines', 'stock_moves')")) != 2)
+        return false;
+    const auto& wanted = balances::objects();
+    QString marks;
+    Args names;
+    for (const balances::Object& o : wanted) {
+        marks += names.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        names << o.name;
+    }
+    QHash<QString, std::pair<QString, QString>> found;  // name -> type, sql
+    for (const Row& r : query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name IN (") + marks +
+                                  QStringLiteral(")"),
+                              names))
+        found.insert(r.text(QStringLiteral("name")), {r.text(QStringLiteral("type")), r.text(QStringLiteral("sql"))});
+    if (found.size() != wanted.size()) return true;
+    for (const balances::Object& o : wanted) {
+        const auto it = found.constFind(o.name);
+        if (it == found.constEnd() || it->first != o.type || it->second != o.sql) return true;
+    }
+    return false;
+}
+
+void AppDb::buildBalances() {
+    tx([&] {
+        // Triggers first: dropping a table also drops triggers on it, but
+        // ours sit on journal_lines and stock_moves. The names are ours.
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("trigger")) execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + o.name);
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
+        for (const QString& statement : balances::ddl()) execScript(statement);
+        for (const QString& statement : balances::fill()) exec(statement);
+    });
+}
+
+void AppDb::ensureBalances() {
+    if (needsBalances()) buildBalances();
+}
+
 // --- raw access
 
 int AppDb::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
@@ -534,6 +586,9 @@ void AppDb::restoreFrom(const QString& sourcePath) {
         throw DbError(code, msg);
     }
     sqlite3_close(src);
+    // A backup made before the balance tables existed, or one whose tables
+    // differ from this program's, gets them before anything reads.
+    ensureBalances();
 }
 
 void AppDb::finalizeAll() {

@@ -3,6 +3,8 @@
 // before a document.
 #include "reports.h"
 
+#include "balances.h"
+
 namespace {
 
 const QString kBeginning = QStringLiteral("0000-01-01");
@@ -49,31 +51,60 @@ qint64 Reports::sumOf(const QString& sql, const Args& args) {
 
 namespace {
 
-// Each account's net over a range of days. The chart drives the join so that
-// each account's lines are one range of the journal's (unit_id,
-// account_code, doc_date) index, and the chart's (unit_id, code) index gives
-// the rows in code order: the groups follow one another and need no sort.
-// Name and type follow from the code, which is unique in a unit.
+// Each account's net over a period, from the balance tables: the day rows
+// before the first whole month, the month rows, the day rows after the last
+// whole month. The chart drives each part (CROSS JOIN keeps that order), so
+// each account's rows are one range of the table's key; only buckets that
+// hold live lines count, so an account whose lines of the period are all
+// void has no row, as when the lines are summed.
 QString accountsSql(const QString& typeCondition) {
-    return QStringLiteral("SELECT a.code, a.name, a.type, SUM(j.debit - j.credit) AS net "
-                          "FROM accounts a CROSS JOIN journal_lines j "
-                          "ON j.unit_id = a.unit_id AND j.account_code = a.code "
-                          "WHERE a.unit_id = ? ") +
-           typeCondition +
-           QStringLiteral("AND j.doc_date >= ? AND j.doc_date <= ? AND j.is_void = 0 "
-                          "GROUP BY a.code ORDER BY a.code");
+    const QString part = QStringLiteral(
+        "SELECT a.code, a.name, a.type, b.debit - b.credit AS net FROM accounts a CROSS JOIN %1 b "
+        "ON b.unit_id = a.unit_id AND b.account_code = a.code WHERE a.unit_id = ?1 %2"
+        "AND b.%3 >= ?%4 AND b.%3 <= ?%5 AND b.lines > 0");
+    auto of = [&](const QString& table, const QString& column, int from) {
+        return QString(part)
+            .replace(QLatin1String("%1"), table)
+            .replace(QLatin1String("%2"), typeCondition)
+            .replace(QLatin1String("%3"), column)
+            .replace(QLatin1String("%4"), QString::number(from))
+            .replace(QLatin1String("%5"), QString::number(from + 1));
+    };
+    return QStringLiteral("SELECT code, name, type, SUM(net) AS net FROM (") +
+           of(balances::kJournalDays, QStringLiteral("doc_date"), 2) + QStringLiteral(" UNION ALL ") +
+           of(balances::kJournalMonths, QStringLiteral("month"), 4) + QStringLiteral(" UNION ALL ") +
+           of(balances::kJournalDays, QStringLiteral("doc_date"), 6) +
+           QStringLiteral(") GROUP BY code ORDER BY code");
+}
+
+Args periodArgs(const QString& unit, const balances::Period& p) {
+    return {unit, p.daysFrom, p.daysTo, p.monthsFrom, p.monthsTo, p.laterFrom, p.laterTo};
 }
 
 }  // namespace
 
 Rows Reports::_accounts(const QString& from, const QString& to) {
-    return _q(accountsSql(QString()), {unit(), from, to});
+    return _q(accountsSql(QString()), periodArgs(unit(), balances::period(from, to)));
+}
+
+qint64 Reports::_net(const QString& account, const QString& second, const balances::Period& p) {
+    // One account, or two read together; each part is a range of the key.
+    return sumOf(QStringLiteral("SELECT COALESCE(SUM(net), 0) FROM ("
+                                "SELECT debit - credit AS net FROM journal_day_totals WHERE unit_id = ?1 "
+                                "AND account_code IN (?2, ?3) AND doc_date >= ?4 AND doc_date <= ?5 "
+                                "UNION ALL SELECT debit - credit FROM journal_month_totals WHERE unit_id = ?1 "
+                                "AND account_code IN (?2, ?3) AND month >= ?6 AND month <= ?7 "
+                                "UNION ALL SELECT debit - credit FROM journal_day_totals WHERE unit_id = ?1 "
+                                "AND account_code IN (?2, ?3) AND doc_date >= ?8 AND doc_date <= ?9)"),
+                 {unit(), account, second, p.daysFrom, p.daysTo, p.monthsFrom, p.monthsTo, p.laterFrom,
+                  p.laterTo});
 }
 
 ProfitLoss Reports::profitLoss(const QString& from, const QString& to) {
     // Only the income and expense accounts: their lines, not the whole
     // journal of the period.
-    return profitOf(_q(accountsSql(QStringLiteral("AND a.type IN ('income', 'expense') ")), {unit(), from, to}));
+    return profitOf(_q(accountsSql(QStringLiteral("AND a.type IN ('income', 'expense') ")),
+                       periodArgs(unit(), balances::period(from, to))));
 }
 
 BalanceSheet Reports::balanceSheet(const QString& date) {
@@ -116,21 +147,23 @@ Rows Reports::trialBalance(const QString& date) {
 Rows Reports::ledger(const QString& account, const std::optional<QString>& partyId, const QString& from,
                      const QString& to, const std::optional<QString>& secondAccount) {
     const QString second = secondAccount.value_or(account);
-    // A party's lines come from the (party_id, account_code) index; the
-    // lines of a whole account from (unit_id, account_code, doc_date).
+    // A party's lines come from the (party_id, account_code) index, and so
+    // does its opening; a whole account's opening comes from the balance
+    // tables and its lines from (unit_id, account_code, doc_date).
     QString where;
     Args args;
+    qint64 opening = 0;
     if (partyId) {
         where = QStringLiteral("party_id = ? AND account_code IN (?, ?)");
         args = {*partyId, account, second};
+        opening = sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") +
+                            where + QStringLiteral(" AND doc_date < ? AND is_void = 0"),
+                        args + Args{from});
     } else {
         where = QStringLiteral("unit_id = ? AND account_code IN (?, ?)");
         args = {unit(), account, second};
+        opening = _net(account, second, balances::before(from));
     }
-    const qint64 opening =
-        sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") + where +
-                  QStringLiteral(" AND doc_date < ? AND is_void = 0"),
-              args + Args{from});
 
     Rows out;
     out << Row{{QStringLiteral("doc_date"), from},
