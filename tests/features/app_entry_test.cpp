@@ -1,5 +1,6 @@
 // The application's start-up in a window: folders, database, the error page.
 #include "core/app.h"
+#include "data/balances.h"
 #include "main/entry.h"
 #include "platform/known_folders.h"
 
@@ -211,6 +212,71 @@ TEST_F(EntryTest, FirstBackupWaitsForTheFirstFrame) {
         window->repaint();
     }
     EXPECT_TRUE(backups.exists(today));
+}
+
+}  // namespace
+
+namespace {
+
+// A database made before the balance tables existed: the window shows
+// "Preparing..." at once, and the start-up goes on when they are built.
+TEST_F(EntryTest, ADatabaseWithoutBalanceTablesShowsPreparingFirst) {
+    start();
+    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
+    started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
+    delete started.app;
+    started = {};
+    window = std::make_unique<QWidget>();
+    QString drop;
+    for (const balances::Object& o : balances::objects())
+        drop += "DROP " + o.type.toUpper() + " " + o.name + "; ";
+    execSql(dbPath(), drop.toUtf8().constData());
+
+    start();
+    EXPECT_TRUE(started.preparing);
+    EXPECT_EQ(started.app, nullptr);
+    auto* label = window->findChild<QLabel*>("preparing");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Preparing...");
+
+    QDeadlineTimer deadline(20000);
+    LoomdeskApp* root = nullptr;
+    while (!(root = window->findChild<LoomdeskApp*>()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->currentRoute().screen, Screen::setup);  // the unit has no user yet
+    App& app = App::of(root);
+    EXPECT_FALSE(app.db().needsBalances());
+    EXPECT_EQ(app.db().intOf("SELECT COUNT(*) FROM journal_month_totals"), 0);
+    started.app = &app;  // deleted after the window
+}
+
+// A build that fails shows the error page, as any failure to open does.
+TEST_F(EntryTest, AFailedBuildShowsTheErrorPage) {
+    start();
+    ASSERT_NE(started.app, nullptr);
+    started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
+    delete started.app;
+    started = {};
+    window = std::make_unique<QWidget>();
+    QString sql;
+    for (const balances::Object& o : balances::objects())
+        sql += "DROP " + o.type.toUpper() + " " + o.name + "; ";
+    // Two moves of one bucket whose values no integer can add up.
+    for (const char* id : {"m1", "m2"})
+        sql += QString("INSERT INTO stock_moves (id, unit_id, doc_date, stock, location_id, material_id, qty, value, "
+                       "source, source_id, created_at, updated_at) SELECT '%1', unit_id, '2025-01-01', 'material', "
+                       "id, 'cloth', 1, 5000000000000000000, 'adjustments', 'a', 't', 't' FROM locations LIMIT 1; ")
+                   .arg(id);
+    execSql(dbPath(), ("PRAGMA foreign_keys = OFF; " + sql).toUtf8().constData());
+
+    start();
+    ASSERT_TRUE(started.preparing);
+    QDeadlineTimer deadline(20000);
+    while (!errorLabel() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(errorLabel(), nullptr);
+    EXPECT_EQ(errorLabel()->text(), "Database could not be opened.\nUnexpected error: integer overflow");
+    EXPECT_EQ(window->findChild<LoomdeskApp*>(), nullptr);
 }
 
 }  // namespace
