@@ -194,6 +194,12 @@ std::unique_ptr<AppDb> AppDb::open(const QString& path, Balances when) {
     // triggers: the delete guards would not refuse it and the balance
     // tables would count the row twice.
     db->execScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
+    // A write whose triggers may fail after it changed rows keeps a
+    // statement journal: a copy of every page it touches. Past 64 KB SQLite
+    // moves that journal into a temporary file, and the balance and outbox
+    // triggers take most postings past it: a file made, written page by
+    // page and dropped in every transaction. In memory it is a few pages.
+    db->execScript(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (version == 0) {
         AppDb& d = *db;
         d.tx([&] {

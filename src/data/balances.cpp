@@ -2,6 +2,7 @@
 // cutting of a period into day and month rows.
 #include "balances.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace balances {
@@ -166,27 +167,55 @@ QString monthText(qint64 m) {
 const QString kNoneFrom = QStringLiteral("1");
 const QString kNoneTo = QStringLiteral("0");
 
-// Dates first..last as numbers (both included): the days up to the first
-// whole month, the whole months, the days after the last one.
+// The calendar days (1 to 31) among the day numbers from..to of one month:
+// what reading those day rows costs. The others never hold a real date.
+qint64 realDays(qint64 from, qint64 to) {
+    const qint64 lo = std::max<qint64>(from % 100, 1), hi = std::min<qint64>(to % 100, 31);
+    return from > to ? 0 : std::max<qint64>(hi - lo + 1, 0);
+}
+
+void setDays(QString& from, QString& to, qint64 first, qint64 last) {
+    if (first > last) return;
+    from = dateText(first);
+    to = dateText(last);
+}
+
+// Dates first..last as numbers yyyymmdd (both included).
 Period split(qint64 first, qint64 last) {
-    Period p{kNoneFrom, kNoneTo, kNoneFrom, kNoneTo, kNoneFrom, kNoneTo};
+    Period p{kNoneFrom, kNoneTo, 1, kNoneFrom, kNoneTo, kNoneFrom, kNoneTo, 1};
     if (first > last) return p;
-    const qint64 m1 = (first + 99) / 100;     // the first month that starts at or after first
-    const qint64 m2 = (last + 1) / 100 - 1;   // the last month that ends at or before last
-    if (m1 > m2) {
-        p.daysFrom = dateText(first);
-        p.daysTo = dateText(last);
+    const qint64 firstMonth = first / 100, lastMonth = last / 100;
+    const qint64 monthStart = firstMonth * 100, monthEnd = lastMonth * 100 + 99;
+    if (firstMonth == lastMonth) {
+        // The days themselves, or the month less the days around them.
+        if (realDays(first, last) <= 1 + realDays(monthStart, first - 1) + realDays(last + 1, monthEnd)) {
+            setDays(p.firstFrom, p.firstTo, first, last);
+        } else {
+            p.monthsFrom = p.monthsTo = monthText(firstMonth);
+            setDays(p.firstFrom, p.firstTo, monthStart, first - 1);
+            setDays(p.lastFrom, p.lastTo, last + 1, monthEnd);
+            p.firstSign = p.lastSign = -1;
+        }
         return p;
     }
-    if (first < m1 * 100) {
-        p.daysFrom = dateText(first);
-        p.daysTo = dateText(m1 * 100 - 1);
+    qint64 fromMonth = firstMonth, toMonth = lastMonth;
+    if (realDays(first, monthStart + 99) < realDays(monthStart, first - 1)) {
+        setDays(p.firstFrom, p.firstTo, first, monthStart + 99);
+        ++fromMonth;
+    } else {
+        setDays(p.firstFrom, p.firstTo, monthStart, first - 1);
+        p.firstSign = -1;
     }
-    p.monthsFrom = monthText(m1);
-    p.monthsTo = monthText(m2);
-    if ((m2 + 1) * 100 <= last) {
-        p.laterFrom = dateText((m2 + 1) * 100);
-        p.laterTo = dateText(last);
+    if (realDays(lastMonth * 100, last) < realDays(last + 1, monthEnd)) {
+        setDays(p.lastFrom, p.lastTo, lastMonth * 100, last);
+        --toMonth;
+    } else {
+        setDays(p.lastFrom, p.lastTo, last + 1, monthEnd);
+        p.lastSign = -1;
+    }
+    if (fromMonth <= toMonth) {
+        p.monthsFrom = monthText(fromMonth);
+        p.monthsTo = monthText(toMonth);
     }
     return p;
 }

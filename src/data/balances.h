@@ -28,16 +28,20 @@ struct Object {
 };
 const QList<Object>& objects();
 
-// A period of doc_date texts, from..to both included, cut into what the
-// tables hold: the days before the first whole month, the whole months,
-// the days after the last whole month. Every doc_date has the shape
-// dddd-dd-dd (the column checks it), so a month row "yyyy-mm" holds exactly
-// the dates from "yyyy-mm-00" to "yyyy-mm-99"; a month counts as whole only
-// when all of that lies in the period. An empty part has from > to.
+// A period of doc_date texts, from..to both included, as the tables hold
+// it: month rows, and at each end a run of day rows that is added to them
+// or taken away from them (a period from the 3rd adds the days from the 3rd
+// to the month's end; a period from the 29th of a month that began on the
+// 1st takes the month and takes away the days before the 29th), whichever
+// reads fewer days. Every doc_date has the shape dddd-dd-dd (the column
+// checks it), so a month row "yyyy-mm" holds exactly the dates from
+// "yyyy-mm-00" to "yyyy-mm-99". An empty part has from > to.
 struct Period {
-    QString daysFrom, daysTo;      // first run of day rows
-    QString monthsFrom, monthsTo;  // month rows
-    QString laterFrom, laterTo;    // second run of day rows
+    QString firstFrom, firstTo;  // day rows at the start
+    qint64 firstSign = 1;        // 1: added, -1: taken away
+    QString monthsFrom, monthsTo;
+    QString lastFrom, lastTo;  // day rows at the end
+    qint64 lastSign = 1;
 };
 // Both ends included; either may be any text (the dates are compared as
 // texts, as the rows' own doc_date would be).

@@ -51,34 +51,38 @@ qint64 Reports::sumOf(const QString& sql, const Args& args) {
 
 namespace {
 
-// Each account's net over a period, from the balance tables: the day rows
-// before the first whole month, the month rows, the day rows after the last
-// whole month. The chart drives each part (CROSS JOIN keeps that order), so
-// each account's rows are one range of the table's key; only buckets that
-// hold live lines count, so an account whose lines of the period are all
-// void has no row, as when the lines are summed.
+// Each account's net over a period, from the balance tables: its month
+// rows, and at each end of the period the day rows added to them or taken
+// away (balances::Period). The chart drives each part (CROSS JOIN keeps
+// that order), so each account's rows are one range of the table's key. An
+// account counts when the period holds live lines of it, as when the lines
+// are summed: a month whose lines are all void, or whose only lines lie in
+// the days taken away, gives no row.
 QString accountsSql(const QString& typeCondition) {
     const QString part = QStringLiteral(
-        "SELECT a.code, a.name, a.type, b.debit - b.credit AS net FROM accounts a CROSS JOIN %1 b "
+        "SELECT a.code, a.name, a.type, %6(b.debit - b.credit) AS net, %6b.lines AS lines "
+        "FROM accounts a CROSS JOIN %1 b "
         "ON b.unit_id = a.unit_id AND b.account_code = a.code WHERE a.unit_id = ?1 %2"
-        "AND b.%3 >= ?%4 AND b.%3 <= ?%5 AND b.lines > 0");
-    auto of = [&](const QString& table, const QString& column, int from) {
+        "AND b.%3 >= ?%4 AND b.%3 <= ?%5");
+    auto of = [&](const QString& table, const QString& column, int from, const QString& sign) {
         return QString(part)
             .replace(QLatin1String("%1"), table)
             .replace(QLatin1String("%2"), typeCondition)
             .replace(QLatin1String("%3"), column)
             .replace(QLatin1String("%4"), QString::number(from))
-            .replace(QLatin1String("%5"), QString::number(from + 1));
+            .replace(QLatin1String("%5"), QString::number(from + 1))
+            .replace(QLatin1String("%6"), sign);
     };
     return QStringLiteral("SELECT code, name, type, SUM(net) AS net FROM (") +
-           of(balances::kJournalDays, QStringLiteral("doc_date"), 2) + QStringLiteral(" UNION ALL ") +
-           of(balances::kJournalMonths, QStringLiteral("month"), 4) + QStringLiteral(" UNION ALL ") +
-           of(balances::kJournalDays, QStringLiteral("doc_date"), 6) +
-           QStringLiteral(") GROUP BY code ORDER BY code");
+           of(balances::kJournalDays, QStringLiteral("doc_date"), 3, QStringLiteral("?2 * ")) +
+           QStringLiteral(" UNION ALL ") + of(balances::kJournalMonths, QStringLiteral("month"), 5, QString()) +
+           QStringLiteral(" UNION ALL ") +
+           of(balances::kJournalDays, QStringLiteral("doc_date"), 8, QStringLiteral("?7 * ")) +
+           QStringLiteral(") GROUP BY code HAVING SUM(lines) > 0 ORDER BY code");
 }
 
 Args periodArgs(const QString& unit, const balances::Period& p) {
-    return {unit, p.daysFrom, p.daysTo, p.monthsFrom, p.monthsTo, p.laterFrom, p.laterTo};
+    return {unit, p.firstSign, p.firstFrom, p.firstTo, p.monthsFrom, p.monthsTo, p.lastSign, p.lastFrom, p.lastTo};
 }
 
 }  // namespace
@@ -90,14 +94,13 @@ Rows Reports::_accounts(const QString& from, const QString& to) {
 qint64 Reports::_net(const QString& account, const QString& second, const balances::Period& p) {
     // One account, or two read together; each part is a range of the key.
     return sumOf(QStringLiteral("SELECT COALESCE(SUM(net), 0) FROM ("
-                                "SELECT debit - credit AS net FROM journal_day_totals WHERE unit_id = ?1 "
-                                "AND account_code IN (?2, ?3) AND doc_date >= ?4 AND doc_date <= ?5 "
+                                "SELECT ?2 * (debit - credit) AS net FROM journal_day_totals WHERE unit_id = ?1 "
+                                "AND account_code IN (?10, ?11) AND doc_date >= ?3 AND doc_date <= ?4 "
                                 "UNION ALL SELECT debit - credit FROM journal_month_totals WHERE unit_id = ?1 "
-                                "AND account_code IN (?2, ?3) AND month >= ?6 AND month <= ?7 "
-                                "UNION ALL SELECT debit - credit FROM journal_day_totals WHERE unit_id = ?1 "
-                                "AND account_code IN (?2, ?3) AND doc_date >= ?8 AND doc_date <= ?9)"),
-                 {unit(), account, second, p.daysFrom, p.daysTo, p.monthsFrom, p.monthsTo, p.laterFrom,
-                  p.laterTo});
+                                "AND account_code IN (?10, ?11) AND month >= ?5 AND month <= ?6 "
+                                "UNION ALL SELECT ?7 * (debit - credit) FROM journal_day_totals WHERE unit_id = ?1 "
+                                "AND account_code IN (?10, ?11) AND doc_date >= ?8 AND doc_date <= ?9)"),
+                 periodArgs(unit(), p) + Args{account, second});
 }
 
 ProfitLoss Reports::profitLoss(const QString& from, const QString& to) {

@@ -85,6 +85,7 @@ TEST(Open, NewFileGetsWholeSchemaPragmasAndPrivateModes) {
         {"PRAGMA synchronous", qint64(2)},
         {"PRAGMA busy_timeout", qint64(5000)},
         {"PRAGMA recursive_triggers", qint64(1)},
+        {"PRAGMA temp_store", qint64(2)},
     };
     for (const auto& p : pragmas) EXPECT_EQ(db->scalar(p.pragma), p.value) << p.pragma;
 

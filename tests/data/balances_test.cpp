@@ -81,40 +81,47 @@ QStringList schemaNames(AppDb& db) {
 
 // ---------------------------------------------------------------- periods
 
-// Whether the date is counted by the period's parts.
-bool covers(const balances::Period& p, const QString& date) {
-    return (date >= p.daysFrom && date <= p.daysTo) ||
-           (date.left(7) >= p.monthsFrom && date.left(7) <= p.monthsTo) ||
-           (date >= p.laterFrom && date <= p.laterTo);
+// How many times the period's parts count the date (days taken away
+// count -1).
+int counted(const balances::Period& p, const QString& date) {
+    return (date >= p.firstFrom && date <= p.firstTo ? int(p.firstSign) : 0) +
+           (date.left(7) >= p.monthsFrom && date.left(7) <= p.monthsTo ? 1 : 0) +
+           (date >= p.lastFrom && date <= p.lastTo ? int(p.lastSign) : 0);
 }
 
-// Every date of the table, odd shapes included, is counted exactly when it
-// lies in the period as texts compare, and no part overlaps another.
+// Every date of the table, odd shapes included, is counted once when it
+// lies in the period as texts compare, and not at all otherwise.
 TEST(BalancePeriods, CountEveryDateOfThePeriodOnce) {
-    const QStringList dates{"0000-00-00", "0000-01-01", "2024-01-00", "2024-01-01", "2024-01-31", "2024-01-99",
-                            "2024-02-00", "2024-02-15", "2024-12-31", "2024-13-45", "2025-01-01", "2025-01-15",
-                            "2025-02-28", "2025-03-01", "2099-99-99", "9999-99-99"};
-    const QStringList ends{"",           "0000-01-01", "2024-01-01", "2024-01-31", "2024-01-99", "2024-02-00",
-                           "2024-02-15", "2024-12-31", "2025-01-01", "2025-01-15", "2025-03-01", "2025-13",
-                           "2025-1",     "2025-01-0",  "2025-01-01x", "2025/01/01", "9999-99-99", "~"};
+    const QStringList dates{"0000-00-00", "0000-01-01", "2024-01-00", "2024-01-01", "2024-01-02", "2024-01-15",
+                            "2024-01-16", "2024-01-29", "2024-01-31", "2024-01-32", "2024-01-99", "2024-02-00",
+                            "2024-02-15", "2024-12-31", "2024-13-45", "2025-01-01", "2025-01-15", "2025-02-28",
+                            "2025-03-01", "2099-99-99", "9999-99-99"};
+    const QStringList ends{"",           "0000-01-01", "2024-01-01", "2024-01-02", "2024-01-15", "2024-01-16",
+                           "2024-01-29", "2024-01-31", "2024-01-99", "2024-02-00", "2024-02-15", "2024-12-31",
+                           "2025-01-01", "2025-01-15", "2025-03-01", "2025-13",    "2025-1",     "2025-01-0",
+                           "2025-01-01x", "2025/01/01", "9999-99-99", "~"};
     for (const QString& from : ends)
         for (const QString& to : ends) {
             const balances::Period p = balances::period(from, to);
-            EXPECT_FALSE(p.daysFrom <= p.daysTo && p.laterFrom <= p.laterTo && p.daysTo >= p.laterFrom);
             for (const QString& d : dates)
-                EXPECT_EQ(covers(p, d), d >= from && d <= to) << from.toStdString() << " .. " << to.toStdString()
-                                                              << " on " << d.toStdString();
+                EXPECT_EQ(counted(p, d), d >= from && d <= to ? 1 : 0)
+                    << from.toStdString() << " .. " << to.toStdString() << " on " << d.toStdString();
         }
     for (const QString& day : ends) {
         const balances::Period p = balances::before(day);
-        for (const QString& d : dates) EXPECT_EQ(covers(p, d), d < day) << "before " << day.toStdString();
+        for (const QString& d : dates) EXPECT_EQ(counted(p, d), d < day ? 1 : 0) << "before " << day.toStdString();
     }
-    // A year in whole months reads twelve month rows and no day.
-    const balances::Period year = balances::period("2025-01-00", "2025-12-99");
-    EXPECT_EQ(year.monthsFrom, "2025-01");
-    EXPECT_EQ(year.monthsTo, "2025-12");
-    EXPECT_GT(year.daysFrom, year.daysTo);
-    EXPECT_GT(year.laterFrom, year.laterTo);
+    // A year from the first to the last day reads twelve month rows and
+    // days that hold no real date (the 0th and the 31st of June).
+    const balances::Period year = balances::period("2025-07-01", "2026-06-30");
+    EXPECT_EQ(year.monthsFrom, "2025-07");
+    EXPECT_EQ(year.monthsTo, "2026-06");
+    EXPECT_EQ(year.firstFrom + " " + year.firstTo, "2025-07-00 2025-07-00");
+    EXPECT_EQ(year.lastFrom + " " + year.lastTo, "2026-06-31 2026-06-99");
+    // A few days inside a month are read as days.
+    const balances::Period days = balances::period("2025-01-06", "2025-01-08");
+    EXPECT_EQ(days.firstFrom + " " + days.firstTo, "2025-01-06 2025-01-08");
+    EXPECT_GT(days.monthsFrom, days.monthsTo);
 }
 
 // ---------------------------------------------------------------- row events
