@@ -10,11 +10,11 @@
 // LOOMDESK_BENCH_BILLS sets the bills per run (default 100,000) and
 // LOOMDESK_BENCH_DAYS the days of the generated unit (default 365).
 #include "data/app_db.h"
-#include "data/balances.h"
 #include "data/clock.h"
 #include "data/factory.h"
 #include "support/large_unit.h"
 #include "support/replay.h"
+#include "support/untriggered.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -164,11 +164,7 @@ void prepareWorld() {
 
 void engine(benchmark::State& state, bool syncFull, bool triggers) {
     auto db = AppDb::open(copyOfYear(QStringLiteral("engine.db")));
-    // Without them the balance tables stand still: the reads cost the same,
-    // the writes lose the triggers' work.
-    if (!triggers)
-        for (const balances::Object& o : balances::objects())
-            if (o.type == QLatin1String("trigger")) db->execScript(QStringLiteral("DROP TRIGGER ") + o.name);
+    if (!triggers) dropBalanceTriggers(*db);
     if (!syncFull) db->execScript(QStringLiteral("PRAGMA synchronous = OFF"));
     db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
     Factory f(*db);

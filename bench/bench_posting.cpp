@@ -6,10 +6,10 @@
 // triggers (what the triggers cost). Run once with synchronous = FULL, as
 // the store opens its file, and once with it off.
 #include "data/app_db.h"
-#include "data/balances.h"
 #include "data/clock.h"
 #include "data/factory.h"
 #include "support/replay.h"
+#include "support/untriggered.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -255,11 +255,7 @@ struct Engine {
 Engine openEngine(const QString& name, bool syncFull, bool triggers) {
     Engine e;
     e.db = AppDb::open(copyOfYear(name));
-    // Without them the balance tables stand still: the reads cost the same,
-    // the writes lose the triggers' work.
-    if (!triggers)
-        for (const balances::Object& o : balances::objects())
-            if (o.type == QLatin1String("trigger")) e.db->execScript(QStringLiteral("DROP TRIGGER ") + o.name);
+    if (!triggers) dropBalanceTriggers(*e.db);
     if (!syncFull) e.db->execScript(QStringLiteral("PRAGMA synchronous = OFF"));
     e.db->setUserId(e.db->scalar("SELECT id FROM users").toString());
     e.f = std::make_unique<Factory>(*e.db);

@@ -9,6 +9,7 @@
 #include "data/app_db.h"
 #include "data/factory.h"
 #include "data/reports.h"
+#include "support/best_times.h"
 #include "support/large_unit.h"
 
 #include <QCoreApplication>
@@ -139,23 +140,6 @@ const std::vector<Query>& queries() {
     return list;
 }
 
-// Keeps the real time (ms) per iteration of every benchmark for the
-// summary; with repetitions, the best one, as the machine is shared.
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.GetAdjustedRealTime();
-            const auto it = ms.find(name);
-            if (it == ms.end() || t < it->second) ms[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,7 +178,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(1);
 
-    Collecting reporter;
+    BestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-24s %10s %10s %8s  %s\n", "query", "large ms", "month ms", "ratio", "goal");

@@ -7,6 +7,7 @@
 // five-year unit within a little of the one-month unit.
 #include "data/app_db.h"
 #include "data/balances.h"
+#include "support/best_times.h"
 #include "support/large_unit.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,8 @@ Home homeFor(const QString& unitFile, bool beforeTables) {
     QFile::setPermissions(h.dir->filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!startToFirstFrame(h)) throw std::runtime_error("the host did not start");
-    QDirIterator it(h.dir->filePath("home"), {"VelmoraLoomdesk.db"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(h.dir->filePath("home"), {"VelmoraLoomdesk.db"}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
     if (!it.hasNext()) throw std::runtime_error("the host made no database");
     h.database = it.next();
     removeWithJournals(h.database);
@@ -124,21 +126,6 @@ void startBench(benchmark::State& state, const Home* h) {
     }
 }
 
-// The best time of each case, for the summary.
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.GetAdjustedRealTime();
-            if (!ms.count(name) || t < ms[name]) ms[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -170,7 +157,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->Iterations(10);
 
-    Collecting reporter;
+    BestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto m = reporter.ms.find("StartToFirstFrame/month");
     if (m != reporter.ms.end())

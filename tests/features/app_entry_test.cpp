@@ -72,6 +72,23 @@ protected:
         started = startApp(window.get(), folders, nullptr);
     }
     QString dbPath() const { return QDir(appData).filePath("VelmoraLoomdesk.db"); }
+    // A first start that leaves a database holding a unit, and a new window.
+    void makeUnitDatabase() {
+        start();
+        ASSERT_NE(started.app, nullptr) << started.error.toStdString();
+        started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
+        delete started.app;
+        started = {};
+        window = std::make_unique<QWidget>();
+    }
+    // The unit's database as a version before the balance tables left it,
+    // with more SQL run on it.
+    void dropBalanceTables(const QString& more = {}) {
+        QString sql = "PRAGMA foreign_keys = OFF; ";
+        for (const balances::Object& o : balances::objects())
+            sql += "DROP " + o.type.toUpper() + " " + o.name + "; ";
+        execSql(dbPath(), (sql + more).toUtf8().constData());
+    }
     QLabel* errorLabel() const { return window->findChild<QLabel*>("startupError"); }
 
     QTemporaryDir tmp;
@@ -191,13 +208,7 @@ namespace {
 // view has painted: on years of data the copy takes seconds and the window
 // must show first.
 TEST_F(EntryTest, FirstBackupWaitsForTheFirstFrame) {
-    start();
-    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
-    started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
-    delete started.app;
-    started = {};
-    window = std::make_unique<QWidget>();
-
+    makeUnitDatabase();
     start();
     ASSERT_NE(started.app, nullptr) << started.error.toStdString();
     const QDir backups(started.app->backupDir());
@@ -221,17 +232,8 @@ namespace {
 // A database made before the balance tables existed: the window shows
 // "Preparing..." at once, and the start-up goes on when they are built.
 TEST_F(EntryTest, ADatabaseWithoutBalanceTablesShowsPreparingFirst) {
-    start();
-    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
-    started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
-    delete started.app;
-    started = {};
-    window = std::make_unique<QWidget>();
-    QString drop;
-    for (const balances::Object& o : balances::objects())
-        drop += "DROP " + o.type.toUpper() + " " + o.name + "; ";
-    execSql(dbPath(), drop.toUtf8().constData());
-
+    makeUnitDatabase();
+    dropBalanceTables();
     start();
     EXPECT_TRUE(started.preparing);
     EXPECT_EQ(started.app, nullptr);
@@ -253,23 +255,15 @@ TEST_F(EntryTest, ADatabaseWithoutBalanceTablesShowsPreparingFirst) {
 
 // A build that fails shows the error page, as any failure to open does.
 TEST_F(EntryTest, AFailedBuildShowsTheErrorPage) {
-    start();
-    ASSERT_NE(started.app, nullptr);
-    started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
-    delete started.app;
-    started = {};
-    window = std::make_unique<QWidget>();
-    QString sql;
-    for (const balances::Object& o : balances::objects())
-        sql += "DROP " + o.type.toUpper() + " " + o.name + "; ";
+    makeUnitDatabase();
     // Two moves of one bucket whose values no integer can add up.
+    QString moves;
     for (const char* id : {"m1", "m2"})
-        sql += QString("INSERT INTO stock_moves (id, unit_id, doc_date, stock, location_id, material_id, qty, value, "
-                       "source, source_id, created_at, updated_at) SELECT '%1', unit_id, '2025-01-01', 'material', "
-                       "id, 'cloth', 1, 5000000000000000000, 'adjustments', 'a', 't', 't' FROM locations LIMIT 1; ")
-                   .arg(id);
-    execSql(dbPath(), ("PRAGMA foreign_keys = OFF; " + sql).toUtf8().constData());
-
+        moves += QString("INSERT INTO stock_moves (id, unit_id, doc_date, stock, location_id, material_id, qty, value, "
+                         "source, source_id, created_at, updated_at) SELECT '%1', unit_id, '2025-01-01', 'material', "
+                         "id, 'cloth', 1, 5000000000000000000, 'adjustments', 'a', 't', 't' FROM locations LIMIT 1; ")
+                     .arg(id);
+    dropBalanceTables(moves);
     start();
     ASSERT_TRUE(started.preparing);
     QDeadlineTimer deadline(20000);
