@@ -70,7 +70,8 @@ Row Reports::daybook(const QString& day) {
                           "AND doc_date = ? AND is_void = 0 GROUP BY kind"),
            {u, day}));
 
-    // The months before the day's month, then the days of that month before it.
+    // Month rows up to the day, with the days of its month around the day
+    // added or taken away.
     const QString cashAccount = QStringLiteral("1000");
     const qint64 cashOpening = _net(cashAccount, cashAccount, balances::before(day));
 
