@@ -67,3 +67,24 @@ void App::logout() {
     auth_.logout();
     emit changed();
 }
+
+void App::restore(const QString& path, RestoreDone done) {
+    QPointer<App> self(this);
+    auto safety = std::make_shared<std::optional<QString>>();
+    sync().paused(
+        [self, path, safety](SyncService::Done finished) {
+            if (!self) return;
+            self->backup().restore(path, [safety, finished](std::exception_ptr error, std::optional<QString> copy) {
+                *safety = std::move(copy);
+                finished(error);
+            });
+        },
+        [self, safety, done](std::exception_ptr error) {
+            if (!self) return;
+            if (!error) {
+                self->logout();
+                self->sync().trySync();
+            }
+            if (done) done(error, error ? std::nullopt : *safety);
+        });
+}

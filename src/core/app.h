@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +58,14 @@ public:
     void refresh();
     // Drops the counter's unfinished bill, signs out and announces it.
     void logout();
+    // Restores a backup over the open database: waits for a sync in flight
+    // and holds further syncs back while the backup service restores (which
+    // holds automatic backups back), then signs the user out and starts a
+    // sync on the restored data. `done` runs once with the error, or the
+    // safety copy's path (none when no copy was made). After an error the
+    // user stays signed in and no sync is started.
+    using RestoreDone = std::function<void(std::exception_ptr error, std::optional<QString> safetyCopy)>;
+    void restore(const QString& path, RestoreDone done);
 
     // The counter's unfinished bill as a bill snapshot, kept in memory only.
     const std::optional<QJsonObject>& posDraft() const { return posDraft_; }

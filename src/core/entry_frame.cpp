@@ -151,11 +151,13 @@ void EntryPage::save() {
 void EntryPage::leave() {
     if (!open_) return;
     QPointer<EntryPage> self(this);
-    confirmDialog(this, QStringLiteral("Leave without saving?"),
-                  QStringLiteral("This entry has not been saved."), QStringLiteral("Leave"),
-                  [self](bool leave) {
-                      if (leave && self && self->open_) self->finish(false);
-                  });
+    askToLeave([self](bool leave) {
+        if (leave && self && self->open_) self->finish(false);
+    });
+}
+
+QDialog* EntryPage::askToLeave(std::function<void(bool leave)> answered) {
+    return askLeave(this, QStringLiteral("This entry has not been saved."), std::move(answered));
 }
 
 void EntryPage::finish(bool saved) {

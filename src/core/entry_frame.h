@@ -1,4 +1,5 @@
 #pragma once
+#include "close_guard.h"
 #include "data/row.h"
 #include "form.h"
 
@@ -25,7 +26,7 @@ class Totals;
 //
 // The page does not remove itself: whoever opened it listens to closed()
 // and takes it off the screen.
-class EntryPage : public QWidget {
+class EntryPage : public QWidget, public UnsavedInput {
     Q_OBJECT
 public:
     EntryPage(const QString& title, std::function<void()> onSave,
@@ -44,6 +45,10 @@ public:
     // "Cancel", the back button and the back key: asks "Leave without
     // saving?" and closes as not saved only on "Leave".
     void leave();
+
+    // Closing the window asks the same question while the page is open.
+    bool hasUnsavedInput() const override { return open_; }
+    QDialog* askToLeave(std::function<void(bool leave)> answered) override;
 
 signals:
     void closed(bool saved);

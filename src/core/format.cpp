@@ -7,6 +7,7 @@
 
 #include <QTimeZone>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -176,6 +177,32 @@ qint64 intOf(const QString& text) {
     return ok ? v : 0;
 }
 
+qint64 percentOf(qint64 amount, const QString& percentText) {
+    bool negative = false, hasPoint = false;
+    QString whole, frac;
+    if (!splitNumber(percentText, negative, whole, frac, hasPoint) || amount == 0) return 0;
+    while (whole.startsWith(u'0')) whole.remove(0, 1);
+    while (frac.endsWith(u'0')) frac.chop(1);
+    if (whole.isEmpty() && frac.isEmpty()) return 0;
+    if (amount < 0) negative = !negative;
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    if (whole.size() > 9) return negative ? -largest : largest;
+    // Nine decimals are beyond what any input takes; further digits are
+    // dropped. The percent is then `scaled` units of 10^-decimals.
+    frac.truncate(9);
+    using Wide = __int128;
+    Wide scaled = 0;
+    for (QChar c : whole + frac) scaled = scaled * 10 + (c.unicode() - u'0');
+    Wide den = 100;
+    for (qsizetype i = 0; i < frac.size(); ++i) den *= 10;
+    // |amount| < 2^63 and scaled < 10^18: the product fits in 127 bits.
+    const Wide num = (amount < 0 ? -Wide(amount) : Wide(amount)) * scaled;
+    Wide q = num / den;
+    if (2 * (num % den) >= den) ++q;  // a half goes away from zero
+    if (q > largest) q = largest;
+    return negative ? -qint64(q) : qint64(q);
+}
+
 std::optional<QString> newPasswordCheck(const std::optional<QString>& text) {
     if (text.value_or(QString()).size() < 6) return QStringLiteral("At least 6 characters");
     return std::nullopt;
@@ -253,4 +280,9 @@ QString showStamp(const QVariant& value) {
     const QDateTime local = readDateTime(value);
     if (!local.isValid()) return QString();
     return showDate(isoDate(local)) + u' ' + showTime(local);
+}
+
+QString ago(const std::optional<QString>& stamp) {
+    if (!stamp) return QStringLiteral("Never");
+    return showStamp(*stamp);
 }

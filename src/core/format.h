@@ -58,6 +58,14 @@ qint64 intOf(const QString& text);
 // "At least 6 characters" below six characters (nothing trimmed), else none.
 std::optional<QString> newPasswordCheck(const std::optional<QString>& text);
 
+// The share of an amount that a typed percent gives: amount x percent / 100
+// in paisa, halves away from zero. The percent is taken from its digits
+// and the product formed in integers, so Rs 250 at 0.29 % is 73 paisa
+// (in double precision 0.29 lies just below itself and gave 72). 0 for a
+// text that is not a number (as numOf reads it); a percent of more than
+// nine whole digits gives the largest amount of its sign.
+qint64 percentOf(qint64 amount, const QString& percentText);
+
 // --- errors --------------------------------------------------------------
 
 // An AppError's sentence unchanged; anything else as
@@ -83,5 +91,7 @@ QString showTime(const QVariant& value);
 // The local date and time: showDate of the local date, a blank, showTime.
 // Empty for a value that is not a date-time.
 QString showStamp(const QVariant& value);
+// "Never" for no stamp, else showStamp of it.
+QString ago(const std::optional<QString>& stamp);
 // The value read as a date-time in local time; invalid when it is none.
 QDateTime readDateTime(const QVariant& value);

@@ -12,8 +12,14 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -149,6 +155,19 @@ void prepareLocation(const QString& path) {
     }
 }
 
+// Makes a rename inside the file's folder last through a power cut.
+void syncFolder(const QString& file) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFileInfo(file).absolutePath().toLocal8Bit().constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(file);
+#endif
+}
+
 sqlite3* openHandle(const QString& path, int flags) {
     sqlite3* h = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, flags, nullptr);
@@ -171,50 +190,58 @@ AppDb::~AppDb() { close(); }
 std::unique_ptr<AppDb> AppDb::open(const QString& path, Balances when) {
     prepareLocation(path);
     std::unique_ptr<AppDb> db(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
+    db->initialise(when);
+    return db;
+}
+
+void AppDb::initialise(Balances when) {
     // The version is read before anything writes to the file, so a newer
     // database is left exactly as it was.
-    const int version = db->userVersion();
+    const int version = userVersion();
     if (version > 1) {
-        db->close();
+        close();
         throw AppError("This database was made by a newer version. Please update the app.");
     }
     if (version < 0) {
-        db->close();
+        close();
         throw std::runtime_error(text("Unknown database version " + QString::number(version) + "."));
     }
-    db->execScript(QStringLiteral("PRAGMA foreign_keys = ON"));
-    db->execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
-    db->execScript(QStringLiteral("PRAGMA synchronous = FULL"));
-    db->execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
+    execScript(QStringLiteral("PRAGMA foreign_keys = ON"));
+    execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+    execScript(QStringLiteral("PRAGMA synchronous = FULL"));
+    execScript(QStringLiteral("PRAGMA busy_timeout = 5000"));
     // Statements and reports sum long runs of journal lines and stock moves
     // through indexes that do not hold the amounts: a 64 MB page cache keeps
     // those table pages in memory instead of the 2 MB default.
-    db->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    execScript(QStringLiteral("PRAGMA cache_size = -65536"));
     // With it off, INSERT OR REPLACE removes a row without firing its delete
     // triggers: the delete guards would not refuse it and the balance
     // tables would count the row twice.
-    db->execScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
+    execScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
     // A write whose triggers may fail after it changed rows keeps a
     // statement journal: a copy of every page it touches. Past 64 KB SQLite
     // moves that journal into a temporary file, and the balance and outbox
     // triggers take most postings past it: a file made, written page by
     // page and dropped in every transaction. In memory it is a few pages.
-    db->execScript(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    execScript(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (version == 0) {
-        AppDb& d = *db;
-        d.tx([&] {
-            for (const QString& statement : sqliteDdl()) d.execScript(statement);
-            for (const QString& statement : balances::ddl()) d.execScript(statement);
-            d.execScript(QStringLiteral("PRAGMA user_version = 1;"));
+        tx([&] {
+            for (const QString& statement : sqliteDdl()) execScript(statement);
+            for (const QString& statement : balances::ddl()) execScript(statement);
+            execScript(QStringLiteral("PRAGMA user_version = 1;"));
         });
     } else if (when == Balances::build) {
-        db->ensureBalances();
+        ensureBalances();
     }
-    return db;
 }
 
 std::unique_ptr<AppDb> AppDb::openReadOnly(const QString& path) {
     return std::unique_ptr<AppDb>(new AppDb(openHandle(path, SQLITE_OPEN_READONLY), path));
+}
+
+std::unique_ptr<AppDb> AppDb::openCopy(const QString& path) {
+    prepareLocation(path);
+    return std::unique_ptr<AppDb>(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
 }
 
 // --- statements
@@ -316,6 +343,7 @@ void AppDb::bind(sqlite3_stmt* st, const Args& args) {
 
 Rows AppDb::query(const QString& sql, const Args& args) {
     sqlite3_stmt* st = prepare(sql);
+    checkInTx();
     StatementUse use{st};
     bind(st, args);
     Rows rows;
@@ -392,6 +420,7 @@ qint64 AppDb::intOf(const QString& sql, const Args& args) {
 
 int AppDb::exec(const QString& sql, const Args& args) {
     sqlite3_stmt* st = prepare(sql);
+    checkInTx();
     StatementUse use{st};
     bind(st, args);
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
@@ -406,6 +435,7 @@ int AppDb::exec(const QString& sql, const Args& args) {
 
 void AppDb::execScript(const QString& sql) {
     if (!db_) throw std::logic_error("The database is closed.");
+    checkInTx();
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
@@ -432,6 +462,24 @@ void AppDb::rollbackTx() {
     // The error that brought us here is the one that matters; a failing
     // ROLLBACK must not replace it.
     if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void AppDb::failTx() {
+    rollbackTx();
+    try {
+        throw;
+    } catch (const DbError& e) {
+        // Nothing of the transaction stays when the disk is full, so the
+        // user can free space and do the same again.
+        if (e.code() == SQLITE_FULL)
+            throw AppError(QStringLiteral("The disk is full, so this was not saved. Free some space and try again."));
+        throw;
+    }
+}
+
+void AppDb::checkInTx() const {
+    if (txDepth_ > 0 && sqlite3_get_autocommit(db_))
+        throw std::logic_error("The transaction was rolled back by the database; nothing more can be written in it.");
 }
 
 // --- rows of the synced tables
@@ -595,6 +643,46 @@ void AppDb::restoreFrom(const QString& sourcePath) {
     // A backup made before the balance tables existed, or one whose tables
     // differ from this program's, gets them before anything reads.
     ensureBalances();
+}
+
+void AppDb::replaceWith(const QString& staged, const QString& oldKeptAs) {
+    if (!db_) throw std::logic_error("The database is closed.");
+    if (txDepth_ > 0 || !isAutocommit())
+        throw std::logic_error("A database cannot be replaced inside a transaction.");
+    if (!QFileInfo(staged).isFile())
+        throw DbError(SQLITE_CANTOPEN, QStringLiteral("No database to put in place (") +
+                                           QDir::toNativeSeparators(staged) + ')');
+    finalizeAll();
+    // The last connection to close checkpoints the write-ahead log and
+    // deletes it; a log left beside the file would be read into the new one.
+    if (sqlite3_close(db_) != SQLITE_OK) throwDb(db_, sqlite3_errcode(db_));
+    db_ = nullptr;
+    std::optional<DbError> failed;
+    if (QFileInfo::exists(path_ + QStringLiteral("-wal"))) {
+        failed.emplace(SQLITE_BUSY, QStringLiteral("The database is still in use by another program."));
+    } else {
+        std::error_code ec;
+        if (!oldKeptAs.isEmpty()) {
+            QFile::remove(oldKeptAs);
+            // Without links the rename frees the old file's space itself.
+            std::filesystem::create_hard_link(std::filesystem::path(path_.toStdU16String()),
+                                              std::filesystem::path(oldKeptAs.toStdU16String()), ec);
+            ec.clear();
+        }
+        std::filesystem::rename(std::filesystem::path(staged.toStdU16String()),
+                                std::filesystem::path(path_.toStdU16String()), ec);
+        if (ec)
+            failed.emplace(SQLITE_CANTOPEN, QStringLiteral("The restored file could not be put in place (") +
+                                                QString::fromStdString(ec.message()) + ')');
+        else
+            syncFolder(path_);
+    }
+    db_ = openHandle(path_, SQLITE_OPEN_READWRITE);
+    if (!failed) ++generation_;
+    // A restore builds the balance tables in the staged file; a file put in
+    // place without them gets them here, before anything reads it.
+    initialise(Balances::build);
+    if (failed) throw *failed;
 }
 
 void AppDb::finalizeAll() {

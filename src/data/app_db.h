@@ -27,6 +27,10 @@ public:
     // A second connection that only reads (to inspect a backup file).
     // No pragmas are changed and no schema is created.
     static std::unique_ptr<AppDb> openReadOnly(const QString& path);
+    // A read-write connection that changes no pragma and creates no schema
+    // (an empty file when none is there): for the copies the backup service
+    // builds on its worker thread.
+    static std::unique_ptr<AppDb> openCopy(const QString& path);
     ~AppDb();
     AppDb(const AppDb&) = delete;
     AppDb& operator=(const AppDb&) = delete;
@@ -43,6 +47,8 @@ public:
     void execScript(const QString& sql);
 
     // --- transactions: BEGIN IMMEDIATE at depth 0, nested calls join.
+    // A body or a COMMIT that fails rolls the whole transaction back and
+    // passes the error on; a full disk passes on as its sentence.
     template <class F>
     auto tx(F&& fn) -> decltype(fn()) {
         if (txDepth_ > 0) return fn();
@@ -57,8 +63,7 @@ public:
                 return result;
             }
         } catch (...) {
-            rollbackTx();
-            throw;
+            failTx();
         }
     }
     int txDepth() const { return txDepth_; }
@@ -115,14 +120,36 @@ public:
     // connection with the online backup interface, then gives it the
     // balance tables if it lacks them, before anything reads it.
     void restoreFrom(const QString& sourcePath);
+    // Puts the complete database file `staged` (beside this one, on the same
+    // file system) in the place of this connection's file in one step: the
+    // connection is closed, the file renamed over the open one and opened
+    // again as open() does. A process stopped at any moment leaves either
+    // the old file or the staged one under the name. When the rename cannot
+    // be made the old file is opened again and the error passes on.
+    // Given oldKeptAs, the old file stays under that name (a second link to
+    // it, where the file system has them), so that the rename does not wait
+    // for a large file's space to be freed; the caller deletes it.
+    void replaceWith(const QString& staged, const QString& oldKeptAs = QString());
+    // Counts the files replaceWith put in place, so that work begun on the
+    // data before can tell that the data is no longer the same.
+    quint64 generation() const { return generation_; }
     // Finalises cached statements and closes the connection.
     void close();
 
 private:
     AppDb(sqlite3* db, QString path);
+    // The pragmas of open(); refuses a newer schema, creates a new one, and
+    // gives an older file its balance tables when told to.
+    void initialise(Balances when);
     void beginTx();
     void commitTx();
     void rollbackTx();
+    // Rolls back and throws the error being handled again.
+    [[noreturn]] void failTx();
+    // Refuses a statement inside a transaction that SQLite has already
+    // rolled back on its own (after a full disk, say): run outside it, the
+    // statement would commit by itself.
+    void checkInTx() const;
     sqlite3_stmt* prepare(const QString& sql);
     void bind(sqlite3_stmt* st, const Args& args);
     void checkUnique(const QString& table, const QString& id);
@@ -132,6 +159,7 @@ private:
     QString path_;
     int txDepth_ = 0;
     std::optional<QString> userId_;
+    quint64 generation_ = 0;
     QHash<QString, sqlite3_stmt*> cache_;
 };
 

@@ -1,12 +1,16 @@
 #include "backup.h"
 
 #include "clock.h"
+#include "schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPair>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -90,12 +94,122 @@ qint64 counterOf(const std::optional<QString>& value) {
     return ok ? n : 0;
 }
 
+// The tables that SQLite's files of our schema hold besides the synced ones,
+// with their columns.
+const QList<QPair<QString, QStringList>>& localTables() {
+    static const QList<QPair<QString, QStringList>> local{
+        {QStringLiteral("local_settings"), {QStringLiteral("key"), QStringLiteral("value")}},
+        {QStringLiteral("held_bills"),
+         {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("data"), QStringLiteral("created_at")}},
+        {QStringLiteral("sync_outbox"),
+         {QStringLiteral("seq"), QStringLiteral("table_name"), QStringLiteral("row_id"), QStringLiteral("rev")}},
+    };
+    return local;
+}
+
+// True when the file has every table of the schema with every column of it.
+// A copy without some tables would be restored and then fail at the first
+// screen that reads them.
+bool holdsTheSchema(AppDb& b) {
+    const auto has = [&](const QString& table, const QStringList& columns) {
+        QSet<QString> present;
+        for (const Row& r : b.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+            present.insert(r.text(QStringLiteral("name")));
+        for (const QString& c : columns)
+            if (!present.contains(c)) return false;
+        return true;
+    };
+    for (const Tbl& t : tables())
+        if (!has(t.name, t.allColNames())) return false;
+    for (const auto& [name, columns] : localTables())
+        if (!has(name, columns)) return false;
+    return true;
+}
+
+// Opens a backup file read-only and checks it: sound pages, a schema
+// version, every table of the schema and a unit. Any thread may call it.
+std::unique_ptr<AppDb> openChecked(const QString& path) {
+    try {
+        std::unique_ptr<AppDb> b = AppDb::openReadOnly(path);
+        const bool sound = b->scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok") &&
+                           b->userVersion() > 0 && holdsTheSchema(*b) &&
+                           b->first(QStringLiteral("SELECT 1 FROM local_settings WHERE key = 'unit_id'"));
+        if (!sound) throw AppError(kNotABackup);
+        return b;
+    } catch (const DbError&) {
+        throw AppError(kNotABackup);
+    }
+}
+
+// This PC's unit and code, which a backup must share on a PC with a unit.
+struct Identity {
+    QString unitId;
+    QString deviceCode;
+};
+
+std::optional<Identity> identityOf(AppDb& db) {
+    if (!db.isReady()) return std::nullopt;
+    return Identity{db.unitId(), db.setting(QStringLiteral("device_code")).value_or(QString())};
+}
+
+// What a checked backup holds, refusing a newer one and, given this PC's
+// identity, one of another unit or PC.
+BackupInfo describe(AppDb& b, const std::optional<Identity>& own) {
+    try {
+        if (b.userVersion() > 1) throw AppError(kNewerBackup);
+        const QString unitId = b.setting(QStringLiteral("unit_id")).value_or(QString());
+        BackupInfo info;
+        info.pc = b.setting(QStringLiteral("device_code")).value_or(QString());
+        if (own) {
+            if (unitId != own->unitId) throw AppError(QStringLiteral("This backup belongs to another unit."));
+            if (info.pc != own->deviceCode)
+                throw AppError("This backup belongs to PC " + info.pc + ", but this is PC " + own->deviceCode +
+                               ". Both PCs would then make the same bill numbers.");
+        }
+        info.unit = b.scalar(QStringLiteral("SELECT name FROM units LIMIT 1")).toString();
+        const QVariant last = b.scalar(QStringLiteral("SELECT MAX(created_at) FROM journal_lines"));
+        if (!last.isNull()) info.lastEntry = last.toString();
+        return info;
+    } catch (const DbError&) {
+        throw AppError(kNotABackup);
+    }
+}
+
+// One checked copy of the database open on `source` at path: written as
+// path.tmp, checked, then moved over path. The .tmp never stays behind.
+void writeCopy(AppDb& source, const QString& path) {
+    const QString tmp = path + QStringLiteral(".tmp");
+    removeFile(tmp);
+    try {
+        // VACUUM INTO takes an empty file; made here, it is the owner's only.
+        QFile made(tmp);
+        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw FileError("Could not create " + native(tmp) + " (" + made.errorString() + ").");
+        made.close();
+        source.exec(QStringLiteral("VACUUM INTO ?"), {tmp});
+        openChecked(tmp).reset();
+        replaceFile(tmp, path);
+    } catch (const DbError& e) {
+        QFile::remove(tmp);
+        throw AppError("The backup could not be written (" + QString::fromUtf8(e.what()) + ").");
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+}
+
+void removeStaging(const QString& staging) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(staging + QLatin1String(suffix));
+}
+
 }  // namespace
 
 Backup::Backup(AppDb& db, QString defaultFolder, QObject* parent)
     : QObject(parent), db_(db), defaultFolder_(std::move(defaultFolder)) {}
 
-Backup::~Backup() = default;
+Backup::~Backup() {
+    if (worker_.joinable()) worker_.join();
+}
 
 QString Backup::autoName(const QDate& day) {
     return QStringLiteral("Velmora_auto_") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db");
@@ -114,6 +228,10 @@ QString Backup::safetyName(const QString& timestamp) {
     return QStringLiteral("Velmora_before_restore_") + digits.left(14) + QStringLiteral(".db");
 }
 
+QString Backup::stagingPath(const QString& dbPath) { return dbPath + QStringLiteral(".restoring"); }
+
+QString Backup::replacedPath(const QString& dbPath) { return dbPath + QStringLiteral(".replaced"); }
+
 QString Backup::folder() {
     const auto chosen = db_.setting(QStringLiteral("backup_folder"));
     return chosen ? *chosen : defaultFolder_;
@@ -122,6 +240,12 @@ QString Backup::folder() {
 std::optional<QString> Backup::lastBackup() { return db_.setting(QStringLiteral("last_backup")); }
 
 void Backup::start() {
+    // A restore stopped before its file was put in place leaves it behind,
+    // one stopped after it the old file.
+    if (!restoring_) {
+        removeStaging(stagingPath(db_.path()));
+        QFile::remove(replacedPath(db_.path()));
+    }
     if (!timer_) {
         timer_ = new QTimer(this);
         timer_->setInterval(kIntervalSeconds * 1000);
@@ -133,38 +257,8 @@ void Backup::start() {
 
 // --- one copy
 
-std::unique_ptr<AppDb> Backup::openChecked(const QString& path) {
-    try {
-        std::unique_ptr<AppDb> b = AppDb::openReadOnly(path);
-        const bool sound = b->scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok") &&
-                           b->userVersion() > 0 &&
-                           b->first(QStringLiteral("SELECT 1 FROM local_settings WHERE key = 'unit_id'"));
-        if (!sound) throw AppError(kNotABackup);
-        return b;
-    } catch (const DbError&) {
-        throw AppError(kNotABackup);
-    }
-}
-
 void Backup::write(const QString& path) {
-    const QString tmp = path + QStringLiteral(".tmp");
-    removeFile(tmp);
-    try {
-        // VACUUM INTO takes an empty file; made here, it is the owner's only.
-        QFile made(tmp);
-        if (!made.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw FileError("Could not create " + native(tmp) + " (" + made.errorString() + ").");
-        made.close();
-        db_.exec(QStringLiteral("VACUUM INTO ?"), {tmp});
-        openChecked(tmp).reset();
-        replaceFile(tmp, path);
-    } catch (const DbError& e) {
-        QFile::remove(tmp);
-        throw AppError("The backup could not be written (" + QString::fromUtf8(e.what()) + ").");
-    } catch (...) {
-        QFile::remove(tmp);
-        throw;
-    }
+    writeCopy(db_, path);
     db_.setSetting(QStringLiteral("last_backup"), nowTs());
 }
 
@@ -189,6 +283,8 @@ void Backup::prune(const QString& dir, const QString& keep) {
 void Backup::autoBackup() {
     QString dir = defaultFolder_;
     try {
+        // The data is being replaced; the next hour copies the new data.
+        if (restoring_) return;
         if (!db_.isReady()) return;
         dir = folder();
         makeFolders(dir);
@@ -234,68 +330,153 @@ void Backup::setFolder(const QString& folderPath) {
 
 BackupInfo Backup::inspect(const QString& path) {
     std::unique_ptr<AppDb> b = openChecked(path);
+    return describe(*b, identityOf(db_));
+}
+
+// --- restore
+
+// What the worker thread of one restore is given and gives back. It uses
+// connections of its own only: the open database's connection stays with
+// the event loop.
+struct Backup::RestoreJob {
+    QString path;     // the backup file
+    QString live;     // the open database file
+    QString staging;  // the file that takes its place
+    std::optional<Identity> own;
+    std::optional<QString> safety;  // where the safety copy goes, on a PC with a unit
+    Rows counters;                  // this PC's seq_ settings
+    QList<QPair<QString, std::optional<QString>>> kept;  // settings that stay, on a PC with a unit
+    RestoreDone done;
+
+    std::exception_ptr error;
+    bool safetyWritten = false;
+
+    void run();
+    void stage(AppDb& source);
+};
+
+void Backup::RestoreJob::run() {
     try {
-        if (b->userVersion() > 1) throw AppError(kNewerBackup);
-        const QString unitId = b->setting(QStringLiteral("unit_id")).value_or(QString());
-        BackupInfo info;
-        info.pc = b->setting(QStringLiteral("device_code")).value_or(QString());
-        if (db_.isReady()) {
-            if (unitId != db_.unitId()) throw AppError(QStringLiteral("This backup belongs to another unit."));
-            const QString own = db_.setting(QStringLiteral("device_code")).value_or(QString());
-            if (info.pc != own)
-                throw AppError("This backup belongs to PC " + info.pc + ", but this is PC " + own +
-                               ". Both PCs would then make the same bill numbers.");
+        std::unique_ptr<AppDb> b = openChecked(path);
+        describe(*b, own);
+        if (safety) {
+            makeFolders(QFileInfo(*safety).absolutePath());
+            std::unique_ptr<AppDb> present = AppDb::openReadOnly(live);
+            // The page cache of the store's own connection: VACUUM INTO
+            // builds every index anew and reads the tables many times.
+            present->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+            writeCopy(*present, *safety);
+            safetyWritten = true;
         }
-        info.unit = b->scalar(QStringLiteral("SELECT name FROM units LIMIT 1")).toString();
-        const QVariant last = b->scalar(QStringLiteral("SELECT MAX(created_at) FROM journal_lines"));
-        if (!last.isNull()) info.lastEntry = last.toString();
-        return info;
-    } catch (const DbError&) {
-        // A database without the unit's tables is no backup of ours.
-        throw AppError(kNotABackup);
+        stage(*b);
+        // The open connection's log is copied into its file now, so that
+        // closing it before the swap has little left to do.
+        std::unique_ptr<AppDb> present = AppDb::openCopy(live);
+        sqlite3_wal_checkpoint_v2(present->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } catch (...) {
+        error = std::current_exception();
+        removeStaging(staging);
     }
 }
 
-std::optional<QString> Backup::restore(const QString& path) {
-    const bool hadUnit = db_.isReady();
-    if (hadUnit) db_.require(QStringLiteral("SYSTEM"), QStringLiteral("edit"));
-    inspect(path);
-
-    const Rows counters = db_.query(
-        QStringLiteral("SELECT key, value FROM local_settings WHERE key LIKE 'seq\\_%' ESCAPE '\\' ORDER BY key"));
-    const QStringList keptKeys{QStringLiteral("backup_folder"), QStringLiteral("server_url"),
-                               QStringLiteral("server_token")};
-    QList<std::optional<QString>> kept;
-    for (const QString& key : keptKeys) kept << db_.setting(key);
-
-    std::optional<QString> safety;
-    if (hadUnit) {
-        const QString dir = folder();
-        makeFolders(dir);
-        safety = QDir(dir).filePath(safetyName(nowTs()));
-        write(*safety);
+// Copies every page of the backup into the staging file, then, in one
+// transaction there, keeps this PC's higher counters and its own settings.
+void Backup::RestoreJob::stage(AppDb& source) {
+    removeStaging(staging);
+    std::unique_ptr<AppDb> s = AppDb::openCopy(staging);
+    sqlite3_backup* copy = sqlite3_backup_init(s->handle(), "main", source.handle(), "main");
+    if (!copy) throw DbError(sqlite3_errcode(s->handle()), QString::fromUtf8(sqlite3_errmsg(s->handle())));
+    const int rc = sqlite3_backup_step(copy, -1);
+    const int finish = sqlite3_backup_finish(copy);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+        const int code = rc != SQLITE_DONE ? rc : finish;
+        throw DbError(code, QString::fromUtf8(sqlite3_errstr(code)));
     }
-
-    // Checked again: the file is read once more for the copy itself.
-    openChecked(path).reset();
-    db_.restoreFrom(path);
-    db_.setUserId(std::nullopt);
-
-    db_.tx([&] {
+    s->tx([&] {
         for (const Row& c : counters) {
             const QString key = c.text(QStringLiteral("key"));
-            if (counterOf(db_.setting(key)) < counterOf(c.text(QStringLiteral("value"))))
-                db_.setSetting(key, c.text(QStringLiteral("value")));
+            if (counterOf(s->setting(key)) < counterOf(c.text(QStringLiteral("value"))))
+                s->setSetting(key, c.text(QStringLiteral("value")));
         }
-        if (hadUnit) {
-            for (qsizetype i = 0; i < keptKeys.size(); ++i) {
-                if (kept[i])
-                    db_.setSetting(keptKeys[i], *kept[i]);
-                else
-                    db_.removeSetting(keptKeys[i]);
-            }
+        for (const auto& [key, value] : kept) {
+            if (value)
+                s->setSetting(key, *value);
+            else
+                s->removeSetting(key);
         }
     });
-    emit changed();
-    return safety;
+    // A backup made before the balance tables existed gets them here, on
+    // this thread, so that the file is ready to read once it is in place.
+    // The store's page cache: the build reads the whole history.
+    s->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    s->ensureBalances();
+    // In write-ahead mode already, so opening it in place changes nothing.
+    s->execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
+    s->close();
+    if (QFileInfo::exists(staging + QStringLiteral("-wal")))
+        throw DbError(SQLITE_BUSY, QStringLiteral("The restored copy is still in use."));
+}
+
+void Backup::restore(const QString& path, RestoreDone done) {
+    auto job = std::make_shared<RestoreJob>();
+    try {
+        if (restoring_) throw AppError(QStringLiteral("A backup is being restored already. Please wait."));
+        const bool hadUnit = db_.isReady();
+        if (hadUnit) db_.require(QStringLiteral("SYSTEM"), QStringLiteral("edit"));
+        job->path = path;
+        job->live = db_.path();
+        job->staging = stagingPath(job->live);
+        job->own = identityOf(db_);
+        job->counters = db_.query(
+            QStringLiteral("SELECT key, value FROM local_settings WHERE key LIKE 'seq\\_%' ESCAPE '\\' ORDER BY key"));
+        if (hadUnit) {
+            for (const QString& key : {QStringLiteral("backup_folder"), QStringLiteral("server_url"),
+                                       QStringLiteral("server_token")})
+                job->kept.append({key, db_.setting(key)});
+            job->safety = QDir(folder()).filePath(safetyName(nowTs()));
+        }
+    } catch (...) {
+        if (done) done(std::current_exception(), std::nullopt);
+        return;
+    }
+    job->done = std::move(done);
+    restoring_ = true;
+    onWorker([this, job] {
+        job->run();
+        QMetaObject::invokeMethod(this, [this, job] { restoreEnded(job); }, Qt::QueuedConnection);
+    });
+}
+
+void Backup::onWorker(std::function<void()> work) {
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread(std::move(work));
+}
+
+void Backup::restoreEnded(const std::shared_ptr<RestoreJob>& job) {
+    if (worker_.joinable()) worker_.join();
+    std::exception_ptr error = job->error;
+    if (!error) {
+        const QString replaced = replacedPath(job->live);
+        try {
+            db_.replaceWith(job->staging, replaced);
+            db_.setUserId(std::nullopt);
+        } catch (...) {
+            error = std::current_exception();
+            removeStaging(job->staging);
+        }
+        // Freeing a large file's space takes a while.
+        onWorker([replaced] { QFile::remove(replaced); });
+    }
+    restoring_ = false;
+    std::optional<QString> safety;
+    if (job->safetyWritten) safety = job->safety;
+    if (error && job->safetyWritten) {
+        // The copy of the present data was written; the restore was not.
+        try {
+            db_.setSetting(QStringLiteral("last_backup"), nowTs());
+        } catch (...) {
+        }
+    }
+    if (!error || job->safetyWritten) emit changed();
+    if (job->done) job->done(error, error ? std::nullopt : safety);
 }

@@ -4,8 +4,11 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 class QTimer;
 
@@ -22,7 +25,8 @@ struct BackupInfo {
 // is written beside its final name as <name>.tmp, checked, and only then
 // moved over the final name, so a failed copy never touches an older file.
 // changed() tells the listeners (title bar badge, backup screen) that
-// error() or lastBackup() may have moved.
+// error() or lastBackup() may have moved, or that a restore replaced the
+// data.
 class Backup : public QObject {
     Q_OBJECT
 public:
@@ -46,11 +50,18 @@ public:
     // Checks a backup file and describes it; refuses a newer version, and on
     // a PC with a unit a backup of another unit or PC.
     BackupInfo inspect(const QString& path);
-    // Replaces the open database with the backup. On a PC with a unit it
-    // needs SYSTEM edit, writes a safety copy first and returns its path;
-    // this PC's counters never go back, and its backup folder and server
-    // connection stay. Signs the user out on the connection.
-    std::optional<QString> restore(const QString& path);
+    // Replaces the open database with the backup without holding the event
+    // loop: the file's checks, the safety copy (on a PC with a unit, which
+    // needs SYSTEM edit) and the copy of the pages run on a worker thread,
+    // into a file beside the database that already holds this PC's higher
+    // counters and, on a PC with a unit, its backup folder and server
+    // connection. That file then takes the database's place in one step,
+    // and the user is signed out on the connection. `done` runs once on the
+    // event loop with the error, or with the safety copy's path (none when
+    // no copy was made). Automatic backups wait while a restore runs.
+    using RestoreDone = std::function<void(std::exception_ptr error, std::optional<QString> safetyCopy)>;
+    void restore(const QString& path, RestoreDone done);
+    bool restoring() const { return restoring_; }
 
     // The backup_folder setting, else the default folder.
     QString folder();
@@ -66,17 +77,27 @@ public:
     static bool isAutoName(const QString& fileName);
     // "Velmora_before_restore_" + the 14 digits of the time stamp + ".db".
     static QString safetyName(const QString& timestamp);
+    // The file beside the database that a restore fills before it puts it
+    // in the database's place.
+    static QString stagingPath(const QString& dbPath);
+    // Where the replaced file stays until the worker thread has deleted it.
+    static QString replacedPath(const QString& dbPath);
 
 signals:
     void changed();
 
 private:
-    std::unique_ptr<AppDb> openChecked(const QString& path);
+    struct RestoreJob;
     void write(const QString& path);
     void prune(const QString& dir, const QString& keep);
+    void restoreEnded(const std::shared_ptr<RestoreJob>& job);
+    // Runs work on the worker thread once the last work there has ended.
+    void onWorker(std::function<void()> work);
 
     AppDb& db_;
     QString defaultFolder_;
     QTimer* timer_ = nullptr;
     std::optional<QString> error_;
+    bool restoring_ = false;
+    std::thread worker_;
 };

@@ -2,9 +2,11 @@
 #include "factory.h"
 #include "numbers.h"
 #include "schema.h"
+#include "validation.h"
 
 #include <QHash>
 #include <QSet>
+#include <cmath>
 
 namespace {
 
@@ -33,6 +35,127 @@ bool isBlankName(const QVariant& v) {
     return v.typeId() != QMetaType::QString || v.toString().trimmed().isEmpty();
 }
 
+// The label a master form shows for the column, for the sentences below.
+QString labelOf(const QString& table, const QString& column) {
+    static const QHash<QString, QString> labels{
+        {"items.name", "Item Name"},
+        {"items.category_id", "Category"},
+        {"items.segment", "For"},
+        {"items.cutting_rate", "Cutting Rate / pc (Rs)"},
+        {"items.stitching_rate", "Stitching Rate / pc (Rs)"},
+        {"items.wholesale_price", "Wholesale Price (Rs)"},
+        {"items.retail_price", "Retail / POS Price (Rs)"},
+        {"materials.name", "Material Name"},
+        {"materials.uom", "Unit"},
+        {"materials.min_qty", "Low Stock Alert Qty"},
+        {"materials.has_color", "Color wise stock"},
+        {"sizes.sort_order", "Sort Order"},
+        {"customers.credit_limit", "Credit Limit (Rs)"},
+        {"staff.kind", "Type"},
+        {"staff.work", "Work"},
+        {"staff.pay_cycle", "Paid"},
+        {"staff.monthly_salary", "Monthly Salary (Rs)"},
+        {"staff.earns_wages", "Earns wages"},
+        {"staff.cnic", "CNIC"},
+        {"locations.kind", "Type"},
+    };
+    static const QHash<QString, QString> common{
+        {"name", "Name"}, {"phone", "Phone"}, {"address", "Address"}, {"is_active", "Active"}};
+    const auto it = labels.constFind(table + '.' + column);
+    if (it != labels.cend()) return *it;
+    return common.value(column, column);
+}
+
+bool isInteger(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The whole number a value holds, when it is one no larger than the amount ceiling:
+// an integer type, or a double without a fraction (as a row read back may
+// hold); never a text.
+std::optional<qint64> wholeOf(const QVariant& v) {
+    if (v.typeId() == QMetaType::ULongLong) {
+        if (v.toULongLong() > quint64(limits::kMaxAmount)) return std::nullopt;
+        return qint64(v.toULongLong());
+    }
+    if (isInteger(v)) return v.toLongLong();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > double(limits::kMaxAmount))
+            return std::nullopt;
+        return qint64(d);
+    }
+    return std::nullopt;
+}
+
+// Each value against its column as the catalogue describes it, so that no
+// value reaches a CHECK, NOT NULL or foreign key of the table: the kind of
+// value, the ceilings, the column's own check and the row it refers to.
+// A new row must also carry every column that has neither a value nor a
+// default. `name` has its own rule, checked before.
+void checkValues(AppDb& db, const Tbl& t, const Row& values, bool isNew) {
+    for (const Col& c : t.cols) {
+        const bool given = values.contains(c.name);
+        if (c.name == QLatin1String("name")) continue;
+        const QString label = labelOf(t.name, c.name);
+        const QVariant v = values.value(c.name);
+        if (!given || v.isNull()) {
+            if (!c.nullable && (given || (isNew && !c.def))) throw AppError(label + " is required.");
+            continue;
+        }
+        const bool money = c.type == T::integer && c.check == c.name + " >= 0";
+        const bool flag = c.type == T::integer && c.check == c.name + " IN (0,1)";
+        switch (c.type) {
+        case T::integer: {
+            const auto n = wholeOf(v);
+            if (money) {
+                if (!n || *n < 0 || *n > limits::kMaxAmount)
+                    throw AppError(label + " must be an amount from 0 to 1,000,000,000.");
+            } else if (flag) {
+                if (!n || (*n != 0 && *n != 1)) throw AppError(label + " must be on or off.");
+            } else if (!n || *n < -limits::kMaxQty || *n > limits::kMaxQty) {
+                throw AppError(label + " must be a whole number up to 1,000,000,000.");
+            }
+            break;
+        }
+        case T::qty: {
+            const bool number = isInteger(v) || v.typeId() == QMetaType::ULongLong ||
+                                v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+            const double q = v.toDouble();
+            if (!number || !(q >= 0) || !limits::isQty(q))
+                throw AppError(label + " must be a quantity from 0 to 1,000,000,000.");
+            break;
+        }
+        case T::text:
+        case T::date:
+        case T::ts:
+            if (v.typeId() != QMetaType::QString) throw AppError(label + " must be text.");
+            if (c.type == T::date) limits::checkDate(v.toString());
+            break;
+        }
+        // The column's own check (one of a list of words, and the like),
+        // run on the value alone; a check that cannot decide passes, as in
+        // the table.
+        if (c.check && !money && !flag &&
+            db.intOf("SELECT NOT (" + *c.check + ") FROM (SELECT ? AS " + c.name + ")", {v}) == 1)
+            throw AppError(label + " is not valid.");
+        if (c.references && !db.first("SELECT 1 FROM " + *c.references + " WHERE id = ?", {v}))
+            throw AppError(label + " is not valid.");
+    }
+}
+
 }  // namespace
 
 const QStringList& Factory::masterTables() {
@@ -51,8 +174,10 @@ QString Factory::saveMaster(const QString& table, const Row& values,
         if ((!id || values.contains("name")) && isBlankName(values.value("name")))
             throw AppError("Enter the name.");
 
+        if (!id && table == "units") throw AppError("A new unit cannot be created here.");
+        checkValues(db_, t, values, !id);
+
         if (!id) {
-            if (table == "units") throw AppError("A new unit cannot be created here.");
             Row row = values;
             if (table == "sizes" && row.value("sort_order").toLongLong() == 0)
                 row.set("sort_order", db_.intOf("SELECT MAX(sort_order) FROM sizes") + 1);
@@ -178,11 +303,15 @@ void Factory::saveRecipe(const QString& itemId, const Rows& lines) {
 
         for (const Row& line : lines) {
             const double qty = q3(line.value("qty_per_pc").toDouble());
-            if (!(qty > 0)) throw AppError("Enter the quantity in the recipe.");
+            if (!(qty > 0) || !limits::isQty(qty)) throw AppError("Enter the quantity in the recipe.");
             const Row material = db_.get("materials", line.text("material_id"));
             Row row{{"item_id", itemId}, {"material_id", material.text("id")}};
             // Without a stage the column's own default applies.
-            if (!line.isNull("stage")) row.set("stage", line.text("stage"));
+            if (!line.isNull("stage")) {
+                if (line.text("stage") != "cutting" && line.text("stage") != "stitching")
+                    throw AppError("Recipe stage is not valid.");
+                row.set("stage", line.text("stage"));
+            }
             row.set("size_id", line.isNull("size_id") ? QVariant() : QVariant(line.text("size_id")));
             row.set("color_id", material.integer("has_color") == 1 && !line.isNull("color_id")
                                     ? QVariant(line.text("color_id"))

@@ -123,9 +123,12 @@ double Factory::_unitCost(const QString& variantId) {
         const double qty = row->real(QStringLiteral("qty"));
         if (qty > 0) return double(row->integer(QStringLiteral("value"))) / qty;
     }
+    // An edit gives every move of the document its first creation time, so
+    // moves can share one: the later row is the newer, whatever plan the
+    // statement gets.
     if (auto row = db_.first(QStringLiteral("SELECT qty, value FROM stock_moves WHERE unit_id = ? AND "
                                             "stock = 'ready' AND variant_id = ? AND is_void = 0 AND "
-                                            "qty > 0 ORDER BY created_at DESC LIMIT 1"),
+                                            "qty > 0 ORDER BY created_at DESC, rowid DESC LIMIT 1"),
                              {unit, variantId}))
         return 1.0 * double(row->integer(QStringLiteral("value"))) / row->real(QStringLiteral("qty"));
     return 0;
@@ -184,8 +187,9 @@ StockKey Factory::_keyOf(const Row& move) {
 void Factory::_journal(const QString& date, const QString& source, const QString& sourceId,
                        const QString& docNo, const QList<PostingLine>& lines) {
     qint64 sum = 0;
-    for (const auto& l : lines) sum += l.amount;
-    if (sum != 0) {
+    bool overflow = false;
+    for (const auto& l : lines) overflow = __builtin_add_overflow(sum, l.amount, &sum) || overflow;
+    if (overflow || sum != 0) {
         QStringList parts;
         for (const auto& l : lines)
             parts << l.account + QLatin1Char(' ') + QString::number(l.amount) + QLatin1Char(' ') +

@@ -3,6 +3,8 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "schema.h"
+#include "validation.h"
 
 namespace {
 QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
@@ -29,12 +31,19 @@ QString Factory::payment(const PaymentArgs& a) {
         if (!kind) throw AppError(QStringLiteral("Unknown payment type: ") + a.kind);
         _allow(kind->module, a.docNo);
         const qint64 amount = a.amount, deducted = a.advanceDeducted;
-        if (amount < 0 || deducted < 0 || amount + deducted == 0)
+        if (amount < 0 || deducted < 0 || (amount == 0 && deducted == 0))
             throw AppError(QStringLiteral("Enter the amount."));
+        limits::addAmount(amount, deducted);
+        limits::checkDate(a.date);
         if (kind->partyColumn && !a.party) throw AppError(QStringLiteral("Select a name."));
         // A kind without a party column keeps no party, neither on its row
         // nor in the journal.
         const std::optional<QString> party = kind->partyColumn ? a.party : std::nullopt;
+        if (party) {
+            const Tbl* payments = findTable(QStringLiteral("payments"));
+            for (const Col& c : payments->cols)
+                if (c.name == *kind->partyColumn && c.references) db_.get(*c.references, *party);
+        }
 
         if (a.kind == QLatin1String("wages_payment")) {
             const qint64 due = -partyBalance(QStringLiteral("2100"), *party);
@@ -74,6 +83,10 @@ QString Factory::salary(const SalaryArgs& a) {
     return db_.tx([&] {
         _allow(QStringLiteral("WAGES"), a.docNo);
         if (a.amount <= 0) throw AppError(QStringLiteral("Enter the salary amount."));
+        limits::checkCeiling(a.amount);
+        limits::checkMonth(a.month);
+        limits::checkDate(a.date);
+        db_.get(QStringLiteral("staff"), a.staffId);
         const QString id = newId();
         const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("SLR"));
         const QString src = QStringLiteral("salaries");
@@ -95,11 +108,28 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
     return db_.tx([&] {
         _allow(QStringLiteral("OPENING"), a.docNo);
         if (a.amount == 0) throw AppError(QStringLiteral("Enter the amount."));
-        if (!a.account.startsWith(QLatin1String("10")) && !a.party)
-            throw AppError(QStringLiteral("Select a name."));
+        limits::checkCeiling(a.amount);
+        limits::checkDate(a.date);
+        static const QStringList accounts{"1000", "1010", "1100", "1300", "2000", "2100"};
+        if (!accounts.contains(a.account))
+            throw AppError(QStringLiteral("This account cannot take an opening balance."));
+        // Cash and bank have no party: one given is dropped, so a second
+        // opening balance of them is found like any other.
+        const bool money = a.account.startsWith(QLatin1String("10"));
+        const std::optional<QString> party = money ? std::nullopt : a.party;
+        if (!money && !party) throw AppError(QStringLiteral("Select a name."));
+        // The column holds no reference, so the party's table is asked here:
+        // customers on 1100, suppliers on 2000, staff on 1300 and 2100.
+        if (party) {
+            const QString table = a.account == QLatin1String("1100")   ? QStringLiteral("customers")
+                                  : a.account == QLatin1String("2000") ? QStringLiteral("suppliers")
+                                                                       : QStringLiteral("staff");
+            if (!db_.first(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id = ?"), {*party}))
+                throw AppError(QStringLiteral("Select a name."));
+        }
         if (db_.intOf(QStringLiteral("SELECT COUNT(*) FROM opening_balances WHERE unit_id = ? AND "
                                      "account_code = ? AND party_id IS ? AND is_void = 0"),
-                      {db_.unitId(), a.account, opt(a.party)}) > 0)
+                      {db_.unitId(), a.account, opt(party)}) > 0)
             throw AppError(
                 QStringLiteral("An opening balance is already entered for this. Edit that entry instead."));
 
@@ -110,11 +140,11 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
                             {QStringLiteral("doc_no"), docNo},
                             {QStringLiteral("doc_date"), a.date},
                             {QStringLiteral("account_code"), a.account},
-                            {QStringLiteral("party_id"), opt(a.party)},
+                            {QStringLiteral("party_id"), opt(party)},
                             {QStringLiteral("amount"), a.amount}});
         const qint64 v = a.account.startsWith(QLatin1Char('1')) ? a.amount : -a.amount;
         _journal(a.date, src, id, docNo,
-                 {PostingLine{a.account, v, a.party}, PostingLine{QStringLiteral("3900"), -v, std::nullopt}});
+                 {PostingLine{a.account, v, party}, PostingLine{QStringLiteral("3900"), -v, std::nullopt}});
         return id;
     });
 }

@@ -4,6 +4,7 @@
 
 #include "clock.h"
 #include "numbers.h"
+#include "validation.h"
 
 #include <cmath>
 
@@ -107,11 +108,21 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
     return db_.tx([&] {
         const bool stitch = stage == QLatin1String("stitching");
         _allow(stage.toUpper(), a.docNo);
-        if (a.lines.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
-        for (const auto& l : a.lines)
-            if (l.qty < 1) throw AppError(QStringLiteral("Enter the number of pieces."));
+        const QString enterPieces = QStringLiteral("Enter the number of pieces.");
+        if (a.lines.isEmpty()) throw AppError(enterPieces);
+        for (const auto& l : a.lines) {
+            if (l.qty < 1 || !limits::isPieces(l.qty)) throw AppError(enterPieces);
+            for (const auto& n : {l.bundles, l.pcsPerBundle})
+                if (n && (*n < 0 || !limits::isPieces(*n))) throw AppError(enterPieces);
+            if (l.rate) {
+                limits::checkAmount(*l.rate, QStringLiteral("Piece rate is not valid."));
+                limits::amountOf(*l.rate, l.qty);  // the wages of the line
+            }
+        }
+        limits::checkDate(a.date);
 
         const Row staff = db_.get(QStringLiteral("staff"), a.staffId);
+        if (a.machineId) db_.get(QStringLiteral("machines"), *a.machineId);
         const bool earns = staff.text(QStringLiteral("kind")) == QLatin1String("worker") &&
                            staff.integer(QStringLiteral("earns_wages")) == 1;
         const QString godam = db_.godamId();
@@ -143,7 +154,8 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
             for (double q : perLine) recipe += q;
             const auto given = a.actualUsed.constFind(key);
             const double used = q3(given != a.actualUsed.cend() ? *given : recipe);
-            if (used < 0) throw AppError(QStringLiteral("Material quantity is wrong."));
+            if (!(used >= 0) || !limits::isQty(used) || !limits::isQty(recipe))
+                throw AppError(QStringLiteral("Material quantity is wrong."));
             qint64 value = 0;
             if (used != 0)
                 value = _out(StockKey{.color = key.color, .location = godam,
@@ -174,9 +186,9 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
                                                         "v.item_id WHERE v.id = ?"),
                                      {l.variantId});
             }
-            const qint64 wages = rate * l.qty;
+            const qint64 wages = limits::amountOf(rate, l.qty);
             cost[i] += wages;
-            wagesTotal += wages;
+            wagesTotal = limits::addAmount(wagesTotal, wages);
             lineRows << Row{{QStringLiteral("doc_id"), id},
                             {QStringLiteral("variant_id"), l.variantId},
                             {QStringLiteral("bundles"), l.bundles ? QVariant(*l.bundles) : QVariant()},

@@ -3,6 +3,7 @@
 
 #include "clock.h"
 #include "numbers.h"
+#include "validation.h"
 
 #include <cmath>
 
@@ -13,14 +14,22 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVaria
 QString Factory::purchase(const PurchaseArgs& a) {
     return db_.tx([&] {
         _allow(QStringLiteral("PURCHASE"), a.docNo);
-        if (a.lines.isEmpty())
-            throw AppError(QStringLiteral("Enter quantity and rate."));
-        for (const auto& l : a.lines)
-            if (!(q3(l.qty) > 0) || l.rate < 0)
-                throw AppError(QStringLiteral("Enter quantity and rate."));
+        const QString enter = QStringLiteral("Enter quantity and rate.");
+        if (a.lines.isEmpty()) throw AppError(enter);
+        qint64 total = 0;
+        for (const auto& l : a.lines) {
+            if (!(q3(l.qty) > 0) || !limits::isQty(l.qty)) throw AppError(enter);
+            limits::checkAmount(l.rate, enter);
+            total = limits::addAmount(total, limits::amountOf(l.rate, q3(l.qty)));
+        }
+        if (a.kind != QLatin1String("credit") && a.kind != QLatin1String("cash") &&
+            a.kind != QLatin1String("return"))
+            throw AppError(QStringLiteral("Unknown purchase type: ") + a.kind);
+        limits::checkDate(a.date);
         const bool isReturn = a.kind == QLatin1String("return");
         if (a.kind != QLatin1String("cash") && !a.supplierId)
             throw AppError(QStringLiteral("Select a supplier."));
+        if (a.supplierId) db_.get(QStringLiteral("suppliers"), *a.supplierId);
 
         const QString id = newId();
         const QString docNo =
@@ -28,7 +37,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
         const QString godam = db_.godamId();
         const QString src = QStringLiteral("purchases");
 
-        qint64 stockTotal = 0, total = 0;
+        qint64 stockTotal = 0;
         QList<Row> lineRows;
         for (const auto& l : a.lines) {
             const Row material = db_.get(QStringLiteral("materials"), l.materialId);
@@ -38,9 +47,10 @@ QString Factory::purchase(const PurchaseArgs& a) {
                     throw AppError(QStringLiteral("Select a color for \"") +
                                    material.text(QStringLiteral("name")) + QStringLiteral("\"."));
                 color = l.colorId;
+                db_.get(QStringLiteral("colors"), *color);
             }
             const double qty = q3(l.qty);
-            const qint64 amount = std::llround(double(l.rate) * qty);
+            const qint64 amount = limits::amountOf(l.rate, qty);
             const StockKey key{.color = color, .location = godam, .material = l.materialId,
                                .stock = QStringLiteral("material")};
             if (isReturn)
@@ -55,7 +65,6 @@ QString Factory::purchase(const PurchaseArgs& a) {
                             {QStringLiteral("qty"), qty},
                             {QStringLiteral("rate"), l.rate},
                             {QStringLiteral("amount"), amount}};
-            total += amount;
         }
 
         db_.insert(src, Row{{QStringLiteral("id"), id},

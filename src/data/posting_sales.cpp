@@ -2,6 +2,7 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "validation.h"
 
 #include <cmath>
 
@@ -20,9 +21,16 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
                                      const QString& locationId, int sign) {
     if (lines.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
     for (const SaleLine& l : lines)
-        if (l.qty == 0) throw AppError(QStringLiteral("Enter the number of pieces."));
+        if (l.qty == 0 || !limits::isPieces(l.qty))
+            throw AppError(QStringLiteral("Enter the number of pieces."));
+    for (const SaleLine& l : lines) limits::checkAmount(l.rate, QStringLiteral("Rate is not valid."));
     for (const SaleLine& l : lines)
         if (l.discount < 0 || l.discount > l.rate) throw AppError(QStringLiteral("Discount is not valid."));
+    // Every line's amount is within the ceiling before any stock moves,
+    // and the place and the goods are there.
+    for (const SaleLine& l : lines) limits::amountOf(l.rate - l.discount, l.qty);
+    db_.get(QStringLiteral("locations"), locationId);
+    for (const SaleLine& l : lines) db_.get(QStringLiteral("variants"), l.variantId);
 
     const QString src = QStringLiteral("sales");
     QList<qint64> costs(lines.size(), 0);
@@ -34,17 +42,21 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
         const qint64 movement = sign * l.qty;
         if (movement > 0) continue;
         const qint64 pieces = -movement;
-        const qint64 value = std::llround(_unitCost(l.variantId) * double(pieces));
+        // Checked in double precision before it becomes an integer, so no
+        // conversion can overflow; its size is bounded like any amount.
+        const double worth = std::round(_unitCost(l.variantId) * double(pieces));
+        if (!(std::fabs(worth) <= double(limits::kMaxAmount))) throw AppError(limits::amountTooLarge());
+        const qint64 value = static_cast<qint64>(worth);
         _in(readyAt(locationId, l.variantId), double(pieces), value, date, src, saleId);
         costs[i] = -value;
-        body.returned += qAbs(l.qty * (l.rate - l.discount));
+        body.returned = limits::addAmount(body.returned, qAbs(limits::amountOf(l.rate - l.discount, l.qty)));
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const SaleLine& l = lines[i];
         const qint64 movement = sign * l.qty;
         if (movement <= 0) continue;
         costs[i] = _out(readyAt(locationId, l.variantId), double(movement), date, src, saleId);
-        body.sold += l.qty * (l.rate - l.discount);
+        body.sold = limits::addAmount(body.sold, limits::amountOf(l.rate - l.discount, l.qty));
     }
 
     // A bill discount never exceeds what the customer pays for the bill
@@ -64,7 +76,7 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
                     {QStringLiteral("qty"), l.qty},
                     {QStringLiteral("rate"), l.rate},
                     {QStringLiteral("discount"), l.discount},
-                    {QStringLiteral("amount"), l.qty * (l.rate - l.discount)},
+                    {QStringLiteral("amount"), limits::amountOf(l.rate - l.discount, l.qty)},
                     {QStringLiteral("cost"), costs[i]}};
     }
     body.save = [this, rows] {
@@ -78,6 +90,7 @@ QString Factory::creditSale(const CreditSaleArgs& a) {
         _allow(QStringLiteral("SALE"), a.docNo);
         for (const SaleLine& l : a.lines)
             if (l.qty < 1) throw AppError(QStringLiteral("Enter the number of pieces."));
+        limits::checkDate(a.date);
 
         const QString id = newId();
         const QString docNo =
@@ -127,20 +140,34 @@ QString Factory::posSale(const PosSaleArgs& a) {
         }
         if (discounted) db_.require(QStringLiteral("POS_DISCOUNT"), QStringLiteral("add"));
         if (returns) db_.require(QStringLiteral("POS_RETURN"), QStringLiteral("add"));
+        limits::checkDate(a.date);
+        for (const Pay& p : a.pays) {
+            if (p.method != QLatin1String("cash") && p.method != QLatin1String("card") &&
+                p.method != QLatin1String("bank") && p.method != QLatin1String("wallet"))
+                throw AppError(QStringLiteral("Unknown payment method: ") + p.method);
+            limits::checkCeiling(p.amount);
+        }
+        limits::checkAmount(a.tendered, QStringLiteral("Cash received is not valid."));
 
         const QString id = newId();
         const QString docNo = db_.nextDocNo(QStringLiteral("POS"));
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId);
 
         const qint64 net = body.sold - body.returned - a.discount;
+        // Each part is within the ceiling, so the sums cannot overflow for
+        // any bill that could ever be entered; a sum beyond it is refused.
         qint64 paid = 0, cashDue = 0;
         for (const Pay& p : a.pays) {
-            paid += p.amount;
-            if (p.method == QLatin1String("cash")) cashDue += p.amount;
+            paid = limits::addAmount(paid, p.amount);
+            if (p.method == QLatin1String("cash")) cashDue = limits::addAmount(cashDue, p.amount);
         }
         if (paid != net) throw AppError(QStringLiteral("Payment does not equal the bill total."));
         if (a.tendered != 0 && a.tendered < cashDue)
             throw AppError(QStringLiteral("Cash received is less than the amount due."));
+        // Only cash to be paid is handed over: a bill paid by card alone, or
+        // one that pays money back, keeps no tendered cash and gives no change.
+        const qint64 tendered = cashDue > 0 ? a.tendered : 0;
+        const qint64 change = tendered != 0 ? tendered - cashDue : 0;
 
         const QString src = QStringLiteral("sales");
         db_.insert(src, Row{{QStringLiteral("id"), id},
@@ -156,9 +183,8 @@ QString Factory::posSale(const PosSaleArgs& a) {
                             {QStringLiteral("discount"), a.discount},
                             {QStringLiteral("total"), net},
                             {QStringLiteral("cost"), body.cost},
-                            {QStringLiteral("tendered"), a.tendered},
-                            {QStringLiteral("change_given"),
-                             a.tendered != 0 && cashDue >= 0 ? a.tendered - cashDue : qint64(0)}});
+                            {QStringLiteral("tendered"), tendered},
+                            {QStringLiteral("change_given"), change}});
         body.save();
         for (const Pay& p : a.pays) {
             if (p.amount == 0) continue;

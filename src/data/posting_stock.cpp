@@ -3,6 +3,7 @@
 
 #include "clock.h"
 #include "numbers.h"
+#include "validation.h"
 
 #include <cmath>
 
@@ -23,11 +24,19 @@ QString Factory::adjustStock(const AdjustArgs& a) {
         const bool opening = a.reason == QLatin1String("opening");
         _allow(opening ? QStringLiteral("OPENING") : QStringLiteral("STOCK"), a.docNo);
         const double qty = q3(a.qty);
-        if (qty == 0 || a.value < 0) throw AppError(QStringLiteral("Enter the quantity."));
+        const QString enter = QStringLiteral("Enter the quantity.");
+        if (qty == 0 || !limits::isQty(qty)) throw AppError(enter);
+        limits::checkAmount(a.value, enter);
         if (opening && qty < 0) throw AppError(QStringLiteral("Opening stock cannot be negative."));
         const bool isMaterial = a.stock == QLatin1String("material");
         if (!isMaterial && std::trunc(qty) != qty)
             throw AppError(QStringLiteral("Pieces must be whole numbers."));
+        static const QStringList reasons{"opening", "damage", "count", "other"};
+        if (!reasons.contains(a.reason)) throw AppError(QStringLiteral("Select a reason."));
+        if (!isMaterial && a.stock != QLatin1String("wip") && a.stock != QLatin1String("ready"))
+            throw AppError(QStringLiteral("Select the kind of stock."));
+        limits::checkDate(a.date);
+        db_.get(QStringLiteral("locations"), a.location);
 
         StockKey key{.location = a.location, .stock = a.stock};
         if (isMaterial) {
@@ -35,9 +44,11 @@ QString Factory::adjustStock(const AdjustArgs& a) {
             key.material = a.material;
             if (material.integer(QStringLiteral("has_color")) == 1) {
                 if (!a.color) throw AppError(QStringLiteral("Select a color."));
+                db_.get(QStringLiteral("colors"), *a.color);
                 key.color = a.color;
             }
         } else {
+            db_.get(QStringLiteral("variants"), a.variant.value_or(QString()));
             key.variant = a.variant;
         }
 
@@ -77,7 +88,12 @@ QString Factory::transfer(const TransferArgs& a) {
         if (a.from == a.to) throw AppError(QStringLiteral("Both locations are the same."));
         if (a.pieces.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
         for (const auto& p : a.pieces)
-            if (p.second < 1) throw AppError(QStringLiteral("Enter the number of pieces."));
+            if (p.second < 1 || !limits::isPieces(p.second))
+                throw AppError(QStringLiteral("Enter the number of pieces."));
+        limits::checkDate(a.date);
+        db_.get(QStringLiteral("locations"), a.from);
+        db_.get(QStringLiteral("locations"), a.to);
+        for (const auto& p : a.pieces) db_.get(QStringLiteral("variants"), p.first);
 
         const QString id = newId();
         const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("STR"));

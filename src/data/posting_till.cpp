@@ -2,6 +2,7 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "validation.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +30,8 @@ QString Factory::openTill(const QString& date, qint64 openingCash) {
     return db_.tx([&] {
         db_.require(QStringLiteral("POS"), QStringLiteral("add"));
         if (currentShift()) throw AppError(QStringLiteral("The till is already open."));
+        limits::checkDate(date);
+        limits::checkAmount(openingCash, QStringLiteral("Opening cash is not valid."));
         const auto device = db_.setting(QStringLiteral("device_id"));
         if (!device) throw AppError(QStringLiteral("Please set up the unit first."));
         const QString docNo = db_.nextDocNo(QStringLiteral("TIL"));
@@ -46,6 +49,8 @@ qint64 Factory::closeTill(const QString& date, qint64 counted, const std::option
         db_.require(QStringLiteral("POS"), QStringLiteral("add"));
         const OptRow shift = currentShift();
         if (!shift) throw AppError(QStringLiteral("The till is not open."));
+        limits::checkDate(date);
+        limits::checkAmount(counted, QStringLiteral("Counted cash is not valid."));
         const qint64 expected = expectedCash(*shift);
         const QString id = shift->text(QStringLiteral("id"));
         db_.update(QStringLiteral("pos_shifts"), id, Row{{QStringLiteral("closed_at"), nowTs()},

@@ -15,6 +15,7 @@
 struct SyncService::Run {
     std::vector<Done> waiters;
     bool changed = false;
+    quint64 generation = 0;  // of the data the run began on
 };
 
 struct SyncService::Joining {
@@ -134,6 +135,11 @@ SyncService::SyncService(AppDb& db, std::function<void()> onPulled, std::shared_
 
 SyncService::~SyncService() = default;
 
+QString SyncService::replacedText() {
+    return QStringLiteral("A backup was restored while this sync waited for the server, so nothing it received was "
+                          "used. The next sync starts again.");
+}
+
 QString SyncService::noDataText() {
     return QStringLiteral(
         "The server has no data for this unit yet. Press \"Sync Now\" on the first PC, then use a new code.");
@@ -178,12 +184,18 @@ void SyncService::sync(Done done) {
         if (done) done(nullptr);
         return;
     }
+    if (!running_ && holds_ > 0) {
+        // Starts once the data is the data to sync again.
+        heldBack_.push_back(std::move(done));
+        return;
+    }
     if (!running_) {
         running_ = std::make_shared<Run>();
         auto run = running_;
         // One turn of the loop first, so that running() is already set when
         // the listeners hear of the start.
         QTimer::singleShot(0, this, [this, run] {
+            run->generation = db_.generation();
             emit changed();
             try {
                 pushStep(run);
@@ -212,7 +224,7 @@ void SyncService::pushStep(const std::shared_ptr<Run>& run) {
     QPointer<SyncService> self(this);
     client_.call("POST", QStringLiteral("/api/sync/push"), std::nullopt, body.encode(), std::nullopt,
                  [self, run, batch](std::exception_ptr error, const QJsonValue&) {
-                     if (!self) return;
+                     if (!self || self->dropIfReplaced(run)) return;
                      try {
                          if (error) std::rethrow_exception(error);
                          self->store_.ack(batch);
@@ -228,7 +240,7 @@ void SyncService::pullStep(const std::shared_ptr<Run>& run) {
     QPointer<SyncService> self(this);
     client_.call("GET", QString::fromLatin1(pullPath(since)), std::nullopt, std::nullopt, std::nullopt,
                  [self, run, since](std::exception_ptr error, const QJsonValue& answer) {
-                     if (!self) return;
+                     if (!self || self->dropIfReplaced(run)) return;
                      try {
                          if (error) std::rethrow_exception(error);
                          const Page page = readPage(answer);
@@ -294,22 +306,50 @@ void SyncService::checkClock(const QString& serverTime) {
         clockWarning_.reset();
 }
 
-void SyncService::idle(std::function<void()> then) {
-    if (running_)
-        running_->waiters.push_back([then = std::move(then)](std::exception_ptr) { then(); });
-    else
-        then();
+bool SyncService::dropIfReplaced(const std::shared_ptr<Run>& run) {
+    if (db_.generation() == run->generation) return false;
+    finishRun(run, std::make_exception_ptr(AppError(replacedText())));
+    return true;
 }
 
-void SyncService::paused(std::function<void()> action, Done done) {
-    idle([action = std::move(action), done = std::move(done)] {
-        std::exception_ptr error;
+void SyncService::idle(std::function<void()> then) {
+    if (!running_) {
+        then();
+        return;
+    }
+    // Asked again when the run has ended: a waiter before this one may have
+    // started the next run.
+    QPointer<SyncService> self(this);
+    running_->waiters.push_back([self, then = std::move(then)](std::exception_ptr) mutable {
+        if (self) self->idle(std::move(then));
+    });
+}
+
+void SyncService::release() {
+    if (holds_ > 0) --holds_;
+    if (holds_ > 0 || heldBack_.empty()) return;
+    std::vector<Done> waiting = std::move(heldBack_);
+    heldBack_.clear();
+    for (Done& w : waiting) sync(std::move(w));
+}
+
+void SyncService::paused(Action action, Done done) {
+    QPointer<SyncService> self(this);
+    idle([self, action = std::move(action), done = std::move(done)]() mutable {
+        if (!self) return;
+        ++self->holds_;
+        auto ended = std::make_shared<bool>(false);
+        Done finished = [self, ended, done](std::exception_ptr error) {
+            if (*ended) return;
+            *ended = true;
+            if (self) self->release();
+            if (done) done(error);
+        };
         try {
-            action();
+            action(finished);
         } catch (...) {
-            error = std::current_exception();
+            finished(std::current_exception());
         }
-        if (done) done(error);
     });
 }
 

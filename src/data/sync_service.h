@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -43,9 +44,12 @@ public:
     // One sync, or the one already running; without a connection it
     // completes at once. Fails with an AppError carrying error().
     void sync(Done done = {});
-    // Waits for the sync in flight (ignoring its failure), then runs the
-    // action; the action's error reaches done unchanged.
-    void paused(std::function<void()> action, Done done);
+    // Waits for the sync in flight (ignoring its failure), then starts the
+    // action, which calls `finished` once its work has ended (at once or
+    // later). No sync runs in between: one asked for meanwhile starts when
+    // the action has finished. The action's error reaches done unchanged.
+    using Action = std::function<void(Done finished)>;
+    void paused(Action action, Done done);
     // Connects this PC, which has a unit, to a server with its key, queues
     // every row again and runs the first sync. Needs SYSTEM edit.
     void connect(const QString& address, const QString& serverKey, Done done);
@@ -68,11 +72,16 @@ public:
     std::optional<QString> lastSync();
     std::optional<QString> server();
     bool running() const { return running_ != nullptr; }
+    // True while an action of paused() holds syncs back.
+    bool held() const { return holds_ > 0; }
     const std::optional<QString>& error() const { return error_; }
     const std::optional<QString>& clockWarning() const { return clockWarning_; }
     SyncStore& store() { return store_; }
 
     static QString noDataText();
+    // The error of a run whose data a restore replaced while it waited for
+    // the server: nothing it received was applied.
+    static QString replacedText();
 
 signals:
     void changed();
@@ -85,6 +94,10 @@ private:
     void finishBody(const std::shared_ptr<Run>& run);
     void finishRun(const std::shared_ptr<Run>& run, std::exception_ptr error);
     void idle(std::function<void()> then);
+    void release();
+    // True (and the run ended) when a restore replaced the data since the
+    // run began.
+    bool dropIfReplaced(const std::shared_ptr<Run>& run);
     void checkClock(const QString& serverTime);
     void joinPull(const std::shared_ptr<Joining>& j, qint64 since, Done done);
     void joinApply(const std::shared_ptr<Joining>& j);
@@ -95,6 +108,8 @@ private:
     std::function<void()> onPulled_;
     QTimer* timer_ = nullptr;
     std::shared_ptr<Run> running_;
+    int holds_ = 0;
+    std::vector<Done> heldBack_;  // syncs asked for while held
     std::optional<QString> error_;
     std::optional<QString> clockWarning_;
     SyncClient client_;

@@ -1,6 +1,7 @@
 #include "entry.h"
 
 #include "core/app.h"
+#include "core/close_guard.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/backup.h"
@@ -116,6 +117,8 @@ void finishStart(StartResult& result, QWidget* window, std::unique_ptr<AppDb> db
     // 7. The root view as the window's whole content.
     result.root = new LoomdeskApp(*result.app, std::move(pages));
     setWindowContent(window, result.root);
+    // Closing the window asks before it drops unsaved input.
+    CloseGuard::install(*result.app, window);
     // 8. Backup service: the hourly timer and one automatic backup;
     // 9. sync service: the 60-second timer and one attempt. Both run
     //    once the root view has painted its first frame: the first

@@ -1,5 +1,8 @@
 #include "root_view.h"
 
+#include "core/menu.h"
+#include "core/openers.h"
+#include "features/auth/change_password.h"
 #include "features/auth/login_page.h"
 #include "features/auth/setup_page.h"
 #include "features/entries/doc_list_page.h"
@@ -7,12 +10,12 @@
 #include "features/entries/money_forms.h"
 #include "features/home/dashboard.h"
 #include "features/home/home_shell.h"
-#include "features/home/menu.h"
 #include "features/items/item_form_page.h"
 #include "features/pos/pos_menu.h"
 #include "features/reports/reports_menu.h"
 #include "features/security/security_pages.h"
 #include "features/stock/stock_menu.h"
+#include "features/system/restore_flow.h"
 #include "features/system/system_menu.h"
 
 // The menu pages of each feature. Each feature adds its entries here, one
@@ -37,6 +40,14 @@ void itemsMenu(MenuRegistry&) { registerItemForm(); }
 void systemMenu(MenuRegistry& menu) { registerSystemPages(menu); }  // backup & server
 void securityMenu(MenuRegistry& menu) { registerSecurityPages(menu); }  // users, role permissions
 
+// The screens one feature opens and another builds.
+void wireOpeners() {
+    setChangePasswordOpener([](QWidget* over, std::function<void()> closed) {
+        showChangePassword(over, std::move(closed));
+    });
+    setRestoreOpener(restoreFlow);
+}
+
 // Made once per process, the first time a shell is built.
 const MenuRegistry& appMenu() {
     static const MenuRegistry menu = [] {
@@ -58,6 +69,8 @@ const MenuRegistry& appMenu() {
 }  // namespace
 
 RootPages appPages() {
+    static const bool wired = (wireOpeners(), true);
+    (void)wired;
     RootPages pages;
     pages.setup = [](App& app) { return new SetupPage(app); };
     pages.signIn = [](App& app) { return new LoginPage(app); };

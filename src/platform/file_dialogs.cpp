@@ -1,6 +1,7 @@
 #include "file_dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QPointer>
 
@@ -39,11 +40,15 @@ void QtFileDialogs::pickFolder(QWidget* parent, const QString& title, Done done)
     openDialog(dialog, std::move(done));
 }
 
-void QtFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                             Done done) {
-    auto* dialog = new QFileDialog(parent, title, QDir::homePath());
+void QtFileDialogs::saveFile(QWidget* parent, const QString& title, const QString& suggested,
+                             const QString& filter, Done done) {
+    const QFileInfo file(suggested);
+    const QString folder = suggested.contains(QLatin1Char('/')) && file.absoluteDir().exists()
+                               ? file.absolutePath()
+                               : QDir::homePath();
+    auto* dialog = new QFileDialog(parent, title, folder, filter);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->selectFile(suggestedName);
+    dialog->selectFile(file.fileName());
     openDialog(dialog, std::move(done));
 }

@@ -18,9 +18,11 @@ public:
                           Done done) = 0;
     // An existing folder.
     virtual void pickFolder(QWidget* parent, const QString& title, Done done) = 0;
-    // A place to save to, starting with the suggested file name.
-    virtual void saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                          Done done) = 0;
+    // A place to save to, starting with the suggested file: a bare name, or
+    // a path whose folder the dialog opens in when it exists; filter as in
+    // openFile.
+    virtual void saveFile(QWidget* parent, const QString& title, const QString& suggested,
+                          const QString& filter, Done done) = 0;
 };
 
 // Qt's own file dialogs, opened window-modal.
@@ -29,6 +31,6 @@ public:
     void openFile(QWidget* parent, const QString& title, const QString& filter,
                   Done done) override;
     void pickFolder(QWidget* parent, const QString& title, Done done) override;
-    void saveFile(QWidget* parent, const QString& title, const QString& suggestedName,
-                  Done done) override;
+    void saveFile(QWidget* parent, const QString& title, const QString& suggested,
+                  const QString& filter, Done done) override;
 };

@@ -94,6 +94,41 @@ TEST(NumberReaders, ReadOnlyPlainNumbers) {
     }
 }
 
+// Percent shares are formed in integers: a product that lies exactly on a
+// half goes away from zero even where double precision lands below it.
+TEST(PercentOf, IntegerProductHalvesAwayFromZero) {
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    const struct {
+        qint64 amount;
+        const char* percent;
+        qint64 share;
+    } cases[] = {
+        {25000, "0.29", 73},  // 72.5: in double 72.49999...
+        {-25000, "0.29", -73},
+        {25000, "-0.29", -73},
+        {25000, "0.28", 70},
+        {101, "0.5", 1},      // 0.505
+        {99, "0.5", 0},       // 0.495
+        {150000, "10", 15000},
+        {99900, "100", 99900},
+        {99900, "150", 149850},
+        {1000, "12.", 120},
+        {1000, ".5", 5},
+        {1000, "007.50", 75},
+        {1000, "0.0000000015", 0},  // decimals beyond nine are dropped
+        {25000, "", 0},
+        {25000, "abc", 0},
+        {25000, "1e2", 0},
+        {0, "50", 0},
+        {largest, "100", largest},
+        {largest, "200", largest},
+        {-largest, "100", -largest},
+        {1, "9999999999", largest},  // ten whole digits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(percentOf(c.amount, QString::fromLatin1(c.percent)), c.share) << c.amount << " at " << c.percent;
+}
+
 TEST(NumberFilter, FittingTexts) {
     struct Case {
         const char* text;

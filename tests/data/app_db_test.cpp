@@ -320,6 +320,22 @@ TEST_F(Store, TxReturnsResultAndDatabaseErrorsRollBack) {
     EXPECT_EQ(count("colors"), 1);
 }
 
+TEST_F(Store, NothingIsWrittenOnceTheDatabaseRolledTheTransactionBack) {
+    // SQLite rolls a whole transaction back by itself after some errors (a
+    // full disk); a body that went on would write outside any transaction,
+    // and each statement would commit on its own.
+    EXPECT_THROW(db().tx([&] {
+        color("Red");
+        ASSERT_EQ(sqlite3_exec(db().handle(), "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+        color("Blue");
+    }),
+                 std::logic_error);
+    EXPECT_EQ(db().txDepth(), 0);
+    EXPECT_EQ(count("colors"), 0);
+    db().tx([&] { color("Green"); });
+    EXPECT_EQ(count("colors"), 1);
+}
+
 TEST_F(Store, ForeignKeysAndRestoreOnlyOutsideTransactions) {
     db().tx([&] {
         EXPECT_THROW(db().setForeignKeys(false), std::logic_error);

@@ -1,8 +1,10 @@
 #include "data/app_db.h"
 #include "data/backup.h"
 #include "data/clock.h"
+#include "data/schema.h"
 
 #include "support/auth_fixture.h"
+#include "support/restore_now.h"
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -497,7 +500,7 @@ TEST_F(BackupFiles, RestoreReplacesTheDataKeepsCountersAndConnection) {
     clock.set(utc);
     notices = 0;
 
-    const auto safety = backup.restore(good);
+    const auto safety = restoreNow(backup, good);
 
     const QString safetyPath = QDir(ownFolder).filePath("Velmora_before_restore_20261226140509.db");
     EXPECT_EQ(safety, safetyPath);
@@ -538,7 +541,7 @@ TEST_F(BackupFiles, RefusedRestoreChangesNothing) {
     notices = 0;
 
     for (const QString& path : {newer, foreign}) {
-        EXPECT_NE(errorOf([&] { backup.restore(path); }), "<no AppError>") << path.toStdString();
+        EXPECT_NE(errorOf([&] { restoreNow(backup, path); }), "<no AppError>") << path.toStdString();
         EXPECT_EQ(colors("Present"), 1);
         EXPECT_EQ(db().userId(), user);
         EXPECT_EQ(db().setting("seq_SAL"), "5");
@@ -547,7 +550,7 @@ TEST_F(BackupFiles, RefusedRestoreChangesNothing) {
     EXPECT_EQ(notices, 0);
 
     authfix::signInAs(db(), "Manager", "manny");
-    EXPECT_EQ(errorOf([&] { backup.restore(newer); }), "You do not have permission: Backup & Server (edit).");
+    EXPECT_EQ(errorOf([&] { restoreNow(backup, newer); }), "You do not have permission: Backup & Server (edit).");
 }
 
 TEST_F(BackupFiles, FailedSafetyCopyStopsTheRestore) {
@@ -558,7 +561,7 @@ TEST_F(BackupFiles, FailedSafetyCopyStopsTheRestore) {
     db().setSetting("backup_folder", blocker + "/sub");
     notices = 0;
 
-    EXPECT_ANY_THROW(backup.restore(good));
+    EXPECT_ANY_THROW(restoreNow(backup, good));
 
     EXPECT_EQ(colors("Present"), 1);
     EXPECT_TRUE(db().userId());
@@ -576,7 +579,7 @@ TEST_F(BackupFiles, RestoreOnAPcWithoutUnitTakesTheBackupWhole) {
     bare->setSetting("seq_SAL", "2");
     Backup fresh(*bare, bareFolder);
 
-    EXPECT_EQ(fresh.restore(good), std::nullopt);
+    EXPECT_EQ(restoreNow(fresh, good), std::nullopt);
 
     EXPECT_FALSE(QFileInfo::exists(bareFolder));
     EXPECT_EQ(bare->setting("unit_id"), db().setting("unit_id"));
@@ -586,6 +589,94 @@ TEST_F(BackupFiles, RestoreOnAPcWithoutUnitTakesTheBackupWhole) {
     EXPECT_EQ(bare->setting("seq_SAL"), "40");
     EXPECT_EQ(bare->intOf("SELECT COUNT(*) FROM users"), 1);
     EXPECT_FALSE(bare->userId());
+}
+
+TEST_F(BackupFiles, APartialBackupIsRefusedBeforeAnythingChanges) {
+    const QString kNot = "This file is not a Velmora backup, or it is damaged.";
+    // The sales tables left out, as a careless copy might.
+    const QString partial = copy("partial.db");
+    sqlOn(partial, "DROP TABLE sale_payments; DROP TABLE sale_lines; DROP TABLE sales");
+    color("Present");
+    db().setSetting("seq_SAL", "5");
+    const auto user = db().userId();
+    notices = 0;
+
+    EXPECT_EQ(errorOf([&] { backup.inspect(partial); }), kNot);
+    EXPECT_EQ(errorOf([&] { restoreNow(backup, partial); }), kNot);
+    EXPECT_EQ(colors("Present"), 1);
+    EXPECT_EQ(db().setting("seq_SAL"), "5");
+    EXPECT_EQ(db().userId(), user);
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "no safety copy";
+    EXPECT_FALSE(QFileInfo::exists(Backup::stagingPath(temp.path)));
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(db().intOf("SELECT COUNT(*) FROM sales"), 0);  // the table is still there
+
+    // Any one table of the schema missing, or a column of one, is refused.
+    const QString good = copy("whole.db");
+    QStringList names{"local_settings", "held_bills", "sync_outbox"};
+    for (const Tbl& t : tables()) names << t.name;
+    for (const QString& table : names) {
+        const QString path = temp.dir.filePath("without-" + table + ".db");
+        ASSERT_TRUE(QFile::copy(good, path));
+        sqlOn(path, "PRAGMA foreign_keys = OFF; DROP TABLE " + table);
+        EXPECT_EQ(errorOf([&] { backup.inspect(path); }), kNot) << table.toStdString();
+    }
+    const QString noMemo = temp.dir.filePath("no-memo.db");
+    ASSERT_TRUE(QFile::copy(good, noMemo));
+    sqlOn(noMemo, "ALTER TABLE journal_lines DROP COLUMN memo");
+    EXPECT_EQ(errorOf([&] { backup.inspect(noMemo); }), kNot);
+    EXPECT_EQ(backup.inspect(good).unit, "Loom One");
+}
+
+TEST_F(BackupFiles, TheRestoreRunsBesideTheEventLoopAndHoldsAutomaticBackupsBack) {
+    const QString good = copy();
+    color("AfterCopy");
+    db().setSetting("backup_folder", folder);
+    bool ended = false;
+    std::exception_ptr error;
+    backup.restore(good, [&](std::exception_ptr e, std::optional<QString>) {
+        error = e;
+        ended = true;
+    });
+    // It has only begun: the data is the old data, the user still in.
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(backup.restoring());
+    EXPECT_EQ(colors("AfterCopy"), 1);
+    EXPECT_TRUE(db().userId());
+    // The hour's copy waits; a second restore is refused.
+    const QStringList before = autoFiles();
+    backup.autoBackup();
+    EXPECT_EQ(autoFiles(), before);
+    EXPECT_EQ(errorOf([&] { restoreNow(backup, good); }), "A backup is being restored already. Please wait.");
+
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(0);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (ended) loop.quit();
+    });
+    poll.start(1);
+    loop.exec();
+    EXPECT_FALSE(error);
+    EXPECT_GT(ticks, 0) << "the event loop stood still";
+    EXPECT_FALSE(backup.restoring());
+    EXPECT_EQ(colors("AfterCopy"), 0);
+    EXPECT_FALSE(db().userId());
+    EXPECT_FALSE(QFileInfo::exists(Backup::stagingPath(temp.path)));
+    backup.autoBackup();
+    EXPECT_EQ(autoFiles().size(), 1);
+}
+
+TEST_F(BackupFiles, AStartRemovesWhatAStoppedRestoreLeftBehind) {
+    const QString staged = Backup::stagingPath(temp.path);
+    writeFile(staged, "half a copy");
+    writeFile(staged + "-journal", "x");
+    backup.start();
+    EXPECT_FALSE(QFileInfo::exists(staged));
+    EXPECT_FALSE(QFileInfo::exists(staged + "-journal"));
 }
 
 }  // namespace

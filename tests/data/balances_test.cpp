@@ -10,6 +10,7 @@
 #include "data/schema.h"
 #include "support/invariants.h"
 #include "support/journal_seed.h"
+#include "support/restore_now.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -378,7 +379,7 @@ TEST_F(Building, ABackupWithoutTheTablesIsRestoredWithThem) {
     ASSERT_NE(totalsOf(*u.db, false), expected);
 
     Backup backup(*u.db, u.dir.filePath("backups"));
-    backup.restore(backupPath);
+    restoreNow(backup, backupPath);
     EXPECT_FALSE(u.db->needsBalances());
     EXPECT_EQ(totalsOf(*u.db, false), expected);
     EXPECT_INVARIANTS(*u.db);

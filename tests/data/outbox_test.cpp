@@ -120,7 +120,7 @@ TEST_F(Outbox, PulledRowsFollowTheLaterUpdate) {
     const Row local = colorRow(id);
     const QString ts = local.text("updated_at");
     auto pulled = [&](const QString& name, const QString& updatedAt) {
-        return PulledRow{"colors", Row{{"id", id}, {"unit_id", "other-unit"}, {"name", name}, {"is_active", qint64(1)},
+        return PulledRow{"colors", Row{{"id", id}, {"unit_id", unit}, {"name", name}, {"is_active", qint64(1)},
                                        {"created_at", "2020-01-01T00:00:00.000000Z"}, {"updated_at", updatedAt},
                                        {"created_by", "someone"}}};
     };
@@ -138,7 +138,6 @@ TEST_F(Outbox, PulledRowsFollowTheLaterUpdate) {
     EXPECT_TRUE(store.applyPulled({pulled("Newer", "2027-01-01T00:00:00.000000Z")}, 9));
     const Row now = colorRow(id);
     EXPECT_EQ(now.text("name"), "Newer");
-    EXPECT_EQ(now.text("unit_id"), "other-unit");
     EXPECT_EQ(now.text("created_at"), "2020-01-01T00:00:00.000000Z");
     EXPECT_EQ(now.text("created_by"), "someone");
 
@@ -175,6 +174,25 @@ TEST_F(Outbox, PulledRowsAreInsertedChildrenFirstAndQueueNothing) {
     EXPECT_EQ(store.pendingCount(), 1);
 }
 
+// A journal line as the server sends it, with the values given.
+Row journalRow(const QString& unit, const QString& id, const QVariant& debit, const QVariant& credit) {
+    return Row{{"id", id},
+               {"unit_id", unit},
+               {"doc_date", "2026-12-01"},
+               {"account_code", "1000"},
+               {"party_id", QVariant()},
+               {"debit", debit},
+               {"credit", credit},
+               {"source", "payments"},
+               {"source_id", "p1"},
+               {"doc_no", "PAY-A-00001"},
+               {"memo", QVariant()},
+               {"is_void", qint64(0)},
+               {"created_at", "2026-12-01T00:00:00.000000Z"},
+               {"updated_at", "2026-12-01T00:00:00.000000Z"},
+               {"created_by", QVariant()}};
+}
+
 TEST_F(Outbox, AFailingBatchAppliesNothing) {
     db().setSetting("sync_cursor", "5");
     const QString id = color("Kept");
@@ -184,17 +202,51 @@ TEST_F(Outbox, AFailingBatchAppliesNothing) {
     Row noName = good;
     noName.set("id", newId());
     noName.remove("name");
+    Row numberName = good;
+    numberName.set("id", newId());
+    numberName.set("name", qint64(7));
+    Row foreign = good;
+    foreign.set("id", newId());
+    foreign.set("unit_id", "another-unit");
+    Row otherUnitRow{{"id", "another-unit"}, {"name", "Theirs"}, {"is_active", qint64(1)},
+                     {"created_at", "2026-12-01T00:00:00.000000Z"}, {"updated_at", "2026-12-01T00:00:00.000000Z"}};
+    Row textQty{{"id", newId()}, {"unit_id", unit}, {"doc_date", "2026-12-01"}, {"stock", "material"},
+                {"location_id", "l"}, {"material_id", "m"}, {"qty", "lots"}, {"value", qint64(0)},
+                {"source", "adjustments"}, {"source_id", "a"}, {"is_void", qint64(0)},
+                {"created_at", "2026-12-01T00:00:00.000000Z"}, {"updated_at", "2026-12-01T00:00:00.000000Z"}};
+    const QString lines = "The server sent a journal lines row that cannot be stored: ";
     const struct {
         const char* what;
         PulledRow bad;
+        QString sentence;  // empty: any error
     } cases[] = {
-        {"a table the schema does not have", {"sqlite_master", good}},
-        {"a NOT NULL column without value", {"colors", noName}},
+        {"a table the schema does not have", {"sqlite_master", good}, {}},
+        {"a NOT NULL column without value", {"colors", noName},
+         "The server sent a colors row that cannot be stored: name is empty."},
+        {"a money column holding text", {"journal_lines", journalRow(unit, newId(), "abc", qint64(0))},
+         lines + "debit is not a whole number."},
+        {"a money column holding a fraction", {"journal_lines", journalRow(unit, newId(), 1.5, qint64(0))},
+         lines + "debit is not a whole number."},
+        {"a text column holding a number", {"colors", numberName},
+         "The server sent a colors row that cannot be stored: name is not text."},
+        {"a quantity holding text", {"stock_moves", textQty},
+         "The server sent a stock moves row that cannot be stored: qty is not a number."},
+        {"a row of another unit", {"colors", foreign},
+         "The server sent a colors row that cannot be stored: it belongs to another unit."},
+        {"another unit's units row", {"units", otherUnitRow},
+         "The server sent a units row that cannot be stored: it belongs to another unit."},
     };
     for (const auto& c : cases) {
-        EXPECT_ANY_THROW(store.applyPulled({{"colors", good}, c.bad}, 99,
-                                           [&] { db().setSetting("server_url", "http://s"); }))
-            << c.what;
+        std::optional<QString> sentence;
+        try {
+            store.applyPulled({{"colors", good}, c.bad}, 99, [&] { db().setSetting("server_url", "http://s"); });
+        } catch (const AppError& e) {
+            sentence = e.message();
+        } catch (...) {
+            sentence = QString();
+        }
+        ASSERT_TRUE(sentence) << c.what << ": stored";
+        if (!c.sentence.isEmpty()) EXPECT_EQ(*sentence, c.sentence) << c.what;
         EXPECT_EQ(colorRow(id).text("name"), "Kept") << c.what;
         EXPECT_EQ(db().setting("sync_cursor"), "5") << c.what;
         EXPECT_FALSE(db().setting("sync_applying")) << c.what;
@@ -202,7 +254,24 @@ TEST_F(Outbox, AFailingBatchAppliesNothing) {
         EXPECT_EQ(fkOn(), 1) << c.what;
         EXPECT_EQ(db().txDepth(), 0) << c.what;
     }
+    EXPECT_EQ(db().intOf("SELECT COUNT(*) FROM journal_lines"), 0);
+    EXPECT_EQ(db().intOf("SELECT COUNT(*) FROM units"), 1);
     EXPECT_EQ(store.pendingCount(), 0);
+}
+
+TEST_F(Outbox, WholeNumbersAndQuantitiesPassInEitherJsonForm) {
+    const QString a = newId(), b = newId();
+    // 250.0 is the whole number 250; a quantity may carry a fraction.
+    Row move{{"id", b}, {"unit_id", unit}, {"doc_date", "2026-12-01"}, {"stock", "material"},
+             {"location_id", "l"}, {"material_id", "m"}, {"qty", 2.5}, {"value", 250.0},
+             {"source", "adjustments"}, {"source_id", "a"}, {"is_void", qint64(0)},
+             {"created_at", "2026-12-01T00:00:00.000000Z"}, {"updated_at", "2026-12-01T00:00:00.000000Z"}};
+    EXPECT_TRUE(store.applyPulled({{"journal_lines", journalRow(unit, a, 250.0, qint64(0))}, {"stock_moves", move}}, 3));
+    EXPECT_EQ(db().scalar("SELECT typeof(debit) || ':' || debit FROM journal_lines WHERE id = ?", {a}).toString(),
+              "integer:250");
+    EXPECT_EQ(db().scalar("SELECT typeof(value) || ':' || value FROM stock_moves WHERE id = ?", {b}).toString(),
+              "integer:250");
+    EXPECT_DOUBLE_EQ(db().scalar("SELECT qty FROM stock_moves WHERE id = ?", {b}).toDouble(), 2.5);
 }
 
 // --- counters

@@ -231,10 +231,15 @@ TEST_F(Money, OpeningBalanceSidesPerAccount) {
     expectRefused(db, "Enter the amount.", [&] { opening("1100", 0, omar); });
     expectRefused(db, "Select a name.", [&] { opening("1100", 100, {}); });
     expectRefused(db, "Select a name.", [&] { opening("2100", 100, {}); });
+    // Cash and bank keep no party: one given does not make a second entry.
+    expectRefused(db, twice, [&] { opening("1000", 1, bilal); });
+    expectRefused(db, twice, [&] { opening("1010", 1, mills); });
     opening("1100", 100, b.customer("Kamran"));
     // After the cash entry is voided, cash may be entered again.
     f.voidDoc("opening_balances", db.scalar("SELECT id FROM opening_balances WHERE account_code = '1000'").toString());
-    opening("1000", 900, {});
+    const QString cash = opening("1000", 900, bilal);
+    EXPECT_TRUE(db.get("opening_balances", cash).isNull("party_id"));
+    EXPECT_EQ(journalOf(db, cash), (QStringList{"1000 D900", "3900 C900"}));
 }
 
 }  // namespace

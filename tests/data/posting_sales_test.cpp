@@ -287,6 +287,58 @@ TEST_F(Sales, CounterPaymentsAndChange) {
     }
 }
 
+TEST_F(Sales, OnlyCashToBePaidKeepsTenderedCashAndGivesChange) {
+    struct Case {
+        QList<SaleLine> lines;
+        QList<Pay> pays;
+        qint64 tendered, keptTendered, change;
+    };
+    const QList<Case> cases{
+        {{SaleLine{sm, 1, 1000, 0}}, {Pay{"card", 1000}}, 1500, 0, 0},
+        {{SaleLine{sm, 1, 1000, 0}}, {Pay{"cash", 0}, Pay{"card", 1000}}, 2000, 0, 0},
+        {{SaleLine{sm, 1, 1000, 0}}, {Pay{"cash", 300}, Pay{"card", 700}}, 500, 500, 200},
+        {{SaleLine{sm, -1, 500, 0}}, {Pay{"cash", -500}}, 500, 0, 0},  // money paid back
+    };
+    stock(sm, 20, 8000);
+    openTill();
+    for (const Case& c : cases) {
+        const Row s = db.get("sales", bill(c.lines, c.pays, 0, c.tendered));
+        EXPECT_EQ(s.integer("tendered"), c.keptTendered);
+        EXPECT_EQ(s.integer("change_given"), c.change);
+    }
+}
+
+TEST_F(Sales, NewestInwardMoveIsTheLaterRowWhateverThePlan) {
+    // Two lines of one variant at different piece rates; the edit gives both
+    // ready moves the document's first creation time.
+    const QString worker = b.worker("Aslam");
+    f.adjustStock({.stock = "wip", .location = godam, .variant = sm, .qty = 4, .value = 0, .reason = "opening",
+                   .date = date});
+    auto stitch = [&](const std::optional<QString>& docNo) {
+        return f.stitching({.date = date,
+                            .staffId = worker,
+                            .lines = {WorkLine{.variantId = sm, .qty = 2, .rate = 100},
+                                      WorkLine{.variantId = sm, .qty = 2, .rate = 400}},
+                            .docNo = docNo});
+    };
+    const QString edited = f.edit("production_docs", stitch(std::nullopt), stitch);
+    EXPECT_EQ(db.intOf("SELECT COUNT(DISTINCT created_at) FROM stock_moves WHERE source_id = ? AND stock = 'ready'",
+                       {edited}),
+              1);
+    sell({SaleLine{sm, 4, 1000, 0}});  // none left in hand
+    for (const char* order : {"OFF", "ON"}) {
+        db.execScript(QStringLiteral("PRAGMA reverse_unordered_selects = ") + order);
+        EXPECT_DOUBLE_EQ(f._unitCost(sm), 400.0) << "reverse_unordered_selects " << order;
+    }
+    db.execScript("DROP INDEX ix_stock_moves_2");
+    for (const char* order : {"OFF", "ON"}) {
+        db.execScript(QStringLiteral("PRAGMA reverse_unordered_selects = ") + order);
+        EXPECT_DOUBLE_EQ(f._unitCost(sm), 400.0) << "no index, reverse_unordered_selects " << order;
+    }
+    const QString back = sell({SaleLine{sm, 1, 1000, 0}}, 0, true);
+    EXPECT_EQ(lines(back).first().integer("cost"), -400);
+}
+
 TEST_F(Sales, ReturnsOnlyBillPaysMoneyBack) {
     stock(sm, 2, 800);
     openTill();

@@ -6,6 +6,7 @@
 #include "support/auth_fixture.h"
 #include "support/sync_server_double.h"
 #include "support/temp_db.h"
+#include "support/unit_builder.h"
 
 #include <QEventLoop>
 #include <QTcpServer>
@@ -58,6 +59,13 @@ void waitUntil(const std::function<bool()>& ready) {
     poll.start(5);
     QTimer::singleShot(30000, &loop, &QEventLoop::quit);
     if (!ready()) loop.exec();
+}
+
+// Runs the event loop for a while.
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 QString closedAddress() {
@@ -457,25 +465,47 @@ TEST_F(SyncRun, TrySyncDropsTheErrorButKeepsItForListeners) {
     EXPECT_EQ(svc.error(), SyncClient::unreachableText());
 }
 
-TEST_F(SyncRun, PausedWaitsForTheSyncInFlight) {
+TEST_F(SyncRun, PausedWaitsForTheSyncInFlightAndHoldsSyncsBackUntilTheActionEnds) {
     QStringList order;
     svc.sync([&](std::exception_ptr) { order << "sync ended"; });
-    std::optional<QString> result;
-    bool done = false;
-    svc.paused([&] { order << (svc.running() ? "action during sync" : "action"); },
-               [&](std::exception_ptr e) {
-                   result = textOf(e);
-                   done = true;
-               });
+    SyncService::Done finish;
+    std::optional<std::optional<QString>> result;
+    svc.paused(
+        [&](SyncService::Done finished) {
+            order << (svc.running() ? "action during sync" : "action");
+            finish = std::move(finished);
+        },
+        [&](std::exception_ptr e) { result = textOf(e); });
     EXPECT_TRUE(order.isEmpty());
-    waitUntil([&] { return done; });
+    waitUntil([&] { return bool(finish); });
     EXPECT_EQ(order, (QStringList{"sync ended", "action"}));
-    EXPECT_EQ(result, std::nullopt);
+    EXPECT_TRUE(svc.held());
 
-    // Idle: the action runs at once, and its error reaches the caller unchanged.
+    // A sync asked for while the action works waits for its end.
+    const qsizetype pulls = server.to("/api/sync/pull").size();
+    std::optional<std::optional<QString>> later;
+    svc.sync([&](std::exception_ptr e) { later = textOf(e); });
+    spin(50);
+    EXPECT_FALSE(svc.running());
+    EXPECT_EQ(server.to("/api/sync/pull").size(), pulls);
+    EXPECT_FALSE(later);
+    finish(nullptr);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, std::nullopt);
+    EXPECT_FALSE(svc.held());
+    EXPECT_TRUE(svc.running());
+    waitUntil([&] { return bool(later); });
+    ASSERT_TRUE(later);
+    EXPECT_EQ(*later, std::nullopt);
+    EXPECT_EQ(server.to("/api/sync/pull").size(), pulls + 1);
+
+    // Idle: the action starts at once, and its error reaches the caller
+    // unchanged, also when it throws.
     std::optional<QString> error;
-    svc.paused([] { throw AppError("Restore failed."); }, [&](std::exception_ptr e) { error = textOf(e); });
+    svc.paused([](SyncService::Done) { throw AppError("Restore failed."); },
+               [&](std::exception_ptr e) { error = textOf(e); });
     EXPECT_EQ(error, QStringLiteral("Restore failed."));
+    EXPECT_FALSE(svc.held());
 }
 
 TEST_F(SyncRun, WithoutAConnectionNothingHappens) {
@@ -562,6 +592,116 @@ TEST_F(SyncAdmin, NewPcCodeSyncsFirstAndAsksForNoCodeAfterAFailedSync) {
     pc->setSetting("server_url", closedAddress());
     EXPECT_EQ(code(), std::make_pair(std::optional<QString>(SyncClient::unreachableText()), QString()));
     EXPECT_TRUE(server.seen.isEmpty());
+}
+
+// Two PCs of one unit through the double as a working server: A made the
+// unit and connected, B joined with a code from A. Requests give up after
+// a short time so that a time-out is quick.
+class SyncTwoPcs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        authfix::useFastHashes();
+        authfix::setUpUnit(*a);
+        server.working = true;
+        server.pageSize = 3;  // several pages
+        ASSERT_EQ(await([&](SyncService::Done d) { svcA.connect(server.url(), "key-1", std::move(d)); }), std::nullopt);
+        QString code;
+        bool got = false;
+        svcA.newPcCode([&](std::exception_ptr e, const QString& c) {
+            EXPECT_FALSE(e);
+            code = c;
+            got = true;
+        });
+        waitUntil([&] { return got; });
+        ASSERT_EQ(await([&](SyncService::Done d) { svcB.join(server.url(), code, std::move(d)); }), std::nullopt);
+        ASSERT_EQ(b->setting("device_code"), QStringLiteral("B"));
+        b->setUserId(a->userId());  // B's users came from A
+    }
+    std::optional<QString> sync(SyncService& svc) {
+        return await([&](SyncService::Done d) { svc.sync(std::move(d)); });
+    }
+    QString color(AppDb& db, const QString& name) {
+        return db.tx([&] { return db.insert("colors", Row{{"name", name}}); });
+    }
+    // Every row of every synced table, as "table/id updated_at".
+    static QStringList rowsOf(AppDb& db) {
+        QStringList out;
+        for (const Tbl& t : tables())
+            for (const Row& r : db.query("SELECT id, updated_at FROM " + t.name))
+                out << t.name + "/" + r.text("id") + " " + r.text("updated_at");
+        out.sort();
+        return out;
+    }
+    QStringList rowsOfServer() {
+        QStringList out;
+        const auto stored = server.storedRows();
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            out << it.key() + " " + it->value("row").toObject().value("updated_at").toString();
+        out.sort();
+        return out;
+    }
+    // No row was stored twice with the same content.
+    void expectNoRowTwice() {
+        QStringList log = server.storedLog;
+        log.removeDuplicates();
+        EXPECT_EQ(log.size(), server.storedLog.size()) << "a row was stored again without a change";
+    }
+
+    void TearDown() override { setClock(nullptr); }
+
+    TickingClock clock{QDateTime(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC)};
+    bool clockSet = (setClock(&clock), true);
+    TempDb a;
+    TempDb b;
+    SyncServerDouble server;
+    SyncService svcA{*a, [] {}, std::make_shared<QtHttpTransport>(2000, 1500)};
+    SyncService svcB{*b, [] {}, std::make_shared<QtHttpTransport>(2000, 1500)};
+};
+
+TEST_F(SyncTwoPcs, ADroppedAnswerRepeatedPagesAndATimeOutLoseNoRowAndApplyNoneTwice) {
+    for (int i = 0; i < 5; ++i) color(*a, QStringLiteral("A%1").arg(i));
+
+    // The server stores A's push and drops the connection before answering:
+    // nothing is acknowledged, and the next run sends the same rows again.
+    bool dropped = false;
+    server.hook = [&](const SeenRequest& r) -> std::optional<DoubleReply> {
+        if (r.path == QLatin1String("/api/sync/push") && !dropped) {
+            dropped = true;
+            return DoubleReply::dropped();
+        }
+        return std::nullopt;
+    };
+    const std::optional<QString> first = sync(svcA);
+    // Qt may send the POST again on its own, and that one is answered.
+    if (first) EXPECT_EQ(*first, SyncClient::lostText());
+    EXPECT_TRUE(dropped);
+    EXPECT_EQ(sync(svcA), std::nullopt);
+    EXPECT_EQ(svcA.store().pendingCount(), 0);
+    expectNoRowTwice();
+
+    // B's pull times out once, then gets every page, one of them twice.
+    int pulls = 0;
+    server.hook = [&](const SeenRequest& r) -> std::optional<DoubleReply> {
+        if (r.path != QLatin1String("/api/sync/pull")) return std::nullopt;
+        if (++pulls == 1) return DoubleReply::never();
+        return std::nullopt;
+    };
+    EXPECT_EQ(sync(svcB), SyncClient::notAnsweringText());
+    const QString cursorBefore = b->setting("sync_cursor").value_or(QString());
+    server.hook = nullptr;
+    EXPECT_EQ(sync(svcB), std::nullopt);
+    EXPECT_GT(server.to("/api/sync/pull").size(), 3);
+
+    // A repeated page: B asks again from an earlier place and gets rows it
+    // already has; nothing changes and nothing goes back.
+    b->setSetting("sync_cursor", cursorBefore);
+    EXPECT_EQ(sync(svcB), std::nullopt);
+    EXPECT_EQ(svcB.store().pendingCount(), 0);
+
+    EXPECT_EQ(rowsOf(*b), rowsOf(*a));
+    EXPECT_EQ(rowsOf(*a), rowsOfServer());
+    expectNoRowTwice();
+    EXPECT_EQ(b->intOf("SELECT COUNT(*) FROM colors WHERE name LIKE 'A%'"), 5);
 }
 
 }  // namespace

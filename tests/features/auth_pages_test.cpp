@@ -5,9 +5,10 @@
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
 #include "data/auth.h"
+#include "data/backup.h"
 #include "features/auth/auth_card.h"
 #include "features/auth/change_password.h"
-#include "features/auth/line_field.h"
+#include "core/widgets/line_field.h"
 #include "features/auth/login_page.h"
 #include "features/auth/setup_page.h"
 #include "features/home/home_shell.h"
@@ -15,6 +16,7 @@
 #include "support/auth_fixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -190,6 +192,21 @@ TEST_F(PagesTest, SetupStartsWithAdminAndStoresTrimmedValues) {
     EXPECT_EQ(user->text("role_name"), "Admin");
     EXPECT_TRUE(Auth::verify(" ab cd ", user->text("password_hash")));
     EXPECT_FALSE(Auth::verify("ab cd", user->text("password_hash")));
+}
+
+// A new unit gets its first automatic backup at once, as a joined one does,
+// not an hour later at the next run of the timer.
+TEST_F(PagesTest, SetupMakesTheFirstAutomaticBackup) {
+    showRoot();
+    app->backup().autoBackup();  // the start-up run, while there is no unit
+    EXPECT_FALSE(app->backup().lastBackup());
+    fillSetup();
+    page<SetupPage>()->save();
+    ASSERT_EQ(pageName(), "homeShell");
+    EXPECT_TRUE(app->backup().lastBackup());
+    EXPECT_FALSE(app->backup().error());
+    const QStringList files = QDir(app->backupDir()).entryList({"Velmora_auto_*.db"}, QDir::Files);
+    EXPECT_EQ(files.size(), 1) << files.join(", ").toStdString();
 }
 
 TEST_F(PagesTest, SetupChecksItsFieldsAndSavesNothingWhenOneFails) {

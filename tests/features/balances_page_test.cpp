@@ -2,6 +2,7 @@
 #include "features/stock/balances_page.h"
 
 #include "core/app.h"
+#include "core/openers.h"
 #include "core/messages.h"
 #include "core/theme.h"
 #include "core/widgets/date_field.h"

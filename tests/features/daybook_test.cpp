@@ -11,6 +11,7 @@
 #include "support/fake_print_service.h"
 #include "support/journal_seed.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -168,6 +169,32 @@ TEST_F(DaybookTest, PageMovesBetweenDaysAndOpensDetails) {
     EXPECT_EQ(page.day(), "2025-01-08");
     EXPECT_TRUE(page.isSideBySide());
     EXPECT_TRUE(page.grab().save("/tmp/reports_daybook.png"));
+}
+
+// A read that fails shows its sentence in place of the columns, as a
+// report does; the page stays and reads again on the next change.
+TEST_F(DaybookTest, AFailingReadShowsItsSentenceInPlace) {
+    DaybookPage page(*app, root.get());
+    page.resize(1280, 720);
+    page.show();
+    EXPECT_FALSE(page.messageLabel()->isVisibleTo(&page));
+    db().execScript("ALTER TABLE sale_lines RENAME TO sale_lines_away");
+    QTest::mouseClick(page.previousButton(), Qt::LeftButton);
+    EXPECT_EQ(page.day(), unit->day2);
+    ASSERT_TRUE(page.messageLabel()->isVisibleTo(&page));
+    EXPECT_TRUE(page.messageLabel()->text().startsWith("Unexpected error: ")) << page.messageLabel()->text().toStdString();
+    EXPECT_TRUE(page.messageLabel()->text().contains("sale_lines")) << page.messageLabel()->text().toStdString();
+    EXPECT_EQ(page.messageLabel()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(page.detailsOf("Bank"), nullptr);
+    EXPECT_FALSE(page.printButton()->isEnabled());
+    EXPECT_FALSE(page.print());
+    EXPECT_TRUE(printer.jobs.isEmpty());
+
+    db().execScript("ALTER TABLE sale_lines_away RENAME TO sale_lines");
+    QTest::mouseClick(page.todayButton(), Qt::LeftButton);
+    EXPECT_FALSE(page.messageLabel()->isVisibleTo(&page));
+    EXPECT_NE(page.detailsOf("Bank"), nullptr);
+    EXPECT_TRUE(page.printButton()->isEnabled());
 }
 
 TEST_F(DaybookTest, PrintsTheDay) {

@@ -12,7 +12,7 @@
 #include "features/entries/doc_details.h"
 #include "features/entries/doc_list_page.h"
 #include "features/home/home_shell.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/fake_print_service.h"

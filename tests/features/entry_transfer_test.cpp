@@ -108,6 +108,29 @@ TEST_F(TransferFormTest, SameVariantInTwoCardsPostsOneLineAndAnEditKeepsItsNumbe
     EXPECT_INVARIANTS(db());
 }
 
+// A saved transfer keeps showing a location deactivated since, on the side
+// that holds it; the other side does not offer it.
+TEST_F(TransferFormTest, EditShowsAnInactiveLocationItHolds) {
+    const QString shop = b->location("Shop");
+    b->location("Mall");
+    TransferForm* f = open(false);
+    f->toPick()->onChange(shop);
+    f->grid()->addBlock(shirt);
+    type(f->grid()->cards()[0]->cell("S", "Red"), "3");
+    f->save();
+    ASSERT_FALSE(f->isOpen()) << f->errorText().toStdString();
+    app->factory().deactivateMaster("locations", shop);
+
+    TransferForm* e = open(false, db().query("SELECT * FROM transfers")[0]);
+    EXPECT_EQ(e->fromPick()->shownText(), "Godam");
+    EXPECT_EQ(e->toPick()->shownText(), "Shop");
+    for (const auto& [id, name] : e->fromPick()->options()) EXPECT_NE(id, shop) << "From offers the inactive shop";
+    type(e->grid()->cards()[0]->cell("S", "Red"), "4");
+    e->save();
+    ASSERT_FALSE(e->isOpen()) << e->errorText().toStdString();
+    EXPECT_EQ(db().scalar("SELECT to_location_id FROM transfers WHERE is_void = 0").toString(), shop);
+}
+
 TEST_F(TransferFormTest, RefusalsAndChecksKeepTheForm) {
     b->location("Shop");
     TransferForm* f = open(false);

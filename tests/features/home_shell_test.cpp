@@ -1,9 +1,10 @@
 // The home shell: its menu filtered by the user's rights, the shown page,
 // the side menu and the drawer, and the app bar.
 #include "core/app.h"
+#include "core/openers.h"
 #include "features/auth/change_password.h"
 #include "features/home/home_shell.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 #include "main/root_view.h"
 #include "support/auth_fixture.h"
 
@@ -72,6 +73,9 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
         authfix::setUpUnit(db(), "Rangrez Stitching");
+        setChangePasswordOpener([](QWidget* over, std::function<void()> closed) {
+            showChangePassword(over, std::move(closed));
+        });
     }
     void TearDown() override {
         root.reset();

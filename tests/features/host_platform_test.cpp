@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
@@ -194,9 +195,13 @@ TEST(FileDialogsTest, AnswerOnceWithTheChoiceOrNone) {
     ASSERT_EQ(answers.size(), 1);
     EXPECT_EQ(answers[0], std::optional<QString>(backup.fileName()));
 
-    dialogs.saveFile(&parent, "Backup", "copy.db", record);
+    // A suggested path opens in its folder with its name and the filter.
+    dialogs.saveFile(&parent, "Backup", dir.filePath("copy.db"), "Velmora backup (*.db)", record);
     d = openDialog();
     ASSERT_FALSE(d.isNull());
+    EXPECT_EQ(QDir(d->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(d->nameFilters(), QStringList{"Velmora backup (*.db)"});
+    EXPECT_EQ(QFileInfo(d->selectedFiles().value(0)).fileName(), "copy.db");
     d->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(answers.size(), 2);

@@ -1,7 +1,7 @@
 // Joining this PC to another PC's unit from the setup page.
 #include "core/app.h"
 #include "features/auth/join_dialog.h"
-#include "features/auth/line_field.h"
+#include "core/widgets/line_field.h"
 #include "features/auth/login_page.h"
 #include "main/root_view.h"
 #include "support/auth_fixture.h"

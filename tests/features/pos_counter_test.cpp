@@ -190,6 +190,41 @@ TEST_F(CounterTest, RefundsAReturnedPieceInCash) {
     EXPECT_FALSE(page->bill().returnMode);
 }
 
+// Rs 250 at 0.29 % is 72.5 paisa, which is 73 for the bill discount and
+// for a line's discount alike, and the engine takes the bill so made.
+TEST_F(CounterTest, PercentDiscountsRoundHalvesAwayFromZero) {
+    const Row kind = *app->db().first("SELECT size_id, color_id FROM variants WHERE id = ?", {shirtM});
+    const QString cap = app->factory().saveMaster(
+        "items", Row{{"name", "Cap"}, {"category_id", b->category("Caps")}, {"segment", "gents"},
+                     {"retail_price", qint64(25000)}});
+    const QString capM = app->factory().variant(cap, kind.text("size_id"), kind.text("color_id"), QString("444"));
+    app->factory().adjustStock({.stock = "ready", .location = b->godam(), .variant = capM, .qty = 5,
+                                .value = 50000, .reason = "opening", .date = "2025-01-02"});
+    open();
+    scan("444");
+
+    QTest::mouseClick(page->percentButton(), Qt::LeftButton);
+    QTest::keyClicks(page->extraInput(), "0.29");
+    EXPECT_EQ(page->bill().extraValue(), 73);
+    EXPECT_EQ(page->netLabel()->text(), "Rs 249.27");
+    page->extraInput()->clear();
+    EXPECT_EQ(page->netLabel()->text(), "Rs 250");
+
+    page->discount(0);
+    DiscountDialog* d = page->discountDialog();
+    ASSERT_TRUE(d);
+    QTest::keyClicks(d->input(), "0.29");  // the dialog starts on percent
+    EXPECT_EQ(d->newPriceLabel()->text(), "New price: Rs 249.27");
+    QTest::keyClick(d->input(), Qt::Key_Return);
+    ASSERT_EQ(page->bill().lines.size(), 1);
+    EXPECT_EQ(page->bill().lines[0].discount, 73);
+    EXPECT_EQ(page->netLabel()->text(), "Rs 249.27");
+
+    page->complete(PayResult{{{"cash", 24927, {}}}, 0, false});
+    EXPECT_TRUE(page->bill().isEmpty()) << message().toStdString();
+    EXPECT_EQ(count("SELECT total FROM sales"), 24927);
+}
+
 TEST_F(CounterTest, RefusedPostingKeepsTheBill) {
     open();
     scan("111");
@@ -262,6 +297,52 @@ TEST_F(CounterTest, UnreadableHeldBillIsKept) {
     page->heldDialog()->choose(0);
     EXPECT_EQ(message(), "This held bill cannot be read.");
     EXPECT_EQ(app->factory().heldBills().size(), 1);
+}
+
+// Stored data that parses but is not a bill's lines is kept and reported,
+// and the bill stays empty; a held bill that reads opens and goes.
+TEST_F(CounterTest, HeldBillThatDoesNotReadAsLinesIsKept) {
+    const QString line = QString(R"({"id":"%1","qty":%2,"discount":%3})");
+    const QString good = line.arg(shirtM).arg(1).arg(0);
+    const QString bad[] = {
+        R"({"phone":"","lines":5})",
+        R"({"lines":[]})",
+        R"({"lines":[7]})",
+        R"({"lines":[{"qty":1,"discount":0}]})",
+        R"({"lines":[{"id":"no-such-variant","qty":1,"discount":0}]})",
+        QString(R"({"lines":[%1]})").arg(line.arg(shirtM).arg(0).arg(0)),
+        QString(R"({"lines":[%1]})").arg(line.arg(shirtM).arg(1.5).arg(0)),
+        QString(R"({"lines":[%1]})").arg(line.arg(shirtM).arg(QStringLiteral("\"2\"")).arg(0)),
+        QString(R"({"lines":[%1]})").arg(line.arg(shirtM).arg(1).arg(-5)),
+        QString(R"({"lines":[{"id":"%1","qty":1}]})").arg(shirtM),
+        QString(R"({"lines":[%1,{"id":"no-such-variant","qty":1,"discount":0}]})").arg(good),
+    };
+    open();
+    for (const QString& data : bad) {
+        SCOPED_TRACE(data.toStdString());
+        app->db().exec("DELETE FROM held_bills", {});
+        app->factory().holdBill("odd", {});
+        app->db().exec("UPDATE held_bills SET data = ?", {data});
+        showMessage(page, "before");
+        page->resume();
+        ASSERT_TRUE(page->heldDialog());
+        page->heldDialog()->choose(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed dialog goes
+        EXPECT_EQ(message(), "This held bill cannot be read.");
+        EXPECT_EQ(app->factory().heldBills().size(), 1);
+        EXPECT_TRUE(page->bill().isEmpty());
+    }
+
+    app->db().exec("UPDATE held_bills SET data = ?",
+                   {QString(R"({"name":"Sana","lines":[%1,%2]})").arg(good, line.arg(kurtaM).arg(-2).arg(500))});
+    page->resume();
+    ASSERT_TRUE(page->heldDialog());
+    page->heldDialog()->choose(0);
+    ASSERT_EQ(page->bill().lines.size(), 2);
+    EXPECT_EQ(page->bill().lines[1].qty, -2);
+    EXPECT_EQ(page->bill().lines[1].discount, 500);
+    EXPECT_EQ(page->nameInput()->text(), "Sana");
+    EXPECT_TRUE(app->factory().heldBills().isEmpty());
 }
 
 TEST_F(CounterTest, CashierWithoutDiscountRightIsRefused) {

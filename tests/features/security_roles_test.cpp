@@ -10,7 +10,7 @@
 #include "features/security/role_rights.h"
 #include "features/security/security_pages.h"
 #include "features/security/users_page.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "core/widgets/password_field.h"
 #include "core/widgets/table_card.h"
 #include "data/auth.h"
-#include "features/auth/line_field.h"
+#include "core/widgets/line_field.h"
 #include "features/security/user_dialog.h"
 #include "features/security/user_form.h"
 #include "features/security/users_page.h"

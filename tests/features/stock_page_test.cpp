@@ -2,7 +2,7 @@
 // totals, and the history of one bucket, over postings of the engine.
 #include "features/stock/stock_page.h"
 
-#include "features/home/menu.h"
+#include "core/menu.h"
 #include "features/stock/balances_page.h"
 #include "features/stock/stock_menu.h"
 

@@ -5,7 +5,7 @@
 #include "data/backup.h"
 #include "data/sync_service.h"
 #include "features/home/home_shell.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 #include "features/home/sync_badge.h"
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"

@@ -11,6 +11,7 @@
 #include "features/system/system_page.h"
 #include "platform/file_dialogs.h"
 #include "support/auth_fixture.h"
+#include "support/fake_file_dialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -21,38 +22,12 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-// Remembers each dialog asked for; the test answers it later, as the
-// desktop's dialogs answer after the call has returned.
-class FakeDialogs : public FileDialogs {
-public:
-    struct Call {
-        QString kind, title, extra;  // extra: the filter or the suggested name
-        Done done;
-    };
-    void openFile(QWidget*, const QString& title, const QString& filter, Done done) override {
-        calls.push_back({"open", title, filter, std::move(done)});
-    }
-    void pickFolder(QWidget*, const QString& title, Done done) override {
-        calls.push_back({"folder", title, QString(), std::move(done)});
-    }
-    void saveFile(QWidget*, const QString& title, const QString& suggested, Done done) override {
-        calls.push_back({"save", title, suggested, std::move(done)});
-    }
-    // Answers the newest dialog and forgets it.
-    void answer(std::optional<QString> path) {
-        ASSERT_FALSE(calls.empty());
-        Done done = std::move(calls.back().done);
-        calls.pop_back();
-        done(std::move(path));
-    }
-    std::vector<Call> calls;
-};
 
 QDialog* shownDialog(const QString& name) {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -96,6 +71,19 @@ protected:
         return page_;
     }
     MessageBar* bar() { return MessageBar::of(root.get()); }
+    // The restore runs off the event loop: the window shows the busy dialog,
+    // which takes every input, until the data is in place.
+    void expectBusyUntilRestored() {
+        QDialog* busy = shownDialog("restoreBusy");
+        ASSERT_NE(busy, nullptr) << "no busy state while restoring";
+        EXPECT_EQ(QApplication::activeModalWidget(), busy);
+        EXPECT_EQ(busy->windowModality(), Qt::ApplicationModal);
+        // Neither Esc nor closing ends it while the restore runs.
+        QTest::keyClick(busy, Qt::Key_Escape);
+        busy->close();
+        if (db().userId()) EXPECT_TRUE(busy->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog("restoreBusy"); }, 20000));
+    }
     bool barShown() { return bar()->isVisible(); }
     // Gives the signed-in user a role with SYSTEM view and, if asked, edit.
     void signInWithSystem(bool edit) {
@@ -221,7 +209,9 @@ TEST_F(SystemBackupTest, BackupNowSavesThroughTheSaveDialog) {
     page_->backupNowButton()->click();
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, "save");
-    EXPECT_EQ(dialogs.calls[0].extra, "Velmora_2026-12-26_1430.db");
+    // In the folder the card names, with the backups' filter.
+    EXPECT_EQ(dialogs.calls[0].extra, QDir(tmp.filePath("backups")).filePath("Velmora_2026-12-26_1430.db"));
+    EXPECT_EQ(dialogs.calls[0].filter, "Velmora backup (*.db)");
 
     // Cancelled: nothing written, nothing said.
     dialogs.answer(std::nullopt);
@@ -299,6 +289,7 @@ TEST_F(SystemBackupTest, RestoreAfterConfirmationSignsOutAndSaysSo) {
               "Everything on this PC will be replaced by this backup. A copy of the present data is saved first.");
     EXPECT_EQ(ask->findChild<QPushButton*>("confirmDialog.confirm")->text(), "Restore");
     ask->findChild<QPushButton*>("confirmDialog.confirm")->click();
+    expectBusyUntilRestored();
 
     EXPECT_EQ(unitName(db()), "Test Unit");
     EXPECT_FALSE(db().userId().has_value());
@@ -394,6 +385,7 @@ TEST_F(SystemBackupTest, RestoreOnAPcWithoutUnitWarnsAndKeepsNoSafetyCopy) {
                     ->text()
                     .endsWith("\n\nUse this only when the old PC A is no longer in use."));
     ask->findChild<QPushButton*>("confirmDialog.confirm")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog("restoreBusy"); }, 20000));
 
     EXPECT_EQ(fresh->db().setting("unit_id"), db().setting("unit_id"));
     EXPECT_EQ(MessageBar::of(&window)->text(), "Backup restored. Please log in.");

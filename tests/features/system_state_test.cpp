@@ -1,6 +1,8 @@
 // The texts that the backup screen and the restore flow compute.
 #include "features/system/system_state.h"
 
+#include "core/format.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -162,6 +162,45 @@ TEST_F(TillTest, ClosesShortWithRemarksThenEvenWithout) {
     EXPECT_EQ(p->table()->model()->rowCount(), 2);
 }
 
+// A bill paid while the closing dialog is open counts: the drawer counted
+// against the figure the dialog opened with is short by that bill and needs
+// its reason; a drawer that holds the bill closes as correct.
+TEST_F(TillTest, ClosingComparesWithTheExpectedCashOfThatMoment) {
+    app->factory().openTill("2025-01-06", 500000);
+    const QString tillId = app->factory().currentShift()->text("id");
+    TillPage* p = page();
+    p->closeTill();
+    CloseTillDialog* d = p->dialog();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->expected(), 500000);
+    sell(1, {{"cash", 100000, {}}});
+    type(d, 1000, "5");
+    EXPECT_EQ(d->stateLabel()->text(), "Cash is correct");  // as the dialog opened
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(d->errorBox()->text(), "Write the reason for the difference.");
+    EXPECT_TRUE(app->factory().currentShift());
+    EXPECT_EQ(d->expected(), 600000);
+    EXPECT_EQ(d->stateLabel()->text(), "Short: Rs 1,000");
+    EXPECT_EQ(d->findChild<QLabel*>("till.expected")->text(), "Expected: Rs 6,000");
+
+    QTest::keyClicks(d->remarksInput(), "bill paid while counting");
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(app->factory().currentShift());
+    EXPECT_EQ(message(), "Till closed. Cash short by Rs 1,000.");
+    EXPECT_EQ(app->db().get("pos_shifts", tillId).integer("expected_cash"), 600000);
+
+    app->factory().openTill("2025-01-06", 0);
+    p->reload();
+    p->closeTill();
+    d = p->dialog();
+    ASSERT_TRUE(d);
+    sell(1, {{"cash", 100000, {}}});
+    type(d, 1000, "1");
+    QTest::mouseClick(d->closeButton(), Qt::LeftButton);
+    EXPECT_FALSE(app->factory().currentShift()) << d->errorBox()->text().toStdString();
+    EXPECT_EQ(message(), "Till closed. Cash is correct.");
+}
+
 TEST(TillTexts, CountingAndMessages) {
     EXPECT_EQ(countedCash({"1", "", "x", "2", "", "", "3"}, "12.5"), 500000 + 20000 + 3000 + 1250);
     EXPECT_EQ(tillStateText(10000), "Over: Rs 100");

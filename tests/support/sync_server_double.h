@@ -6,11 +6,15 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUrlQuery>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 // One request as the double received it.
 struct SeenRequest {
@@ -25,6 +29,9 @@ struct SeenRequest {
 };
 
 // What the double answers; hang keeps the connection open with no answer.
+// held and dropped do the request's work at once (a push is stored) and
+// answer with the double's own answer: held when the test calls release(),
+// dropped never (the connection is closed instead).
 struct DoubleReply {
     DoubleReply() = default;
     DoubleReply(int status_, QByteArray body_) : status(status_), body(std::move(body_)) {}
@@ -33,21 +40,58 @@ struct DoubleReply {
         r.hang = true;
         return r;
     }
+    static DoubleReply held() {
+        DoubleReply r;
+        r.hold = true;
+        return r;
+    }
+    static DoubleReply dropped() {
+        DoubleReply r;
+        r.drop = true;
+        return r;
+    }
 
     int status = 200;
     QByteArray body;
     bool hang = false;
+    bool hold = false;
+    bool drop = false;
     QByteArray location;  // a Location header when not empty
 };
 
+// A PC the double knows in its working mode.
+struct DoubleDevice {
+    QString id, code, name, token;
+    bool active = true;
+    std::optional<QString> lastSeen;
+};
+
 // A sync server on 127.0.0.1 and a free port for tests. By default it acts
-// as a small working server: join and connect hand out `token`, pull pages
+// as a small fixed server: join and connect hand out `token`, pull pages
 // through `rows` (cursor = position after the page), push records each
 // batch and answers the bare value true, devices lists `devicesList`, code
 // returns `nextCode`. A hook may answer any request instead.
+//
+// With `working` set it is a server for several PCs: connect and join
+// register PCs with tokens of their own, push stores each row (a later
+// updated_at replaces the stored row and gives it a new place), pull pages
+// the stored rows by place, the codes of /api/devices/code work once for a
+// join, and a blocked PC is refused with `blockedText`.
 class SyncServerDouble : public QAbstractHttpServer {
 public:
     SyncServerDouble();
+    ~SyncServerDouble() override;
+
+    bool working = false;
+    QList<DoubleDevice> devices;
+    // Each row the working server stored, as "table/id", in order.
+    QStringList storedLog;
+    QString blockedText = QStringLiteral("This PC has been blocked on the server.");
+    // The rows the working server holds now, by "table/id".
+    QHash<QString, QJsonObject> storedRows() const;
+    // Sends the answers that held replies keep back; returns how many.
+    int release();
+    int heldCount() const { return int(held_.size()); }
 
     QString url() const;  // http://127.0.0.1:<port>
     quint16 port() const { return port_; }
@@ -81,7 +125,20 @@ protected:
 
 private:
     DoubleReply answer(const SeenRequest& r);
+    DoubleReply answerWorking(const SeenRequest& r);
+    struct Held;
+    struct Stored {
+        qint64 place = 0;
+        QString updatedAt;
+        QJsonObject entry;  // {table, row}
+    };
     quint16 port_ = 0;
+    std::vector<std::unique_ptr<Held>> held_;
+    QHash<QString, Stored> stored_;
+    QMap<qint64, QString> places_;  // place -> "table/id"
+    qint64 nextPlace_ = 1;
+    QStringList codes_;  // codes not used yet
+    int issued_ = 0;
 };
 
 // A JSON body as the double writes it.

@@ -6,7 +6,7 @@
 #include "core/widgets/layout_parts.h"
 #include "data/backup.h"
 #include "data/sync_service.h"
-#include "line_field.h"
+#include "core/widgets/line_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "core/format.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
-#include "line_field.h"
+#include "core/widgets/line_field.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -6,9 +6,10 @@
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
-#include "features/system/restore_flow.h"
+#include "core/openers.h"
+#include "data/backup.h"
 #include "join_dialog.h"
-#include "line_field.h"
+#include "core/widgets/line_field.h"
 #include "login_page.h"
 
 #include <QFrame>
@@ -129,7 +130,7 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
         row->addWidget(join);
         QPushButton* restore = makeButton(QStringLiteral("Restore a backup"), ButtonKind::text, choices);
         restore->setObjectName("setup.restore");
-        connect(restore, &QPushButton::clicked, this, [this] { restoreFlow(this); });
+        connect(restore, &QPushButton::clicked, this, [this] { openRestore(this); });
         row->addWidget(restore);
         row->addStretch();
         card_->addChild(choices, 10);
@@ -163,7 +164,9 @@ void SetupPage::save() {
     if (!form_.validate()) return;
     const SetupInput input{unitName_->text(), phone_->text(), address_->text(),
                            ownerName_->text(), userName_->text(), password_->text()};
+    bool newUnit = false;
     try {
+        newUnit = !app_.db().setting("unit_id");
         createUnitAndAdmin(app_.db(), app_.auth(), input);
     } catch (...) {
         error_->setText(::errorText(std::current_exception()));
@@ -178,5 +181,10 @@ void SetupPage::save() {
     } catch (...) {
         passSignInError(app_, ::errorText(std::current_exception()));
     }
-    app_.refresh();
+    App& app = app_;
+    // The announcement replaces this page: nothing of it is touched after.
+    app.refresh();
+    // The automatic backups skip a PC without a unit; a new unit, like a
+    // joined one, gets its first copy now rather than an hour from now.
+    if (newUnit) app.backup().autoBackup();
 }

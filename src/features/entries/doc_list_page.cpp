@@ -12,7 +12,7 @@
 #include "data/app_error.h"
 #include "data/factory.h"
 #include "data/schema.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 
 #include <QDialog>
 #include <QEvent>

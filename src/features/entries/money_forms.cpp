@@ -7,7 +7,7 @@
 #include "sale_form.h"
 
 #include "core/app.h"
-#include "features/stock/balances_page.h"
+#include "core/openers.h"
 
 
 void openPaymentDialog(App& app, QWidget* context, const QString& kind, const QString& partyId,

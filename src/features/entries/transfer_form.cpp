@@ -152,9 +152,11 @@ void TransferForm::refresh() {
     outletError_->setText(state_->tooFewLocations() ? QStringLiteral("Add an outlet first in Setup > Godam & Outlets.")
                                                     : QString());
     date_->setValue(state_->date);
-    const PickOptions locations = lookup(app_.db(), masterDef("locations"));
-    from_->setOptions(locations);
-    to_->setOptions(locations);
+    // Each side also lists the location it holds, so a saved transfer from
+    // or to a location deactivated since shows it rather than a blank.
+    const MasterDef& locations = masterDef("locations");
+    from_->setOptions(lookup(app_.db(), locations, state_->from));
+    to_->setOptions(lookup(app_.db(), locations, state_->to));
     if (from_->value() != state_->from) from_->setValue(state_->from);
     if (to_->value() != state_->to) to_->setValue(state_->to);
     grid_->setStockMap(state_->stockMap());

@@ -1,6 +1,6 @@
 #include "dashboard.h"
 
-#include "menu.h"
+#include "core/menu.h"
 
 #include "core/app.h"
 #include "core/format.h"

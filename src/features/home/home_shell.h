@@ -1,5 +1,5 @@
 #pragma once
-#include "menu.h"
+#include "core/menu.h"
 
 #include <QFrame>
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/widgets/icons.h"
 #include "data/backup.h"
 #include "data/sync_service.h"
-#include "features/system/system_state.h"
+#include "core/format.h"
 
 #include <QPainter>
 #include <QPainterPath>

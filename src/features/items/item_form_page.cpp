@@ -501,11 +501,16 @@ void ItemFormPage::leave() {
         return;
     }
     QPointer<ItemFormPage> self(this);
-    confirmDialog(this, QStringLiteral("Unsaved Changes"),
-                  QStringLiteral("Discard the changes to this item?"), QStringLiteral("Discard"),
-                  [self](bool discard) {
-                      if (self && discard && self->open_) self->finish(false);
-                  });
+    askToLeave([self](bool discard) {
+        if (self && discard && self->open_) self->finish(false);
+    });
+}
+
+bool ItemFormPage::hasUnsavedInput() const { return open_ && state_->dirty(); }
+
+QDialog* ItemFormPage::askToLeave(std::function<void(bool leave)> answered) {
+    return confirmDialog(this, QStringLiteral("Unsaved Changes"), QStringLiteral("Discard the changes to this item?"),
+                         QStringLiteral("Discard"), std::move(answered));
 }
 
 void ItemFormPage::finish(bool saved) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/close_guard.h"
 #include "core/form.h"
 #include "data/row.h"
 #include "item_form_state.h"
@@ -26,7 +27,7 @@ class QVBoxLayout;
 // colours, its recipe and the barcodes of its variants. It closes with
 // true after a save and false when it is left; the page does not remove
 // itself: whoever opened it listens to closed() and takes it away.
-class ItemFormPage : public QWidget {
+class ItemFormPage : public QWidget, public UnsavedInput {
     Q_OBJECT
 public:
     // `row` is the items row being edited, none for a new item.
@@ -46,6 +47,9 @@ public:
     void save();
     // The back button and the back keys: asks first when something changed.
     void leave();
+    // Closing the window asks the same question while something changed.
+    bool hasUnsavedInput() const override;
+    QDialog* askToLeave(std::function<void(bool leave)> answered) override;
     // What a tap on a variant's barcode chip does.
     void askBarcode(const QString& sizeId, const QString& colorId);
 

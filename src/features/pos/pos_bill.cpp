@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <cmath>
 
 qint64 CartLine::stock() const { return std::llround(row.real(QStringLiteral("qty"))); }
@@ -114,6 +115,47 @@ void PosBill::load(const QJsonObject& snap) {
     percent = snap.value(QStringLiteral("percent")).toBool();
 }
 
+namespace {
+
+// A JSON number that is a whole number of safe size.
+bool wholeNumber(const QJsonValue& v, qint64& out) {
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::abs(d) > 9e15) return false;
+    out = static_cast<qint64>(d);
+    return true;
+}
+
+}  // namespace
+
+bool PosBill::loadHeld(const QString& data) {
+    QJsonParseError parsed;
+    const QJsonDocument doc = QJsonDocument::fromJson(data.toUtf8(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    const QJsonObject snap = doc.object();
+    const QJsonValue held = snap.value(QStringLiteral("lines"));
+    if (!held.isArray() || held.toArray().isEmpty()) return false;
+    QHash<QString, Row> byId;
+    for (const Row& r : app_.reports().goods(location())) byId.insert(r.text(QStringLiteral("id")), r);
+    QList<CartLine> read;
+    for (const QJsonValue& v : held.toArray()) {
+        if (!v.isObject()) return false;
+        const QJsonObject o = v.toObject();
+        const auto it = byId.constFind(o.value(QStringLiteral("id")).toString());
+        qint64 qty = 0, discount = 0;
+        if (it == byId.constEnd() || !wholeNumber(o.value(QStringLiteral("qty")), qty) || qty == 0 ||
+            !wholeNumber(o.value(QStringLiteral("discount")), discount) || discount < 0)
+            return false;
+        read.append(CartLine{*it, qty, qMin(discount, it->integer(QStringLiteral("retail_price")))});
+    }
+    lines += read;
+    phone = snap.value(QStringLiteral("phone")).toString();
+    name = snap.value(QStringLiteral("name")).toString();
+    extra = snap.value(QStringLiteral("extra")).toString();
+    percent = snap.value(QStringLiteral("percent")).toBool();
+    return true;
+}
+
 void PosBill::refreshStock() {
     const QJsonObject snap = data();
     lines.clear();
@@ -143,9 +185,8 @@ qint64 PosBill::lineDisc() const {
 }
 
 qint64 PosBill::extraValue() const {
-    const double x = numOf(extra);
-    if (!percent) return paisa(x);
-    return static_cast<qint64>(std::round(double(gross() - lineDisc()) * x / 100.0));
+    if (!percent) return paisa(numOf(extra));
+    return percentOf(gross() - lineDisc(), extra);
 }
 
 qint64 PosBill::qty() const {

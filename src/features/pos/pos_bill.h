@@ -76,6 +76,12 @@ public:
     // variant is gone are dropped, discounts cut to the current price) and
     // restores its texts.
     void load(const QJsonObject& snapshot);
+    // A held bill's stored data (JSON text) loaded as load() does, but only
+    // when every line reads: an object whose "lines" is a non-empty array
+    // of objects, each with the "id" of a variant among the goods, a whole
+    // "qty" other than 0 and a whole "discount" of 0 or more. False, with
+    // the bill unchanged, otherwise.
+    bool loadHeld(const QString& data);
     // Reloads every line against fresh goods rows.
     void refreshStock();
     // Whether the bill asks for more pieces of the line's variant than the

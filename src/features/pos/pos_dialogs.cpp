@@ -58,8 +58,7 @@ QListWidget* makeList(QWidget* parent) {
 }  // namespace
 
 qint64 discountPerPiece(qint64 retail, const QString& text, bool percent) {
-    const double x = numOf(text);
-    const qint64 v = percent ? static_cast<qint64>(std::round(double(retail) * x / 100.0)) : paisa(x);
+    const qint64 v = percent ? percentOf(retail, text) : paisa(numOf(text));
     return qMin(v, retail);
 }
 

@@ -4,7 +4,7 @@
 #include "till_page.h"
 
 #include "core/theme.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 #include "features/masters/master_icons.h"
 
 void registerPosPages(MenuRegistry& menu) {

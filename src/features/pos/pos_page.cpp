@@ -111,6 +111,10 @@ PosPage::~PosPage() {
     }
 }
 
+QDialog* PosPage::askToLeave(std::function<void(bool leave)> answered) {
+    return askLeave(this, unpaidBillMessage(), std::move(answered));
+}
+
 void PosPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     render();
@@ -731,16 +735,20 @@ void PosPage::resume() {
         const QString id = *dlg->chosen();
         for (const Row& r : rows) {
             if (r.text(QStringLiteral("id")) != id) continue;
-            const QJsonDocument doc = QJsonDocument::fromJson(r.text(QStringLiteral("data")).toUtf8());
-            // A held bill that cannot be read stays where it is.
-            if (!doc.isObject()) {
+            // A held bill that cannot be read as lines stays where it is.
+            bool readable = true;
+            const bool done = attempt(self, [&] {
+                readable = self->bill_.loadHeld(r.text(QStringLiteral("data")));
+                if (readable) self->app_.factory().removeHeldBill(id);
+            });
+            if (!readable) {
                 self->msg(QStringLiteral("This held bill cannot be read."), true);
                 return;
             }
-            attempt(self, [&] {
-                self->bill_.load(doc.object());
-                self->app_.factory().removeHeldBill(id);
-            });
+            // A bill that could not be taken off the list does not go on the
+            // counter either, so it is never opened twice (the bill was
+            // empty before).
+            if (!done) self->bill_.clear();
             self->render();
             self->focusScan();
             return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/close_guard.h"
 #include "pay_dialog.h"
 #include "pos_bill.h"
 #include "pos_dialogs.h"
@@ -26,7 +27,7 @@ class QVBoxLayout;
 // while this PC has no open till. The bill lives here and survives every
 // refresh; when the page goes while a user is signed in, an unfinished bill
 // is kept in App::posDraft and taken back when the counter opens again.
-class PosPage : public QWidget {
+class PosPage : public QWidget, public UnsavedInput {
     Q_OBJECT
 public:
     explicit PosPage(App& app, QWidget* parent = nullptr);
@@ -56,6 +57,10 @@ public:
     QLabel* totalsLabel(const QString& name) const;
     QWidget* rowsBox() const { return rowsBox_; }
     bool isPaying() const { return paying_; }
+
+    // Closing the window asks first while the bill has lines.
+    bool hasUnsavedInput() const override { return !bill_.isEmpty(); }
+    QDialog* askToLeave(std::function<void(bool leave)> answered) override;
 
     // The open dialogs, none when closed.
     PayDialog* payDialog() const { return payDialog_; }

@@ -212,7 +212,9 @@ CloseTillDialog::CloseTillDialog(App& app, qint64 expected, QWidget* parent)
     counted_ = plain(QString(), body);
     counted_->setObjectName("till.counted");
     col->addWidget(counted_);
-    col->addWidget(plain(QStringLiteral("Expected: Rs ") + money(expected_), body));
+    expectedLabel_ = plain(QString(), body);
+    expectedLabel_->setObjectName("till.expected");
+    col->addWidget(expectedLabel_);
     state_ = plain(QString(), body);
     state_->setObjectName("till.state");
     QFont bold = state_->font();
@@ -250,6 +252,7 @@ void CloseTillDialog::render() {
     coinsAmount_->setText(money(paisa(numOf(coins_->text()))));
     const qint64 c = counted();
     counted_->setText(QStringLiteral("Counted: Rs ") + money(c));
+    expectedLabel_->setText(QStringLiteral("Expected: Rs ") + money(expected_));
     const qint64 d = c - expected_;
     state_->setText(tillStateText(d));
     setColor(state_, d >= 0 ? kGreen : theme::colors().error);
@@ -257,19 +260,29 @@ void CloseTillDialog::render() {
 
 void CloseTillDialog::save() {
     const qint64 c = counted();
-    const qint64 d = c - expected_;
     const QString remarks = remarks_->text().trimmed();
-    if (d != 0 && remarks.isEmpty()) {
-        error_->setText(QStringLiteral("Write the reason for the difference."));
+    const std::optional<QString> notes = remarks.isEmpty() ? std::nullopt : std::optional<QString>(remarks);
+    bool needsReason = false;
+    try {
+        // A bill paid since the dialog opened counts: the remark rule uses
+        // the expected cash of this moment, read in the transaction that
+        // closes the till, where the engine books against the same figure.
+        app_.db().tx([&] {
+            if (const OptRow till = app_.factory().currentShift()) {
+                expected_ = app_.factory().expectedCash(*till);
+                needsReason = c != expected_ && !notes;
+                if (needsReason) return;
+            }
+            difference_ = app_.factory().closeTill(today(), c, notes);
+        });
+    } catch (...) {
+        render();
+        error_->setText(errorText(std::current_exception()));
         return;
     }
-    try {
-        // The engine counts the expected cash again inside its transaction;
-        // what it booked is the difference reported.
-        difference_ = app_.factory().closeTill(today(), c, remarks.isEmpty() ? std::nullopt
-                                                                           : std::optional<QString>(remarks));
-    } catch (...) {
-        error_->setText(errorText(std::current_exception()));
+    render();
+    if (needsReason) {
+        error_->setText(QStringLiteral("Write the reason for the difference."));
         return;
     }
     accept();

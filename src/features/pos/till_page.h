@@ -71,6 +71,9 @@ public:
     CloseTillDialog(App& app, qint64 expected, QWidget* parent = nullptr);
 
     qint64 counted() const;
+    // The expected cash compared against: first the page's figure, then
+    // the one read again at each closing attempt.
+    qint64 expected() const { return expected_; }
     qint64 difference() const { return difference_; }
     QList<QLineEdit*> noteInputs() const { return notes_; }
     QLineEdit* coinsInput() const { return coins_; }
@@ -93,6 +96,7 @@ private:
     QLabel* coinsAmount_;
     QLineEdit* remarks_;
     QLabel* counted_;
+    QLabel* expectedLabel_;
     QLabel* state_;
     ErrorBox* error_;
     QPushButton* close_;

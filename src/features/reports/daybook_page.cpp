@@ -78,17 +78,24 @@ DaybookPage::DaybookPage(App& app, QWidget* parent) : QWidget(parent), app_(app)
     grid_ = new QGridLayout(columns_);
     grid_->setContentsMargins(0, 0, 0, 0);
     grid_->setSpacing(12);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(columns_);
+    scroll_ = new QScrollArea;
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(columns_);
+    message_ = plain(QString());
+    message_->setObjectName(QStringLiteral("daybook.message"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setFont(theme::titleMedium());
+    message_->hide();
 
     auto* body = new QWidget;
     auto* v = new QVBoxLayout(body);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(12);
     v->addWidget(totals_);
-    v->addWidget(scroll, 1);
+    v->addWidget(scroll_, 1);
+    v->addWidget(message_, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -116,11 +123,25 @@ void DaybookPage::showEvent(QShowEvent* event) {
 
 void DaybookPage::reload() {
     stale_ = false;
-    shown_ = readDaybook(app_, day_);
+    // A failing read shows its sentence in place of the columns; the page
+    // stays and reads again on the next change.
+    std::optional<QString> failure;
+    bool canPrint = false;
+    try {
+        shown_ = readDaybook(app_, day_);
+        canPrint = app_.can(QStringLiteral("REPORTS"), QStringLiteral("print"));
+    } catch (const std::exception& e) {
+        shown_ = DaybookDay{};
+        shown_.day = day_;
+        failure = errorText(e);
+    }
     date_->setValue(day_);
     next_->setEnabled(day_ < today());
-    print_->setEnabled(app_.can(QStringLiteral("REPORTS"), QStringLiteral("print")));
+    print_->setEnabled(canPrint);
     totals_->setItems(shown_.totals);
+    message_->setText(failure.value_or(QString()));
+    message_->setVisible(bool(failure));
+    scroll_->setVisible(!failure);
 
     for (QWidget* w : {left_, right_})
         if (w) {
@@ -128,6 +149,8 @@ void DaybookPage::reload() {
             w->deleteLater();
         }
     details_.clear();
+    left_ = right_ = nullptr;
+    if (failure) return;
 
     left_ = new QWidget;
     auto* lv = new QVBoxLayout(left_);
@@ -240,6 +263,7 @@ void DaybookPage::open(const QString& key, const std::optional<QString>& choice)
 
 bool DaybookPage::print() {
     if (!app_.can(QStringLiteral("REPORTS"), QStringLiteral("print"))) return false;
+    if (shown_.sections.isEmpty()) return false;  // the day did not read
     QPointer<DaybookPage> self(this);
     try {
         const QByteArray pdf =

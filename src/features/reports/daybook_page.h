@@ -9,7 +9,9 @@
 class App;
 class DateField;
 class QGridLayout;
+class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class Totals;
@@ -35,6 +37,9 @@ public:
     QPushButton* printButton() const { return print_; }
     DateField* dateField() const { return date_; }
     Totals* totals() const { return totals_; }
+    // The sentence of a read that failed, shown in place of the columns;
+    // hidden while the day reads.
+    QLabel* messageLabel() const { return message_; }
     // The "Details" button of a line, or nullptr when the line has none.
     QPushButton* detailsOf(const QString& label) const;
     // The page opened last by a "Details" button, while it is open.
@@ -61,6 +66,8 @@ private:
     QPushButton* print_;
     DateField* date_;
     Totals* totals_;
+    QLabel* message_;
+    QScrollArea* scroll_;
     QWidget* columns_;
     QGridLayout* grid_;
     QWidget* left_ = nullptr;

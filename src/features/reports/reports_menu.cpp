@@ -5,7 +5,7 @@
 #include "report_view.h"
 #include "reports_page.h"
 
-#include "features/home/menu.h"
+#include "core/menu.h"
 
 void registerReportPages(MenuRegistry& menu) {
     const QString module = QStringLiteral("REPORTS");

@@ -5,7 +5,7 @@
 #include "users_page.h"
 
 #include "core/theme.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 
 void registerSecurityPages(MenuRegistry& menu) {
     const QColor iconColor = theme::colors().muted;

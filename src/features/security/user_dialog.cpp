@@ -4,7 +4,7 @@
 #include "core/format.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
-#include "features/auth/line_field.h"
+#include "core/widgets/line_field.h"
 #include "features/masters/lookup.h"
 
 #include <QCheckBox>

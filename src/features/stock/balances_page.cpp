@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/form.h"
+#include "core/openers.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
@@ -24,11 +25,6 @@
 
 namespace {
 
-PaymentFormOpener& paymentOpener() {
-    static PaymentFormOpener opener;
-    return opener;
-}
-
 QList<TableColumn> tableColumns(const QList<DocCol>& columns) {
     QList<TableColumn> out;
     for (const DocCol& c : columns) out << TableColumn{c.label, c.numeric()};
@@ -43,8 +39,6 @@ QLabel* plainLabel(QWidget* parent, const char* name) {
 }
 
 }  // namespace
-
-void setPaymentFormOpener(PaymentFormOpener opener) { paymentOpener() = std::move(opener); }
 
 // --- row buttons --------------------------------------------------------------
 
@@ -185,7 +179,7 @@ bool BalancesPage::press(int row, const QString& label) {
 }
 
 void BalancesPage::pay(const QString& kind, const Row& row) {
-    const PaymentFormOpener opener = paymentOpener();
+    const PaymentFormOpener opener = paymentFormOpener();
     if (!opener) return;
     QPointer<BalancesPage> guard(this);
     opener(app_, this, kind, row.text(QStringLiteral("id")), [guard](bool saved) {

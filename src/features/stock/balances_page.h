@@ -14,13 +14,6 @@ class QLabel;
 class TableCard;
 class Totals;
 
-// Opens the payment form of a payment kind for a party and tells `done`
-// whether it saved. The payment entry registers it; without one the
-// payment buttons do nothing.
-using PaymentFormOpener = std::function<void(App& app, QWidget* context, const QString& kind,
-                                             const QString& partyId, std::function<void(bool saved)> done)>;
-void setPaymentFormOpener(PaymentFormOpener opener);
-
 // Paints the text buttons of the balances rows' last cells and says which
 // one a point hits.
 class RowButtonsDelegate : public QStyledItemDelegate {

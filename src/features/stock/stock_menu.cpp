@@ -4,7 +4,7 @@
 #include "stock_page.h"
 
 #include "core/theme.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 #include "features/masters/master_icons.h"
 
 void registerStockPages(MenuRegistry& menu) {

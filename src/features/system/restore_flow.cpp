@@ -5,39 +5,89 @@
 #include "core/app.h"
 #include "core/format.h"
 #include "core/messages.h"
+#include "core/theme.h"
 #include "data/backup.h"
 #include "platform/file_dialogs.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 const QString kBackupFilter = QStringLiteral("Velmora backup (*.db)");
+
+RestoreBusy::RestoreBusy(QWidget* window) : QDialog(window) {
+    setObjectName("restoreBusy");
+    setWindowTitle(QStringLiteral("Restore Backup"));
+    // Over the whole application: nothing may be pressed until the data is
+    // in place, but every window keeps painting.
+    setWindowModality(Qt::ApplicationModal);
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 20);
+    layout->setSpacing(14);
+    auto* text = new QLabel(QStringLiteral("Restoring the backup. Please wait..."), this);
+    text->setObjectName("restoreBusy.text");
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(theme::titleSmall());
+    layout->addWidget(text);
+    auto* bar = new QProgressBar(this);
+    bar->setObjectName("restoreBusy.progress");
+    bar->setRange(0, 0);  // no known end
+    bar->setTextVisible(false);
+    layout->addWidget(bar);
+    setMinimumWidth(360);
+}
+
+void RestoreBusy::finish() {
+    finished_ = true;
+    accept();
+}
+
+void RestoreBusy::reject() {
+    // Esc and the window's close do nothing while the restore runs.
+    if (finished_) QDialog::reject();
+}
+
+void RestoreBusy::closeEvent(QCloseEvent* event) {
+    if (finished_)
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
 
 namespace {
 
 constexpr int kRestoredMs = 8000;
 
-void showError(const QPointer<QWidget>& screen) {
-    if (screen) showMessage(screen, errorText(std::current_exception()), true);
+void showError(const QPointer<QWidget>& screen, std::exception_ptr error) {
+    if (screen) showMessage(screen, errorText(error), true);
 }
 
 void restoreConfirmed(App& app, const QPointer<QWidget>& screen, const QPointer<QWidget>& window,
                       const QString& path) {
-    std::optional<QString> safety;
-    try {
-        // Restored directly for now; once the sync service can hold its
-        // runs back this goes through App so that no sync is in flight.
-        safety = app.backup().restore(path);
-    } catch (...) {
-        showError(screen);
-        return;
+    QPointer<RestoreBusy> busy;
+    if (window) {
+        busy = new RestoreBusy(window);
+        busy->setAttribute(Qt::WA_DeleteOnClose);
+        busy->show();
     }
-    app.logout();
-    if (!window) return;
-    MessageBar* bar = MessageBar::of(window);
-    bar->show(restoredMessage(safety), false);
-    bar->timer()->start(kRestoredMs);
+    app.restore(path, [screen, window, busy](std::exception_ptr error, std::optional<QString> safety) {
+        if (busy) busy->finish();
+        if (error) {
+            showError(screen, error);
+            return;
+        }
+        // The user is signed out: the screen is gone, the window stays.
+        if (!window) return;
+        MessageBar* bar = MessageBar::of(window);
+        bar->show(restoredMessage(safety), false);
+        bar->timer()->start(kRestoredMs);
+    });
 }
 
 }  // namespace
@@ -62,7 +112,7 @@ void restoreFlow(QWidget* context) {
                           try {
                               info = appPtr->backup().inspect(*path);
                           } catch (...) {
-                              showError(screen);
+                              showError(screen, std::current_exception());
                               return;
                           }
                           const bool connected = appPtr->db().setting(QStringLiteral("server_token")).has_value();

@@ -4,7 +4,7 @@
 
 #include "core/theme.h"
 #include "core/widgets/icons.h"
-#include "features/home/menu.h"
+#include "core/menu.h"
 
 void registerSystemPages(MenuRegistry& menu) {
     menu.add({QStringLiteral("system"), QStringLiteral("Backup & Server"), QStringLiteral("Security"),

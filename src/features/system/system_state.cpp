@@ -4,11 +4,6 @@
 
 #include <QFileInfo>
 
-QString ago(const std::optional<QString>& stamp) {
-    if (!stamp) return QStringLiteral("Never");
-    return showStamp(*stamp);
-}
-
 QString backupSuggestedName(const QDateTime& local) {
     const QTime t = local.time();
     return QStringLiteral("Velmora_") + isoDate(local) + u'_' + QString::number(t.hour()) +
@@ -36,4 +31,25 @@ QString restoredMessage(const std::optional<QString>& safetyCopy) {
     QString text = QStringLiteral("Backup restored. Please log in.");
     if (safetyCopy) text += QStringLiteral("\nOld data saved as ") + QFileInfo(*safetyCopy).fileName();
     return text;
+}
+
+DeviceLine deviceLine(const QJsonObject& device, const std::optional<QString>& thisDeviceId) {
+    DeviceLine line;
+    line.id = device.value(QStringLiteral("id")).toString();
+    line.badge = device.value(QStringLiteral("device_code")).toString();
+    const QString name = device.value(QStringLiteral("pc_name")).toString();
+    line.title = name.isEmpty() ? QStringLiteral("PC ") + line.badge : name;
+    // Only JSON true allows a PC; anything else counts as blocked.
+    line.active = device.value(QStringLiteral("is_active")) == QJsonValue(true);
+    const QJsonValue seen = device.value(QStringLiteral("last_seen_at"));
+    line.subtitle = (line.active ? QString() : QStringLiteral("Blocked  \u2022  ")) + QStringLiteral("Last sent: ") +
+                    (seen.isString() ? showStamp(seen.toString()) : QStringLiteral("Never"));
+    line.thisPc = thisDeviceId && !line.id.isEmpty() && line.id == *thisDeviceId;
+    return line;
+}
+
+QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting) {
+    return QStringLiteral("Last sync: ") + ago(lastSync) + QString(5, u' ') +
+           (waiting != 0 ? QString::number(waiting) + QStringLiteral(" changes waiting to be sent.")
+                         : QStringLiteral("Everything is sent."));
 }

@@ -2,13 +2,11 @@
 #include "data/backup.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 
 // What the backup screen and the restore flow compute, kept free of widgets.
-
-// "Never" for no stamp, else the stamp in local date and time.
-QString ago(const std::optional<QString>& stamp);
 
 // The name offered for a manual backup made at that local time:
 // "Velmora_2026-12-26_905.db" at 09:05 (hour without a leading zero,
@@ -27,3 +25,20 @@ QString restoreQuestion(const BackupInfo& info, bool noUnit, bool connected);
 // The message after a restore, naming the safety copy's file when one was
 // written.
 QString restoredMessage(const std::optional<QString>& safetyCopy);
+
+// One row of the unit's PCs as the PCs card shows it.
+struct DeviceLine {
+    QString id;
+    QString badge;     // the device code
+    QString title;     // its PC name, or "PC " + code when it has none
+    QString subtitle;  // "Blocked  •  " when blocked, then the last time it sent
+    bool active = false;
+    bool thisPc = false;
+};
+
+// A device of the server's list; thisDeviceId is this PC's device_id.
+DeviceLine deviceLine(const QJsonObject& device, const std::optional<QString>& thisDeviceId);
+
+// "Last sync: <when>     <n> changes waiting to be sent." or "... Everything
+// is sent.".
+QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting);

@@ -1,0 +1,223 @@
+// Restoring a backup of the five-year unit and of the one-month unit in the
+// same run: the whole restore of a PC with a unit (checks, safety copy, the
+// copy of the pages and the swap), the same on a PC without a unit (no
+// safety copy) and the check alone, so that the copy's own time is the
+// second less the third. Each against plain SQLite's online backup of the
+// same file into a new one (what the sqlite3 shell's .backup does).
+// While a restore runs a timer ticks every 5 ms on the event loop; the
+// longest gap between two ticks is the window's longest freeze (goal: under
+// 100 ms). Goal for the copy: under 3 times plain SQLite.
+#include "support/large_unit.h"
+
+#include "data/app_db.h"
+#include "data/backup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+struct Unit {
+    QString name;
+    QString source;  // a copy of the generated unit, never written here
+    QString backup;  // its backup, made once per run
+    double plainSeconds = 0;
+    double checkSeconds = 0;
+};
+
+QTemporaryDir* work = nullptr;
+QHash<QString, Unit*> units;
+
+// What plain SQLite does for `sqlite3 <from> ".backup <to>"`.
+void plainBackup(const QString& from, const QString& to) {
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    if (sqlite3_open_v2(from.toUtf8().constData(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_open(to.toUtf8().constData(), &dst) != SQLITE_OK)
+        throw std::runtime_error("plain backup: open failed");
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    if (!b || sqlite3_backup_step(b, -1) != SQLITE_DONE) throw std::runtime_error("plain backup: copy failed");
+    sqlite3_backup_finish(b);
+    sqlite3_close(dst);
+    sqlite3_close(src);
+}
+
+void removeDb(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal", ".restoring", ".restoring-journal"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// The unit as this PC's open database: a fresh copy of the generated file.
+QString livePc(const Unit& u) {
+    const QString live = QDir(work->path()).filePath(u.name + "-live.db");
+    removeDb(live);
+    std::filesystem::copy_file(u.source.toStdString(), live.toStdString());
+    return live;
+}
+
+struct Figures {
+    double seconds = 0;
+    double maxGapMs = 0;
+};
+
+// One restore to its end with the event loop running and watched.
+Figures restoreWatched(AppDb& db, Backup& backup, const QString& path) {
+    QElapsedTimer since;
+    qint64 last = 0;
+    qint64 maxGap = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = since.nsecsElapsed();
+        maxGap = std::max(maxGap, now - last);
+        last = now;
+    });
+    bool ended = false;
+    std::exception_ptr error;
+    QEventLoop loop;
+    since.start();
+    tick.start(5);
+    backup.restore(path, [&](std::exception_ptr e, std::optional<QString>) {
+        error = e;
+        ended = true;
+        loop.quit();
+    });
+    if (!ended) loop.exec();
+    const qint64 total = since.nsecsElapsed();
+    maxGap = std::max(maxGap, total - last);
+    if (error) std::rethrow_exception(error);
+    (void)db;
+    return {total / 1e9, maxGap / 1e6};
+}
+
+void BM_PlainSqliteBackup(benchmark::State& state, Unit* u) {
+    const QString to = QDir(work->path()).filePath(u->name + "-plain.db");
+    for (auto _ : state) {
+        removeDb(to);
+        QElapsedTimer t;
+        t.start();
+        plainBackup(u->backup, to);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        u->plainSeconds = t.nsecsElapsed() / 1e9;
+    }
+    removeDb(to);
+    state.counters["MB"] = QFileInfo(u->backup).size() / 1e6;
+}
+
+void BM_CheckBackup(benchmark::State& state, Unit* u) {
+    const QString live = QDir(work->path()).filePath(u->name + "-bare.db");
+    removeDb(live);
+    auto db = AppDb::open(live);
+    Backup backup(*db, work->filePath("bare-backups"));
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        backup.inspect(u->backup);
+        state.SetIterationTime(t.nsecsElapsed() / 1e9);
+        u->checkSeconds = t.nsecsElapsed() / 1e9;
+    }
+    db.reset();
+    removeDb(live);
+    state.counters["x_plain"] = u->checkSeconds / u->plainSeconds;
+}
+
+// A restore on a PC with this unit: checks, safety copy, copy, swap.
+void BM_RestoreWithUnit(benchmark::State& state, Unit* u) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString live = livePc(*u);
+        auto db = AppDb::open(live);
+        db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
+        const QString folder = work->filePath(u->name + "-backups");
+        QDir(folder).removeRecursively();
+        Backup backup(*db, folder);
+        state.ResumeTiming();
+        const Figures f = restoreWatched(*db, backup, u->backup);
+        state.SetIterationTime(f.seconds);
+        state.counters["max_gap_ms"] = f.maxGapMs;
+        state.counters["x_plain"] = f.seconds / u->plainSeconds;
+        state.PauseTiming();
+        db.reset();
+        removeDb(live);
+        QDir(folder).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+
+// A restore on a PC without a unit: checks, copy, swap. Less the check, it
+// is the copy.
+void BM_RestoreWithoutUnit(benchmark::State& state, Unit* u) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString live = QDir(work->path()).filePath(u->name + "-new.db");
+        removeDb(live);
+        auto db = AppDb::open(live);
+        Backup backup(*db, work->filePath("new-backups"));
+        state.ResumeTiming();
+        const Figures f = restoreWatched(*db, backup, u->backup);
+        state.SetIterationTime(f.seconds);
+        state.counters["max_gap_ms"] = f.maxGapMs;
+        state.counters["copy_x_plain"] = (f.seconds - u->checkSeconds) / u->plainSeconds;
+        state.PauseTiming();
+        db.reset();
+        removeDb(live);
+        state.ResumeTiming();
+    }
+}
+
+Unit* prepare(const QString& name, const largeunit::Shape& shape) {
+    auto* u = new Unit;
+    u->name = name;
+    if (!QFileInfo::exists(QDir(largeunit::benchDir()).filePath(shape.fileName())))
+        std::fprintf(stderr, "no %s yet; generating it\n", qPrintable(shape.fileName()));
+    // A copy of the generated unit with its balance tables, as this build
+    // keeps every database: the restored backup then has them too.
+    u->source = largeunit::workingCopy(shape);
+    AppDb::open(u->source)->close();
+    // The unit's backup, as Backup Now writes it: VACUUM INTO.
+    u->backup = QDir(work->path()).filePath(name + "-backup.db");
+    removeDb(u->backup);
+    auto src = AppDb::openReadOnly(u->source);
+    src->exec("VACUUM INTO ?", {u->backup});
+    return u;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    work = &dir;
+    const QList<QPair<QString, largeunit::Shape>> shapes{{"month", largeunit::oneMonth()},
+                                                         {"fiveYears", largeunit::fiveYears()}};
+    for (const auto& [name, shape] : shapes) {
+        Unit* u = prepare(name, shape);
+        const std::string n = name.toStdString();
+        benchmark::RegisterBenchmark(("PlainSqliteBackup/" + n).c_str(), BM_PlainSqliteBackup, u)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("CheckBackup/" + n).c_str(), BM_CheckBackup, u)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RestoreWithoutUnit/" + n).c_str(), BM_RestoreWithoutUnit, u)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("RestoreWithUnit/" + n).c_str(), BM_RestoreWithUnit, u)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
