@@ -11,10 +11,13 @@ namespace {
 
 // ---- tables
 
+// A day's rows of every account lie together (the postings of the day write
+// one page); a month's rows lie with the account's other months (a period
+// reads each account's months as one range).
 const QString kJournalDaysTable = QStringLiteral(
     "CREATE TABLE journal_day_totals (unit_id TEXT NOT NULL, account_code TEXT NOT NULL, doc_date TEXT NOT NULL, "
     "debit INTEGER NOT NULL, credit INTEGER NOT NULL, lines INTEGER NOT NULL, "
-    "PRIMARY KEY (unit_id, account_code, doc_date)) WITHOUT ROWID");
+    "PRIMARY KEY (unit_id, doc_date, account_code)) WITHOUT ROWID");
 const QString kJournalMonthsTable = QStringLiteral(
     "CREATE TABLE journal_month_totals (unit_id TEXT NOT NULL, account_code TEXT NOT NULL, month TEXT NOT NULL, "
     "debit INTEGER NOT NULL, credit INTEGER NOT NULL, lines INTEGER NOT NULL, "
@@ -45,7 +48,7 @@ QString journalAdd(const QString& row, const QString& sign) {
                               "lines = lines + excluded.lines;");
     };
     return QStringLiteral("INSERT INTO journal_day_totals VALUES (") + values(row + QStringLiteral(".doc_date")) +
-           QStringLiteral(")") + upsert(QStringLiteral("unit_id, account_code, doc_date")) +
+           QStringLiteral(")") + upsert(QStringLiteral("unit_id, doc_date, account_code")) +
            QStringLiteral(" INSERT INTO journal_month_totals VALUES (") +
            values(QStringLiteral("substr(") + row + QStringLiteral(".doc_date, 1, 7)")) + QStringLiteral(")") +
            upsert(QStringLiteral("unit_id, account_code, month"));
@@ -235,7 +238,7 @@ const QStringList& fill() {
     static const QStringList all{
         QStringLiteral("INSERT INTO journal_day_totals SELECT unit_id, account_code, doc_date, SUM(debit), "
                        "SUM(credit), COUNT(*) FROM journal_lines WHERE is_void = 0 "
-                       "GROUP BY unit_id, account_code, doc_date"),
+                       "GROUP BY unit_id, doc_date, account_code"),
         QStringLiteral("INSERT INTO journal_month_totals SELECT unit_id, account_code, substr(doc_date, 1, 7), "
                        "SUM(debit), SUM(credit), SUM(lines) FROM journal_day_totals "
                        "GROUP BY unit_id, account_code, substr(doc_date, 1, 7)"),

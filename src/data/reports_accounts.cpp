@@ -53,32 +53,25 @@ namespace {
 
 // Each account's net over a period, from the balance tables: its month
 // rows, and at each end of the period the day rows added to them or taken
-// away (balances::Period). The chart drives each part (CROSS JOIN keeps
-// that order), so each account's rows are one range of the table's key. An
+// away (balances::Period). The day rows of a run of days are one range of
+// their key, summed per account; the chart drives the month rows (CROSS
+// JOIN keeps that order), so each account's months are one range too. An
 // account counts when the period holds live lines of it, as when the lines
 // are summed: a month whose lines are all void, or whose only lines lie in
 // the days taken away, gives no row.
 QString accountsSql(const QString& typeCondition) {
-    const QString part = QStringLiteral(
-        "SELECT a.code, a.name, a.type, %6(b.debit - b.credit) AS net, %6b.lines AS lines "
-        "FROM accounts a CROSS JOIN %1 b "
-        "ON b.unit_id = a.unit_id AND b.account_code = a.code WHERE a.unit_id = ?1 %2"
-        "AND b.%3 >= ?%4 AND b.%3 <= ?%5");
-    auto of = [&](const QString& table, const QString& column, int from, const QString& sign) {
-        return QString(part)
-            .replace(QLatin1String("%1"), table)
-            .replace(QLatin1String("%2"), typeCondition)
-            .replace(QLatin1String("%3"), column)
-            .replace(QLatin1String("%4"), QString::number(from))
-            .replace(QLatin1String("%5"), QString::number(from + 1))
-            .replace(QLatin1String("%6"), sign);
-    };
-    return QStringLiteral("SELECT code, name, type, SUM(net) AS net FROM (") +
-           of(balances::kJournalDays, QStringLiteral("doc_date"), 3, QStringLiteral("?2 * ")) +
-           QStringLiteral(" UNION ALL ") + of(balances::kJournalMonths, QStringLiteral("month"), 5, QString()) +
-           QStringLiteral(" UNION ALL ") +
-           of(balances::kJournalDays, QStringLiteral("doc_date"), 8, QStringLiteral("?7 * ")) +
-           QStringLiteral(") GROUP BY code HAVING SUM(lines) > 0 ORDER BY code");
+    const QString days = QStringLiteral(
+        "SELECT account_code, %1 * SUM(debit - credit) AS net, %1 * SUM(lines) AS lines "
+        "FROM journal_day_totals WHERE unit_id = ?1 AND doc_date >= %2 AND doc_date <= %3 GROUP BY account_code");
+    return QStringLiteral("SELECT a.code, a.name, a.type, SUM(p.net) AS net FROM (") +
+           QString(days).arg(QStringLiteral("?2"), QStringLiteral("?3"), QStringLiteral("?4")) +
+           QStringLiteral(" UNION ALL SELECT a.code, SUM(m.debit - m.credit), SUM(m.lines) "
+                          "FROM accounts a CROSS JOIN journal_month_totals m "
+                          "ON m.unit_id = a.unit_id AND m.account_code = a.code WHERE a.unit_id = ?1 ") +
+           typeCondition + QStringLiteral("AND m.month >= ?5 AND m.month <= ?6 GROUP BY a.code UNION ALL ") +
+           QString(days).arg(QStringLiteral("?7"), QStringLiteral("?8"), QStringLiteral("?9")) +
+           QStringLiteral(") p JOIN accounts a ON a.unit_id = ?1 AND a.code = p.account_code ") + typeCondition +
+           QStringLiteral("GROUP BY a.code HAVING SUM(p.lines) > 0 ORDER BY a.code");
 }
 
 Args periodArgs(const QString& unit, const balances::Period& p) {
@@ -92,14 +85,16 @@ Rows Reports::_accounts(const QString& from, const QString& to) {
 }
 
 qint64 Reports::_net(const QString& account, const QString& second, const balances::Period& p) {
-    // One account, or two read together; each part is a range of the key.
+    // One account, or two read together: the account's months are one
+    // range of their key, the days at each end (at most half a month) one
+    // range each.
     return sumOf(QStringLiteral("SELECT COALESCE(SUM(net), 0) FROM ("
                                 "SELECT ?2 * (debit - credit) AS net FROM journal_day_totals WHERE unit_id = ?1 "
-                                "AND account_code IN (?10, ?11) AND doc_date >= ?3 AND doc_date <= ?4 "
+                                "AND doc_date >= ?3 AND doc_date <= ?4 AND account_code IN (?10, ?11) "
                                 "UNION ALL SELECT debit - credit FROM journal_month_totals WHERE unit_id = ?1 "
                                 "AND account_code IN (?10, ?11) AND month >= ?5 AND month <= ?6 "
                                 "UNION ALL SELECT ?7 * (debit - credit) FROM journal_day_totals WHERE unit_id = ?1 "
-                                "AND account_code IN (?10, ?11) AND doc_date >= ?8 AND doc_date <= ?9)"),
+                                "AND doc_date >= ?8 AND doc_date <= ?9 AND account_code IN (?10, ?11))"),
                  periodArgs(unit(), p) + Args{account, second});
 }
 

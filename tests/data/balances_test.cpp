@@ -659,7 +659,7 @@ protected:
         sqls.removeDuplicates();
         static const QRegularExpression touches(R"(\b(journal_day_totals|journal_month_totals|stock_totals)\b)");
         static const QRegularExpression search(
-            R"(^SEARCH (\w+) USING PRIMARY KEY \(unit_id=\? AND \w+=\?)");
+            R"(^SEARCH (\w+) USING PRIMARY KEY \(unit_id=\? AND \w+[=<>])");
         int statements = 0;
         for (const QString& sql : sqls) {
             if (!sql.startsWith("SELECT") || !touches.match(sql).hasMatch()) continue;
