@@ -585,6 +585,21 @@ bool AppDb::needsBalances() {
 }
 
 void AppDb::buildBalances() {
+    // The sums are grouped in temporary b-trees: in files, not in memory,
+    // while the whole history is read (this halves what the build holds on
+    // the five-year unit). The connection's own setting comes back after.
+    const qint64 tempStore = intOf(QStringLiteral("PRAGMA temp_store"));
+    execScript(QStringLiteral("PRAGMA temp_store = FILE"));
+    struct Restore {
+        AppDb& db;
+        qint64 mode;
+        ~Restore() {
+            try {
+                db.execScript(QStringLiteral("PRAGMA temp_store = ") + QString::number(mode));
+            } catch (...) {
+            }
+        }
+    } restore{*this, tempStore};
     tx([&] {
         // Triggers first: dropping a table also drops triggers on it, but
         // ours sit on journal_lines and stock_moves. The names are ours.

@@ -358,6 +358,7 @@ TEST_F(Building, AnOlderFileGetsTheTablesFromItsHistoryWhenOpened) {
     EXPECT_EQ(totalsOf(*u.db, false), expected);
     EXPECT_INVARIANTS(*u.db);
     EXPECT_EQ(u.db->userVersion(), 1);
+    EXPECT_EQ(u.db->intOf("PRAGMA temp_store"), 2);  // in memory again after the build
 
     // A table of another shape (an older build's) is made anew.
     u.db->exec("DROP TRIGGER totals_stock_moves_update_new");
