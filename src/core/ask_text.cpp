@@ -1,6 +1,7 @@
 #include "ask_text.h"
 
 #include "form.h"
+#include "messages.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -35,6 +36,7 @@ QDialog* askText(QWidget* context, const QString& title, const QString& initial,
     buttons->addWidget(cancel);
     buttons->addWidget(save);
     layout->addLayout(buttons);
+    fitTitle(dialog);
 
     // The text as it stands after every edit; read once the dialog closes.
     auto text = std::make_shared<QString>(initial);

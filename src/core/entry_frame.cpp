@@ -3,12 +3,11 @@
 #include "format.h"
 #include "messages.h"
 #include "theme.h"
+#include "widgets/fit_scroll_area.h"
 #include "widgets/icons.h"
 #include "widgets/layout_parts.h"
 
 #include <QFrame>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,32 +21,6 @@
 namespace {
 
 QString failureText(std::exception_ptr e) { return ::errorText(e); }
-
-// A scroll area as tall as its content (up to its maximum height), which
-// grows and shrinks with it.
-class FitScrollArea : public QScrollArea {
-public:
-    using QScrollArea::QScrollArea;
-    QSize sizeHint() const override {
-        const int f = 2 * frameWidth();
-        QSize s;
-        if (QWidget* w = widget()) {
-            const int width = std::clamp(w->sizeHint().width(), w->minimumWidth(), w->maximumWidth());
-            s = QSize(width, w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height());
-        }
-        s += QSize(f + verticalScrollBar()->sizeHint().width(), f);
-        return s.boundedTo(maximumSize());
-    }
-    QSize minimumSizeHint() const override {
-        return QSize(sizeHint().width(), std::min(sizeHint().height(), 120));
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
-        return QScrollArea::eventFilter(watched, event);
-    }
-};
 
 }  // namespace
 
@@ -188,8 +161,6 @@ EntryDialog::EntryDialog(const QString& title, std::function<void()> onSave,
     outer->setContentsMargins(24, 12, 24, 16);
     auto* scroll = new FitScrollArea(this);
     scroll->setObjectName("entry.scroll");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget;
     content->setObjectName("entry.content");
@@ -207,8 +178,7 @@ EntryDialog::EntryDialog(const QString& title, std::function<void()> onSave,
     for (QWidget* c : children) column_->addWidget(c);
     scroll->setWidget(content);
     // Only as tall as the form needs, scrolling beyond most of the screen.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        scroll->setMaximumHeight(int(screen->availableGeometry().height() * 0.8));
+    scroll->setMaximumHeight(FitScrollArea::screenRoom(parent));
     outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->addWidget(scroll, 1);
 

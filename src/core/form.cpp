@@ -2,6 +2,7 @@
 
 #include "theme.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -10,7 +11,9 @@ QPushButton* makeButton(const QString& text, ButtonKind kind, QWidget* parent) {
     // "&" would mark a shortcut letter; a label shows it as it is.
     auto* b = new QPushButton(QString(text).replace(u'&', QStringLiteral("&&")), parent);
     b->setAutoDefault(false);
-    b->setDefault(false);
+    // A dialog has one filled (or, in a question, one danger) button: the
+    // one Enter presses. A page ignores the flag.
+    b->setDefault(kind == ButtonKind::filled || kind == ButtonKind::danger);
     const char* names[] = {"text", "outlined", "filled", "danger"};
     theme::setKind(b, names[int(kind)]);
     b->setCursor(Qt::PointingHandCursor);
@@ -19,10 +22,13 @@ QPushButton* makeButton(const QString& text, ButtonKind kind, QWidget* parent) {
 
 void noAutoDefault(QWidget* root) {
     if (!root) return;
-    for (QPushButton* b : root->findChildren<QPushButton*>()) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    for (QPushButton* b : root->findChildren<QPushButton*>()) b->setAutoDefault(false);
+}
+
+bool isEnterPress(const QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 FormField::FormField(const QString& label, QWidget* parent) : QWidget(parent) {

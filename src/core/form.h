@@ -15,13 +15,18 @@ using FieldCheck = std::function<std::optional<QString>(const QString&)>;
 enum class ButtonKind { text, outlined, filled, danger };
 
 // A push button drawn as the kind says, showing the text as it is (an "&"
-// is doubled, so text() of "Save & New" is "Save && New"). It is never a
-// default or auto-default button, so Enter in a dialog never presses it;
-// screens handle Enter themselves.
+// is doubled, so text() of "Save & New" is "Save && New"). It is never an
+// auto-default button, so a focused "Cancel" does not take over Enter; a
+// filled or danger button is the default one, so Enter anywhere in its
+// dialog (but in a multi-line input) presses it, as long as it is enabled.
+// A dialog therefore has exactly one filled or danger button: its primary.
 QPushButton* makeButton(const QString& text, ButtonKind kind, QWidget* parent = nullptr);
-// Turns default and auto-default off on every push button under root (for
-// dialogs whose buttons were made elsewhere).
+// Turns auto-default off on every push button under root (for dialogs
+// whose buttons were made elsewhere); the default button stays.
 void noAutoDefault(QWidget* root);
+
+// Whether the event is a press of Enter (either key).
+bool isEnterPress(const QEvent* event);
 
 // An input that takes part in the checks of the form around it: a label,
 // the input, an optional helper text and the message of a failed check

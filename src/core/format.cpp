@@ -5,6 +5,7 @@
 #include "data/factory.h"
 #include "data/numbers.h"
 
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
 #include <limits>
@@ -250,6 +251,56 @@ QString showDate(const QVariant& value) {
     const int day = text.mid(8, 2).toInt();
     if (!QDate(year, month, day).isValid()) return text;
     return text.mid(8, 2) + u'-' + QLatin1String(kMonths[month - 1]) + u'-' + text.left(4);
+}
+
+QString plainTip(const QString& text) {
+    if (text.isEmpty()) return QString();
+    // <qt> makes it rich text whatever follows, so the entities are read.
+    return QStringLiteral("<qt style=\"white-space:pre\">") + text.toHtmlEscaped() + QStringLiteral("</qt>");
+}
+
+std::optional<QDate> readTypedDate(const QString& typed) {
+    static const QRegularExpression eightDigits(QStringLiteral("^(\\d{2})(\\d{2})(\\d{4})$"));
+    static const QRegularExpression separators(QStringLiteral("[-/.\\s]+"));
+    static const char* const fullMonths[] = {"january", "february", "march",     "april",   "may",      "june",
+                                             "july",    "august",   "september", "october", "november", "december"};
+    const QString text = typed.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    QStringList parts;
+    if (const QRegularExpressionMatch m = eightDigits.match(text); m.hasMatch())
+        parts = QStringList{m.captured(1), m.captured(2), m.captured(3)};
+    else
+        parts = text.split(separators, Qt::SkipEmptyParts);
+    if (parts.size() != 3) return std::nullopt;
+    auto number = [](const QString& p, int maxDigits) -> std::optional<int> {
+        if (p.isEmpty() || p.size() > maxDigits) return std::nullopt;
+        for (QChar c : p)
+            if (!isDigit(c)) return std::nullopt;
+        return p.toInt();
+    };
+    auto month = [&](const QString& p) -> std::optional<int> {
+        if (auto n = number(p, 2)) return n;
+        const QString lower = p.toLower();
+        for (int i = 0; i < 12; ++i)
+            if (lower == QString::fromLatin1(kMonths[i]).toLower() || lower == QLatin1String(fullMonths[i]))
+                return i + 1;
+        return std::nullopt;
+    };
+    std::optional<int> y, m, d;
+    if (parts[0].size() == 4) {  // year first
+        y = number(parts[0], 4);
+        m = number(parts[1], 2);
+        d = number(parts[2], 2);
+    } else {
+        d = number(parts[0], 2);
+        m = month(parts[1]);
+        if (parts[2].size() == 2 || parts[2].size() == 4) y = number(parts[2], 4);
+        if (y && parts[2].size() == 2) *y += 2000;
+    }
+    if (!y || !m || !d) return std::nullopt;
+    const QDate date(*y, *m, *d);
+    if (!date.isValid()) return std::nullopt;
+    return date;
 }
 
 QDateTime readDateTime(const QVariant& value) {

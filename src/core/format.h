@@ -73,6 +73,13 @@ qint64 percentOf(qint64 amount, const QString& percentText);
 QString errorText(const std::exception& e);
 QString errorText(std::exception_ptr e);
 
+// --- tooltips ------------------------------------------------------------
+
+// A text from data as a tooltip: Qt shows a tooltip that looks like markup
+// as rich text, so the text is escaped and marked as rich text, and reads
+// back exactly as it is ("A & B <x>" stays that). Empty for empty text.
+QString plainTip(const QString& text);
+
 // --- dates and times -----------------------------------------------------
 
 // Today's local date (of the store's clock) as yyyy-MM-dd.
@@ -84,6 +91,11 @@ QString isoDate(const QDate& d);
 // timestamp gives its UTC date). A missing value gives the empty text; a
 // text that does not begin with a valid ISO date is returned unchanged.
 QString showDate(const QVariant& value);
+// A date as a user types it, day first: 15-12-2024, 15/12/24, 15.12.2024,
+// 15 Dec 2024, 15-December-2024 (any of - / . and blanks between the parts;
+// a two-digit year is in 2000 to 2099) or the eight digits 15122024; or year
+// first as 2024-12-15. None when it is not a real calendar date.
+std::optional<QDate> readTypedDate(const QString& typed);
 // The local time as "hh:mm AM" in 12-hour form (12 for noon and midnight).
 // A text with Z or an offset is UTC; one without is local time. Empty for
 // a value that is not a date-time.

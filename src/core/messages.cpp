@@ -93,6 +93,17 @@ bool attempt(QWidget* context, const std::function<void()>& action,
     return true;
 }
 
+int titleRoom(const QString& title) {
+    QFont f = QApplication::font();
+    f.setBold(true);
+    // The window's icon at the left and three buttons at the right.
+    return QFontMetrics(f).horizontalAdvance(title) + 160;
+}
+
+void fitTitle(QDialog* dialog) {
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), titleRoom(dialog->windowTitle())));
+}
+
 QDialog* confirmDialog(QWidget* context, const QString& title, const QString& message,
                        const QString& confirmLabel, std::function<void(bool)> answered) {
     auto* dialog = new QDialog(context ? context->window() : nullptr);
@@ -117,6 +128,7 @@ QDialog* confirmDialog(QWidget* context, const QString& title, const QString& me
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
+    fitTitle(dialog);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     QPointer<QWidget> guard(context);

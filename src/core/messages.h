@@ -50,8 +50,16 @@ void showMessage(QWidget* context, const QString& text, bool error = false);
 bool attempt(QWidget* context, const std::function<void()>& action,
              const std::optional<QString>& done = std::nullopt);
 
+// Makes a dialog wide enough for the window's title bar to show its whole
+// title beside the window's icon and buttons (a short question under a long
+// title would otherwise read "Leave ...aving?").
+void fitTitle(QDialog* dialog);
+// The width that title needs.
+int titleRoom(const QString& title);
+
 // A modal question with "Cancel" and a confirming button in the error
-// colour. `answered` gets true only when the confirming button was pressed,
+// colour, which Enter presses. `answered` gets true only when the
+// confirming button was pressed,
 // false when the dialog was cancelled or closed otherwise; it is not called
 // when the context has gone away meanwhile. Returns the open dialog.
 QDialog* confirmDialog(QWidget* context, const QString& title, const QString& message,

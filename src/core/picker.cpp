@@ -1,5 +1,6 @@
 #include "picker.h"
 
+#include "format.h"
 #include "theme.h"
 #include "widgets/icons.h"
 
@@ -14,24 +15,58 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QStringList searchWords(const QString& search) {
     return search.toLower().split(u' ', Qt::SkipEmptyParts);
 }
 
+namespace {
+
+bool isWordChar(QChar c) { return c.isLetterOrNumber(); }
+
+// How well a word sits in a name: 2 a whole word of it, 1 the start of one
+// of its words, 0 only inside a word, -1 not at all.
+int fit(const QString& name, const QString& word) {
+    int best = -1;
+    for (qsizetype at = name.indexOf(word); at >= 0 && best < 2; at = name.indexOf(word, at + 1)) {
+        const bool starts = at == 0 || !isWordChar(name[at - 1]);
+        const qsizetype after = at + word.size();
+        const bool ends = after >= name.size() || !isWordChar(name[after]);
+        best = std::max(best, starts ? (ends ? 2 : 1) : 0);
+    }
+    return best;
+}
+
+}  // namespace
+
 QList<int> pickMatches(const QStringList& lowerNames, const QStringList& words) {
     QList<int> out;
     out.reserve(lowerNames.size());
+    if (words.isEmpty()) {
+        for (int i = 0; i < lowerNames.size(); ++i) out.append(i);
+        return out;
+    }
+    // Matches go into one bucket per rank (words at a word's start, then
+    // whole words), each in the options' order; the buckets are read best
+    // first. Linear, however long the list.
+    const int w = int(words.size());
+    QList<QList<int>> buckets((w + 1) * (w + 1));
     for (int i = 0; i < lowerNames.size(); ++i) {
-        const QString& name = lowerNames[i];
+        int starts = 0, whole = 0;
         bool all = true;
-        for (const QString& w : words)
-            if (!name.contains(w)) {
+        for (const QString& word : words) {
+            const int f = fit(lowerNames[i], word);
+            if (f < 0) {
                 all = false;
                 break;
             }
-        if (all) out.append(i);
+            starts += f >= 1;
+            whole += f == 2;
+        }
+        if (all) buckets[starts * (w + 1) + whole].append(i);
     }
+    for (qsizetype b = buckets.size() - 1; b >= 0; --b) out.append(buckets[b]);
     return out;
 }
 
@@ -196,10 +231,15 @@ Pick::Pick(const QString& label, const QString& emptyText, const PickOptions& op
     arrow_ = new QLabel(box_);
     arrow_->setObjectName("pick.arrow");
     arrow_->setPixmap(icon(Icon::dropDown).pixmap(18, 18));
+    arrow_->setAlignment(Qt::AlignCenter);
     clear_ = new QToolButton(box_);
     clear_->setObjectName("pick.clear");
     clear_->setIcon(icon(Icon::clear, theme::colors().muted, 18));
     clear_->setIconSize(QSize(18, 18));
+    // The arrow and the clear button take one place of one size, so the
+    // input keeps its height when a value is chosen or cleared.
+    arrow_->setFixedSize(22, 22);
+    clear_->setFixedSize(22, 22);
     clear_->setToolTip(QStringLiteral("Clear"));
     clear_->setAutoRaise(true);
     row->addWidget(text_, 1);
@@ -239,7 +279,7 @@ bool Pick::hasDropDown() const { return !hasClearButton(); }
 
 void Pick::redraw() {
     const QString name = shownText();
-    text_->setToolTip(name);
+    text_->setToolTip(plainTip(name));
     const int room = std::max(40, text_->width());
     text_->setText(text_->fontMetrics().elidedText(name, Qt::ElideRight, room));
     text_->setProperty("fullText", name);

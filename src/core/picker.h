@@ -23,7 +23,11 @@ using PickOptions = QList<QPair<QString, QString>>;
 // The words of a search: lower case, split at blanks, no empty pieces.
 QStringList searchWords(const QString& search);
 // The indexes of the names (already in lower case) that contain every word
-// anywhere, in their order; every index when there are no words.
+// anywhere, best first: names in which more of the words begin a word of
+// the name (whole words before beginnings) come before names that hold them
+// only inside a word, so "white l" puts "polo white l" before
+// "polo white s"; equals keep their order. Every index, in order, when there
+// are no words.
 QList<int> pickMatches(const QStringList& lowerNames, const QStringList& words);
 
 // The matches of a PickDialog as a list model.

@@ -27,6 +27,15 @@ QString styleSheet() {
              .arg(hex(c.primary), hex(c.onPrimary));
     s += QStringLiteral("QPushButton[kind=\"danger\"] { border: none; background: %1; color: %2; }\n")
              .arg(hex(c.error), hex(c.onError));
+    // A style sheet that draws buttons drops the style's own pressed look,
+    // so a toggle (chip, segment, mode) shows that it is on here: filled in
+    // the primary colour, whatever its kind.
+    s += QStringLiteral("QPushButton:checked { border: 1px solid %1; background: %1; color: %2; }\n")
+             .arg(hex(c.primary), hex(c.onPrimary));
+    s += QStringLiteral("QPushButton[kind=\"text\"]:checked, QPushButton[kind=\"outlined\"]:checked, "
+                        "QPushButton[kind=\"text\"]:checked:hover, QPushButton[kind=\"outlined\"]:checked:hover "
+                        "{ border: 1px solid %1; background: %1; color: %2; }\n")
+             .arg(hex(c.primary), hex(c.onPrimary));
     s += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }\n")
              .arg(hex(c.border), hex(c.disabled));
     s += QStringLiteral("QListView[kind=\"pickList\"]::item { padding: 4px 8px; }\n");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTextDocumentFragment>
 #include <ctime>
 #include <limits>
 #include <stdexcept>
@@ -220,6 +221,16 @@ TEST(ErrorText, SentenceOrUnexpected) {
     EXPECT_EQ(errorText(std::make_exception_ptr(42)), "Unexpected error: unknown error");
 }
 
+TEST(Tooltips, DataTextsReadBackAsThemselves) {
+    for (const QString text : {QString("Plain"), QString("A & B"), QString("<b>Bold</b> & Sons"),
+                               QString("x < y > z"), QString("&amp; stays")}) {
+        const QString tip = plainTip(text);
+        EXPECT_TRUE(Qt::mightBeRichText(tip)) << text.toStdString();
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), text);
+    }
+    EXPECT_EQ(plainTip(""), "");
+}
+
 TEST(Dates, ShowDateAndIsoDate) {
     EXPECT_EQ(showDate("2024-12-31"), "31-Dec-2024");
     EXPECT_EQ(showDate("2025-03-07"), "07-Mar-2025");
@@ -234,6 +245,31 @@ TEST(Dates, ShowDateAndIsoDate) {
     EXPECT_EQ(showDate("yesterday!"), "yesterday!");
     EXPECT_EQ(isoDate(QDate(2025, 3, 7)), "2025-03-07");
     EXPECT_EQ(isoDate(QDateTime(QDate(987, 1, 2), QTime(5, 0))), "987-01-02");
+}
+
+TEST(Dates, TypedDatesAreReadDayFirst) {
+    struct Case {
+        const char* typed;
+        const char* iso;  // nullptr: not a date
+    };
+    const Case cases[] = {
+        {"15-12-2024", "2024-12-15"}, {"15/12/24", "2024-12-15"},  {"5.1.2025", "2025-01-05"},
+        {" 15 Dec 2024 ", "2024-12-15"}, {"15-dec-2024", "2024-12-15"}, {"15-December-2024", "2024-12-15"},
+        {"15122024", "2024-12-15"},   {"2024-12-15", "2024-12-15"}, {"07-Mar-2025", "2025-03-07"},
+        {"29-02-2024", "2024-02-29"}, {"12-11-2024", "2024-11-12"},
+        {"29-02-2025", nullptr},      {"31-04-2024", nullptr},      {"15-13-2024", nullptr},
+        {"15-12", nullptr},           {"15-12-202", nullptr},       {"15-Dez-2024", nullptr},
+        {"yesterday", nullptr},       {"", nullptr},                {"1-2-3-4", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QDate> d = readTypedDate(QString::fromUtf8(c.typed));
+        if (!c.iso) {
+            EXPECT_FALSE(d.has_value()) << c.typed;
+            continue;
+        }
+        ASSERT_TRUE(d.has_value()) << c.typed;
+        EXPECT_EQ(isoDate(*d), QString::fromUtf8(c.iso)) << c.typed;
+    }
 }
 
 TEST(Dates, TodayFollowsTheStoreClock) {

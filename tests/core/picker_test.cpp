@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -67,6 +68,37 @@ TEST(PickSearch, EveryWordAnywhereInAnyCase) {
         EXPECT_EQ(d.shownNames(), c.names) << c.search;
     }
     EXPECT_EQ(searchWords("  A  bB "), (QStringList{"a", "bb"}));
+}
+
+TEST(PickSearch, WholeWordsAndWordStartsRankFirst) {
+    const PickOptions polos{{"ws", "Polo White S"}, {"wl", "Polo White L"}, {"wm", "Polo White M"},
+                            {"lw", "Linen White XL"}, {"bl", "Polo Black L"}};
+    struct Case {
+        const char* search;
+        QStringList names;
+    };
+    const Case cases[] = {
+        // "l" is a whole word of "White L", only inside "Polo" and "XL" elsewhere.
+        {"white l", {"Polo White L", "Linen White XL", "Polo White S", "Polo White M"}},
+        {"L WHITE", {"Polo White L", "Linen White XL", "Polo White S", "Polo White M"}},
+        // Beginnings count like whole words; equals keep their order.
+        {"whi", {"Polo White S", "Polo White L", "Polo White M", "Linen White XL"}},
+        {"lo", {"Polo White S", "Polo White L", "Polo White M", "Polo Black L"}},
+        {"ite", {"Polo White S", "Polo White L", "Polo White M", "Linen White XL"}},
+        {"xl white", {"Linen White XL"}},
+    };
+    for (const auto& c : cases) {
+        PickDialog d("Item", "Nothing defined yet", polos);
+        d.setSearch(c.search);
+        EXPECT_EQ(d.shownNames(), c.names) << c.search;
+    }
+
+    // The keyboard path: typed, then Enter takes the first of the ranking.
+    PickDialog d("Item", "Nothing defined yet", polos);
+    d.show();
+    typeKeys(d.searchInput(), "white l");
+    pressKey(d.searchInput(), Qt::Key_Return);
+    EXPECT_EQ(d.chosen(), "wl");
 }
 
 TEST(PickSearch, TypingFiltersAndEnterTakesTheFirstMatch) {
@@ -179,6 +211,28 @@ TEST(PickInput, RequiredAndOptionalEnds) {
         EXPECT_EQ(p.findChild<QLabel*>("pick.arrow")->isVisible(), !c.clear);
         EXPECT_EQ(p.value(), c.value);
     }
+}
+
+TEST(PickInput, ChoosingOrClearingKeepsItsHeightAndTheNameIsPlainInItsTip) {
+    const PickOptions odd{{"b", "<b>Bold</b> & Sons"}, {"p", "Plain"}};
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* p = new Pick("Machine", "Nothing defined yet", odd, std::nullopt, false, &host);
+    layout->addWidget(p);
+    layout->addStretch(1);
+    host.resize(400, 200);
+    host.show();
+    QApplication::processEvents();
+    const int empty = p->height();
+    p->setValue(QString("b"));
+    QApplication::processEvents();
+    ASSERT_TRUE(p->hasClearButton());
+    EXPECT_EQ(p->height(), empty);
+
+    // Qt would show the name as markup; the tip reads back as the name.
+    const QString tip = p->findChild<QLabel*>("pick.text")->toolTip();
+    EXPECT_TRUE(Qt::mightBeRichText(tip));
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(tip).toPlainText(), "<b>Bold</b> & Sons");
 }
 
 TEST(PickInput, ClearReportsNoneAndTheCallerOwnsTheValue) {

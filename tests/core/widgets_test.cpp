@@ -1,7 +1,9 @@
 #include "core/form.h"
 #include "core/format.h"
+#include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
+#include "core/widgets/line_field.h"
 #include "core/widgets/num_field.h"
 #include "core/widgets/password_field.h"
 #include "core/widgets/table_card.h"
@@ -17,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -225,28 +229,49 @@ TEST(FormChecks, HiddenFieldsDoNotBlockAndOwnChecksWin) {
     EXPECT_TRUE(form.validate());
 }
 
-TEST(Buttons, NeverDefaultButtons) {
+TEST(Buttons, EnterPressesThePrimaryButtonOnly) {
     QDialog d;
     auto* layout = new QVBoxLayout(&d);
     auto* input = new QLineEdit(&d);
+    auto* notes = new QPlainTextEdit(&d);
+    auto* field = new LineField("Name", &d);
     QPushButton* cancel = makeButton("Cancel", ButtonKind::text, &d);
+    QPushButton* saveNew = makeButton("Save & New", ButtonKind::outlined, &d);
     QPushButton* save = makeButton("Save", ButtonKind::filled, &d);
-    layout->addWidget(input);
-    layout->addWidget(cancel);
-    layout->addWidget(save);
-    int cancelled = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{input, notes, field, cancel, saveNew, save}) layout->addWidget(w);
+    int cancelled = 0, savedNew = 0, saved = 0;
     QObject::connect(cancel, &QPushButton::clicked, [&] { ++cancelled; });
+    QObject::connect(saveNew, &QPushButton::clicked, [&] { ++savedNew; });
+    QObject::connect(save, &QPushButton::clicked, [&] { ++saved; });
     d.show();
-    cancel->setFocus();
-    input->setFocus();
-    pressKey(input, Qt::Key_Return);
-    EXPECT_EQ(cancelled, 0);
-    EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(cancel->autoDefault() || cancel->isDefault() || save->autoDefault());
     EXPECT_EQ(save->property("kind").toString(), "filled");
+    EXPECT_FALSE(cancel->autoDefault() || saveNew->autoDefault() || save->autoDefault());
+
+    pressKey(input, Qt::Key_Return);
+    EXPECT_EQ(saved, 1) << "Enter in a one-line input";
+    cancel->setFocus();
+    pressKey(cancel, Qt::Key_Return);
+    EXPECT_EQ(saved, 2) << "a focused Cancel does not take Enter";
+    pressKey(field->input(), Qt::Key_Enter);
+    EXPECT_EQ(saved, 3) << "a field without its own Enter action";
+    notes->setFocus();
+    pressKey(notes, Qt::Key_Return);
+    EXPECT_EQ(saved, 3) << "a multi-line input keeps Enter";
+    EXPECT_EQ(notes->toPlainText(), "\n");
+    save->setEnabled(false);
+    pressKey(input, Qt::Key_Return);
+    EXPECT_EQ(saved, 3) << "a disabled Save is not pressed";
+    EXPECT_EQ(cancelled + savedNew, 0);
+
+    // A field whose Enter does its own thing does only that.
+    save->setEnabled(true);
+    int submitted = 0;
+    QObject::connect(field, &LineField::submitted, [&] { ++submitted; });
+    pressKey(field->input(), Qt::Key_Return);
+    EXPECT_EQ(submitted, 1);
+    EXPECT_EQ(saved, 3);
 
     // An "&" in a label is shown, not taken as a shortcut letter.
-    QPushButton* saveNew = makeButton("Save & New", ButtonKind::outlined, &d);
     EXPECT_TRUE(saveNew->shortcut().isEmpty());
     EXPECT_EQ(saveNew->text(), "Save && New");
 
@@ -254,6 +279,59 @@ TEST(Buttons, NeverDefaultButtons) {
     EXPECT_TRUE(other->autoDefault());
     noAutoDefault(&d);
     EXPECT_FALSE(other->autoDefault());
+    EXPECT_TRUE(save->isDefault());
+}
+
+// ---- pages laid over the window ----------------------------------------------
+
+TEST(CoverTest, APageLiesBelowTheTopBarWhichStaysInViewButTakesNoClicks) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(&window);
+    bar->setFixedHeight(56);
+    auto* account = new QPushButton("Account", bar);
+    account->setGeometry(860, 10, 120, 36);
+    int pressed = 0;
+    QObject::connect(account, &QPushButton::clicked, [&] { ++pressed; });
+    markTopBar(bar);
+    layout->addWidget(bar);
+    layout->addWidget(new QWidget(&window), 1);
+    window.resize(1280, 720);
+    window.show();
+    QApplication::processEvents();
+
+    auto* page = new QWidget;
+    coverWindow(page, bar);
+    page->show();
+    QApplication::processEvents();
+    EXPECT_EQ(page->parentWidget(), &window);
+    EXPECT_EQ(page->geometry(), QRect(0, 56, 1280, 664));
+    EXPECT_TRUE(page->autoFillBackground());
+    QWidget* under = window.childAt(account->mapTo(&window, QPoint(60, 18)));
+    ASSERT_NE(under, nullptr);
+    EXPECT_NE(under, account) << "the bar takes no clicks while a page lies over it";
+    QTest::mouseClick(under, Qt::LeftButton);
+    EXPECT_EQ(pressed, 0);
+
+    window.resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(page->geometry(), QRect(0, 56, 1000, 544));
+
+    // Once the page has gone, the bar is free again.
+    delete page;
+    QApplication::processEvents();
+    EXPECT_EQ(window.childAt(account->mapTo(&window, QPoint(60, 18))), account);
+
+    // Without a top bar, a page covers the whole window.
+    QWidget plain;
+    plain.resize(800, 500);
+    plain.show();
+    auto* whole = new QWidget;
+    coverWindow(whole, &plain);
+    whole->show();
+    EXPECT_EQ(whole->geometry(), QRect(0, 0, 800, 500));
 }
 
 // ---- password field ----------------------------------------------------
@@ -327,6 +405,71 @@ TEST(DateFieldTest, ShowsTheDateAndReportsAPick) {
     QDialog* again = f->openPicker();
     again->findChild<QPushButton*>("datePicker.cancel")->click();
     EXPECT_EQ(picked.size(), 1);
+}
+
+TEST(DateFieldTest, TakesATypedDateAndRefusesWhatIsNotOne) {
+    QDialog host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* f = new DateField("Date", "2025-03-07", &host);
+    auto* other = new QLineEdit(&host);
+    layout->addWidget(f);
+    layout->addWidget(other);
+    QPushButton* save = makeButton("Save", ButtonKind::filled, &host);
+    layout->addWidget(save);
+    QStringList picked, atSave;
+    QObject::connect(f, &DateField::changed, [&](const QString& d) {
+        picked << d;
+        f->setValue(d);
+    });
+    Form form(&host);
+    QObject::connect(save, &QPushButton::clicked, [&] {
+        if (form.validate()) atSave << f->value();
+    });
+    host.show();
+    QApplication::setActiveWindow(&host);
+    f->input()->setFocus();
+    EXPECT_FALSE(f->input()->isReadOnly());
+
+    // Typed day first and taken with Enter, before Enter presses "Save".
+    f->input()->selectAll();
+    typeKeys(f->input(), "15-12-2024");
+    pressKey(f->input(), Qt::Key_Return);
+    EXPECT_EQ(picked, QStringList{"2024-12-15"});
+    EXPECT_EQ(atSave, QStringList{"2024-12-15"});
+    EXPECT_EQ(f->input()->text(), "15-Dec-2024");
+
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    for (const Case c : {Case{"31-02-2024", "Not a date. Type it day first, as 31-12-2024."},
+                         Case{"next week", "Not a date. Type it day first, as 31-12-2024."},
+                         Case{"31-12-2019", "Choose a date from 01-Jan-2020 to today."}}) {
+        f->input()->setFocus();
+        f->input()->selectAll();
+        typeKeys(f->input(), QString::fromUtf8(c.typed));
+        other->setFocus();  // leaving the input takes it
+        EXPECT_EQ(f->message(), QString::fromUtf8(c.message)) << c.typed;
+        EXPECT_EQ(f->value(), "2024-12-15") << c.typed;
+        EXPECT_FALSE(form.validate()) << c.typed;
+    }
+    pressKey(other, Qt::Key_Return);
+    EXPECT_EQ(atSave.size(), 1) << "a refused date stops the save";
+    EXPECT_EQ(picked.size(), 1);
+
+    // Mended, the message goes and the date is taken.
+    f->input()->setFocus();
+    f->input()->selectAll();
+    typeKeys(f->input(), "1 jan 2024");
+    other->setFocus();
+    EXPECT_EQ(f->message(), std::nullopt);
+    EXPECT_EQ(picked.last(), "2024-01-01");
+
+    // The calendar stays a choice, and its own typing (month first) is off.
+    QDialog* picker = f->openPicker();
+    auto* cal = picker->findChild<QCalendarWidget*>("datePicker.calendar");
+    EXPECT_FALSE(cal->isDateEditEnabled());
+    picker->reject();
 }
 
 TEST(DateFieldTest, ADateAfterTodayStaysAsItIs) {

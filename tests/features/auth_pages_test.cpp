@@ -394,6 +394,11 @@ TEST_F(PagesTest, SignInTrimsAndIgnoresCaseAndGivesOneSentenceForEveryFailure) {
         EXPECT_EQ(inputOf(field("login.userName"))->text(), c.user);
         EXPECT_EQ(inputOf(field("login.password"))->text(), c.password);
         EXPECT_FALSE(db().userId());
+        // The password is selected in its input: the next typing replaces it.
+        EXPECT_EQ(root->focusWidget(), inputOf(field("login.password")));
+        EXPECT_EQ(inputOf(field("login.password"))->selectedText().size(), c.password.size());
+        QTest::keyClicks(inputOf(field("login.password")), "x");
+        EXPECT_EQ(inputOf(field("login.password"))->text(), "x");
     }
 }
 
@@ -437,12 +442,9 @@ TEST_F(PagesTest, ChangePasswordKeepsTheDialogOnAWrongCurrentPassword) {
     EXPECT_EQ(db().scalar("SELECT password_hash FROM users").toString(), before);
     EXPECT_EQ(closedRuns, 0);
 
-    // Enter in the current password presses no button, Cancel least of all.
+    // Enter in any field presses "Save", never "Cancel".
     type(f("changePassword.current"), authfix::kAdminPassword);
     QTest::keyClick(inputOf(f("changePassword.current")), Qt::Key_Return);
-    EXPECT_TRUE(d->isVisible());
-
-    qobject_cast<QPushButton*>(f("changePassword.save"))->click();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(closedRuns, 1);
     EXPECT_EQ(MessageBar::of(root->window())->text(), "Password changed.");

@@ -281,6 +281,29 @@ TEST_F(PaymentFormTest, WorkerListKeepsInactiveWorkersWithBalances) {
     EXPECT_EQ(s.partyChoices().size(), 3);
 }
 
+// The keyboard path: the date typed day first and Enter saves the entry
+// with it (read month first, 03-01-2025 would be in March, after today).
+TEST_F(PaymentFormTest, ATypedDateIsSavedWithEnter) {
+    PaymentForm* form = open("owner_capital");
+    form->show();
+    QApplication::setActiveWindow(form);
+    type(form->amountField()->input(), "500");
+    auto* date = form->findChild<DateField*>("payment.date");
+    ASSERT_NE(date, nullptr);
+    date->input()->setFocus();
+    type(date->input(), "31-02-2025");
+    QTest::keyClick(date->input(), Qt::Key_Return);
+    EXPECT_TRUE(form->isVisible()) << "not a date: nothing is saved";
+    EXPECT_EQ(date->message(), QString("Not a date. Type it day first, as 31-12-2024."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM payments"), 0);
+
+    type(date->input(), "03-01-2025");
+    QTest::keyClick(date->input(), Qt::Key_Return);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(db().scalar("SELECT doc_date FROM payments WHERE kind = 'owner_capital'").toString(), "2025-01-03");
+}
+
 TEST_F(PaymentFormTest, TheBalancesPageOpensTheForm) {
     registerMoneyForms();
     for (FormClass c : {FormClass::sale, FormClass::payment, FormClass::salary, FormClass::openingBalance})

@@ -125,6 +125,24 @@ TEST_F(SaleFormTest, ANewCreditSaleIsPostedFromTheGodam) {
     EXPECT_INVARIANTS(db());
 }
 
+// Choosing a customer shows what the customer owes in a line kept for it:
+// the lines below do not move.
+TEST_F(SaleFormTest, ChoosingACustomerMovesNothing) {
+    opening(20000);
+    SaleForm* form = open(false);
+    addPieces(form, "2");
+    QApplication::processEvents();
+    const int before = form->grid()->mapTo(form, QPoint(0, 0)).y();
+    form->customerPick()->onChange(customer);
+    QApplication::processEvents();
+    ASSERT_TRUE(form->owesLine()->isVisible());
+    EXPECT_EQ(form->grid()->mapTo(form, QPoint(0, 0)).y(), before);
+    form->customerPick()->onChange(std::nullopt);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->owesLine()->isHidden());
+    EXPECT_EQ(form->grid()->mapTo(form, QPoint(0, 0)).y(), before);
+}
+
 // Editing takes the document's own total out of the balance: a sale of
 // 1,000 or a return of 1,000 for a customer whose balance is 1,500.
 TEST_F(SaleFormTest, EditingShowsTheBalanceWithoutItself) {

@@ -14,6 +14,8 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -286,6 +288,33 @@ TEST_F(ShellTest, SelectionKeepsItsPageAndOpensOnlyVisibleEntries) {
     EXPECT_EQ(s->shownKey(), "pos");
     EXPECT_EQ(lit(s), QStringList{"menu.pos"});
     EXPECT_EQ(made["pos"], 2);
+}
+
+// A dashboard card (or the sync badge) opens a page through onOpen: its row
+// is lit and scrolled into view, however far down the menu it is.
+TEST_F(ShellTest, APageOpenedFromAPageShowsItsRowInTheMenu) {
+    const MenuRegistry menu = fakeMenu();
+    HomeShell* s = showShell(menu);
+    const OpenEntry open = lastOpen;  // the dashboard's
+    ASSERT_TRUE(open);
+    auto* scroll = s->sideMenu()->findChild<QScrollArea*>("home.menuScroll");
+    ASSERT_NE(scroll, nullptr);
+    auto inView = [&](const QString& key) {
+        QWidget* r = row(s, key);
+        const QRect place(r->mapTo(scroll->viewport(), QPoint(0, 0)), r->size());
+        return scroll->viewport()->rect().contains(place);
+    };
+    for (const char* key : {"expense_heads", "system", "owner_cash", "purchases"}) {
+        open(key);
+        QApplication::processEvents();
+        EXPECT_EQ(lit(s), QStringList{QString("menu.") + key});
+        EXPECT_TRUE(inView(key)) << key;
+    }
+    // A rebuild on a change notice leaves the menu where the user put it.
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    app->refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
 }
 
 TEST_F(ShellTest, SideMenuFromAThousandWideAndADrawerBelow) {

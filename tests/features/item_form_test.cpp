@@ -462,6 +462,23 @@ TEST_F(ItemFormTest, RecipeLineInputsFollowTheirMaterial) {
     EXPECT_TRUE(page->state().recipeChanged());
 }
 
+TEST_F(ItemFormTest, AddMaterialPutsTheTypingIntoTheNewLine) {
+    ItemFormPage* page = pageFor(std::nullopt);
+    QApplication::setActiveWindow(page);
+    auto* add = page->findChild<QPushButton*>("itemForm.addLine");
+    for (int n = 1; n <= 2; ++n) {
+        add->setFocus();
+        add->click();
+        const QList<ChoiceField*> materials = page->findChildren<ChoiceField*>("itemForm.material");
+        ASSERT_EQ(materials.size(), n);
+        // The newest line is the last one laid out.
+        ChoiceField* newest = materials.first();
+        for (ChoiceField* m : materials)
+            if (m->mapTo(page, QPoint(0, 0)).y() > newest->mapTo(page, QPoint(0, 0)).y()) newest = m;
+        EXPECT_EQ(QApplication::focusWidget(), newest->combo()) << n;
+    }
+}
+
 TEST_F(ItemFormTest, InactiveMaterialStaysOnlyOnTheLineThatUsesIt) {
     const QString old = b->material("Old Lining");
     const QString id = savedItem("Shirt", {{red, m}});

@@ -325,6 +325,33 @@ TEST_F(MasterFormTest, TheFormLaysOutTwoInputsALineWithTheAddressAlone) {
     d->reject();
 }
 
+// The keyboard path: typed, then Enter in any one-line input saves (never
+// "Cancel"); a failed check keeps the dialog open.
+TEST_F(MasterFormTest, EnterSavesTheForm) {
+    MasterFormDialog* d = open("customers");
+    d->show();
+    QApplication::setActiveWindow(d);
+    QTest::keyClick(line(d, "phone"), Qt::Key_Return);
+    EXPECT_EQ(message(d, "name"), QString("Name is required"));
+    EXPECT_TRUE(d->isVisible());
+    type(line(d, "name"), "Bilal Traders");
+    type(line(d, "phone"), "0300 1234567");
+    QTest::keyClick(line(d, "phone"), Qt::Key_Return);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(results, QList<bool>{true});
+    EXPECT_EQ(rowNamed("customers", "Bilal Traders").text("phone"), "0300 1234567");
+}
+
+// A one-field master opens as tall as its field, not at a fixed size.
+TEST_F(MasterFormTest, AOneFieldDialogIsAsTallAsItsField) {
+    MasterFormDialog* d = open("colors");
+    d->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d->width(), 640);
+    EXPECT_LT(d->height(), 300);
+    d->reject();
+}
+
 // --- lookup ------------------------------------------------------------------
 
 TEST_F(MasterFormTest, LookupOrdersKeepsAndRefusesForeignDefinitions) {

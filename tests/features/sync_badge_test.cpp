@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -26,6 +27,11 @@ void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString()
 namespace {
 
 using Kind = SyncLook::Kind;
+
+// What a tooltip shows: rich text is read as Qt reads it.
+QString shownTip(const QString& tip) {
+    return Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+}
 
 // Runs the event loop until ready() holds (with a generous safety limit).
 void waitUntil(const std::function<bool()>& ready) {
@@ -129,7 +135,7 @@ TEST_F(SyncBadgeTest, FollowsTheServicesAndItsTooltipNamesTheState) {
     ASSERT_TRUE(app->backup().error());
     EXPECT_TRUE(badge()->isVisible());
     EXPECT_EQ(badge()->look().kind, Kind::backupWarning);
-    EXPECT_EQ(badge()->toolTip(), *app->backup().error());
+    EXPECT_EQ(shownTip(badge()->toolTip()), *app->backup().error());
     ASSERT_TRUE(QFile::remove(app->backupDir()));
 
     // Connected: the backup failure is the problem until a good backup.
@@ -139,12 +145,12 @@ TEST_F(SyncBadgeTest, FollowsTheServicesAndItsTooltipNamesTheState) {
     EXPECT_EQ(badge()->look().kind, Kind::problem);
     app->backup().autoBackup();
     ASSERT_FALSE(app->backup().error());
-    EXPECT_EQ(badge()->toolTip(), "Last sync: Never");
+    EXPECT_EQ(shownTip(badge()->toolTip()), "Last sync: Never");
 
     // What the badge showed at each notice of the run (heard after the
     // badge, which connected first).
     QStringList shown;
-    auto recorder = QObject::connect(&app->sync(), &SyncService::changed, [&] { shown << badge()->toolTip(); });
+    auto recorder = QObject::connect(&app->sync(), &SyncService::changed, [&] { shown << shownTip(badge()->toolTip()); });
     bool done = false;
     app->sync().trySync([&] { done = true; });
     waitUntil([&] { return done; });
@@ -155,7 +161,7 @@ TEST_F(SyncBadgeTest, FollowsTheServicesAndItsTooltipNamesTheState) {
     const auto last = app->sync().lastSync();
     ASSERT_TRUE(last);
     EXPECT_EQ(badge()->look().kind, Kind::synced);
-    EXPECT_EQ(badge()->toolTip(), "Last sync: " + showStamp(*last));
+    EXPECT_EQ(shownTip(badge()->toolTip()), "Last sync: " + showStamp(*last));
 
     // A server that is gone: the sync's sentence.
     db().setSetting("server_url", closedAddress());
@@ -164,8 +170,20 @@ TEST_F(SyncBadgeTest, FollowsTheServicesAndItsTooltipNamesTheState) {
     waitUntil([&] { return done; });
     ASSERT_TRUE(app->sync().error());
     EXPECT_EQ(badge()->look().kind, Kind::problem);
-    EXPECT_EQ(badge()->toolTip(), *app->sync().error());
+    EXPECT_EQ(shownTip(badge()->toolTip()), *app->sync().error());
     EXPECT_TRUE(badge()->isEnabled());
+
+    // The server's own sentence is shown as the text it is, markup and all.
+    db().setSetting("server_url", server.url());
+    server.hook = [](const SeenRequest&) -> std::optional<DoubleReply> {
+        return DoubleReply(400, R"({"error": "<b>Unit</b> & <i>PC</i> refused"})");
+    };
+    done = false;
+    app->sync().trySync([&] { done = true; });
+    waitUntil([&] { return done; });
+    ASSERT_TRUE(app->sync().error());
+    ASSERT_TRUE(app->sync().error()->contains("<b>Unit</b> & <i>PC</i> refused"));
+    EXPECT_EQ(shownTip(badge()->toolTip()), *app->sync().error());
 }
 
 TEST_F(SyncBadgeTest, APressOpensBackupAndServerOnlyWithTheSystemRight) {

@@ -17,11 +17,16 @@ DateField::DateField(const QString& label, const QString& value, QWidget* parent
     : FormField(label, parent) {
     input_ = new QLineEdit(this);
     input_->setObjectName("dateField.input");
-    input_->setReadOnly(true);
-    input_->setCursor(Qt::PointingHandCursor);
+    input_->setPlaceholderText(QStringLiteral("dd-mm-yyyy"));
     QAction* cal = input_->addAction(icon(Icon::calendar, QColor(0x5f, 0x6b, 0x78), 18),
                                      QLineEdit::TrailingPosition);
+    cal->setObjectName("dateField.calendar");
+    cal->setToolTip(QStringLiteral("Choose from the calendar"));
     connect(cal, &QAction::triggered, this, [this] { openPicker(); });
+    // Enter and leaving the input take what was typed; Enter then goes on to
+    // the dialog's default button, which sees the new date.
+    connect(input_, &QLineEdit::editingFinished, this, [this] { takeTyped(); });
+    connect(input_, &QLineEdit::textEdited, this, [this] { userEdited(); });
     input_->installEventFilter(this);
     setInput(input_);
     setFocusProxy(input_);
@@ -33,20 +38,45 @@ QDate DateField::earliest() { return QDate(2020, 1, 1); }
 void DateField::setValue(const QString& isoDate) {
     value_ = isoDate;
     input_->setText(showDate(isoDate));
+    showMessage(std::nullopt);
+}
+
+std::optional<QString> DateField::typedProblem() const {
+    const QString text = input_->text().trimmed();
+    if (text == showDate(value_)) return std::nullopt;  // as shown, possibly a later date
+    const std::optional<QDate> d = readTypedDate(text);
+    if (!d) return QStringLiteral("Not a date. Type it day first, as 31-12-2024.");
+    if (*d < earliest() || *d > QDate::fromString(today(), Qt::ISODate))
+        return QStringLiteral("Choose a date from 01-Jan-2020 to today.");
+    return std::nullopt;
+}
+
+std::optional<QString> DateField::defaultCheck(const QString&) const { return typedProblem(); }
+
+bool DateField::takeTyped() {
+    if (typedProblem()) {
+        // Shows why, and checks again as the text is mended.
+        validate();
+        return false;
+    }
+    showMessage(std::nullopt);
+    const QString text = input_->text().trimmed();
+    if (text == showDate(value_)) {
+        input_->setText(showDate(value_));
+        return true;
+    }
+    const QString iso = isoDate(*readTypedDate(text));
+    input_->setText(showDate(iso));
+    emit changed(iso);
+    return true;
 }
 
 bool DateField::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == input_) {
-        if (event->type() == QEvent::MouseButtonRelease) {
+    if (watched == input_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier)) {
             openPicker();
             return true;
-        }
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Space || key == Qt::Key_F4) {
-                openPicker();
-                return true;
-            }
         }
     }
     return FormField::eventFilter(watched, event);
@@ -63,6 +93,9 @@ QDialog* DateField::openPicker() {
     calendar->setMinimumDate(earliest());
     calendar->setMaximumDate(QDate::fromString(today(), Qt::ISODate));
     calendar->setGridVisible(false);
+    // Its own typing reads dates in the locale's order (month first here):
+    // dates are typed in the field, day first.
+    calendar->setDateEditEnabled(false);
     const QDate current = QDate::fromString(value_.left(10), Qt::ISODate);
     if (current.isValid()) calendar->setSelectedDate(current);
     layout->addWidget(calendar);

@@ -92,6 +92,10 @@ void draw(QPainter& p, Icon which) {
         p.drawPoint(QPointF(12, 17));
         break;
     }
+    case Icon::pause:
+        p.drawLine(QPointF(9, 6), QPointF(9, 18));
+        p.drawLine(QPointF(15, 6), QPointF(15, 18));
+        break;
     }
 }
 

@@ -10,7 +10,7 @@ class QPainter;
 // every PC and need no icon theme.
 enum class Icon {
     back, save, plus, search, calendar, lock, eye, eyeOff, clear, dropDown,
-    print, edit, voidDoc, restore, block, warning
+    print, edit, voidDoc, restore, block, warning, pause
 };
 
 QIcon icon(Icon which, const QColor& color = QColor(0x5f, 0x6b, 0x78), int size = 24);

@@ -1,6 +1,7 @@
 #include "line_field.h"
 
 #include <QLineEdit>
+#include <QMetaMethod>
 
 LineField::LineField(const QString& label, QWidget* parent) : FormField(label, parent) {
     input_ = new QLineEdit(this);
@@ -8,7 +9,7 @@ LineField::LineField(const QString& label, QWidget* parent) : FormField(label, p
     setInput(input_);
     setFocusProxy(input_);
     connect(input_, &QLineEdit::textEdited, this, [this] { userEdited(); });
-    connect(input_, &QLineEdit::returnPressed, this, &LineField::submitted);
+    input_->installEventFilter(this);
 }
 
 QString LineField::text() const { return input_->text(); }
@@ -19,3 +20,14 @@ void LineField::setStartText(const QString& text) {
 }
 
 void LineField::restoreStart() { input_->setText(start_); }
+
+bool LineField::eventFilter(QObject* watched, QEvent* event) {
+    // Enter does what the screen connected to submitted() and nothing
+    // else; without a listener it goes on to the dialog's default button.
+    if (watched == input_ && isEnterPress(event) &&
+        isSignalConnected(QMetaMethod::fromSignal(&LineField::submitted))) {
+        emit submitted();
+        return true;
+    }
+    return FormField::eventFilter(watched, event);
+}

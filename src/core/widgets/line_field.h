@@ -16,10 +16,12 @@ public:
     void setStartText(const QString& text);
 
 signals:
-    // Enter was pressed in the input.
+    // Enter was pressed in the input. While something listens, Enter does
+    // only that (it does not reach the dialog's default button).
     void submitted();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString checkedText() const override { return text(); }
     void restoreStart() override;
 

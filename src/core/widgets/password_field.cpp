@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMetaMethod>
 
 PasswordField::PasswordField(const QString& label, QWidget* parent) : FormField(label, parent) {
     input_ = new QLineEdit(this);
@@ -15,7 +16,7 @@ PasswordField::PasswordField(const QString& label, QWidget* parent) : FormField(
     setFocusProxy(input_);
     connect(toggle_, &QAction::triggered, this, &PasswordField::toggle);
     connect(input_, &QLineEdit::textEdited, this, [this] { userEdited(); });
-    connect(input_, &QLineEdit::returnPressed, this, &PasswordField::submitted);
+    input_->installEventFilter(this);
     redraw();
 }
 
@@ -40,4 +41,15 @@ void PasswordField::restoreStart() { input_->clear(); }
 std::optional<QString> PasswordField::defaultCheck(const QString& text) const {
     if (text.isEmpty()) return label() + QStringLiteral(" is required");
     return std::nullopt;
+}
+
+bool PasswordField::eventFilter(QObject* watched, QEvent* event) {
+    // Enter does what the screen connected to submitted() and nothing
+    // else; without a listener it goes on to the dialog's default button.
+    if (watched == input_ && isEnterPress(event) &&
+        isSignalConnected(QMetaMethod::fromSignal(&PasswordField::submitted))) {
+        emit submitted();
+        return true;
+    }
+    return FormField::eventFilter(watched, event);
 }

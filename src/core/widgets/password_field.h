@@ -21,10 +21,12 @@ public:
     QAction* toggleAction() const { return toggle_; }
 
 signals:
-    // Enter was pressed in the field.
+    // Enter was pressed in the field. While something listens, Enter does
+    // only that (it does not reach the dialog's default button).
     void submitted();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QString checkedText() const override;
     void restoreStart() override;
     std::optional<QString> defaultCheck(const QString& text) const override;

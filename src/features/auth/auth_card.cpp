@@ -53,7 +53,8 @@ AuthCard::AuthCard(const QString& title, const QString& subtitle, QWidget* paren
     auto* canvas = new QWidget;
     canvas->setObjectName("authCard.canvas");
     auto* rows = new QVBoxLayout(canvas);
-    rows->setContentsMargins(24, 24, 24, 24);
+    // Room enough for the whole setup card in a 1280 x 720 window.
+    rows->setContentsMargins(24, 12, 24, 12);
     auto* line = new QHBoxLayout;
     rows->addStretch(1);
     rows->addLayout(line);
@@ -70,7 +71,7 @@ AuthCard::AuthCard(const QString& title, const QString& subtitle, QWidget* paren
     line->addStretch(1);
 
     auto* column = new QVBoxLayout(card_);
-    column->setContentsMargins(32, 28, 32, 28);
+    column->setContentsMargins(32, 20, 32, 20);
     column->setSpacing(0);
 
     auto* mark = new QLabel(card_);
@@ -101,7 +102,7 @@ AuthCard::AuthCard(const QString& title, const QString& subtitle, QWidget* paren
     pal.setColor(QPalette::WindowText, theme::colors().muted);
     sub->setPalette(pal);
     column->addWidget(sub);
-    column->addSpacing(24);
+    column->addSpacing(16);
 
     children_ = new QVBoxLayout;
     children_->setContentsMargins(0, 0, 0, 0);

@@ -65,7 +65,7 @@ ChangePasswordDialog::ChangePasswordDialog(App& app, QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(saveButton, &QPushButton::clicked, this, &ChangePasswordDialog::save);
     connect(confirm_, &PasswordField::submitted, this, &ChangePasswordDialog::save);
-    // Enter elsewhere must not press a button (Cancel least of all).
+    // Enter elsewhere presses "Save"; a focused "Cancel" never takes it.
     noAutoDefault(this);
 }
 

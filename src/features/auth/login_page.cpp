@@ -7,6 +7,7 @@
 #include "core/widgets/password_field.h"
 #include "core/widgets/line_field.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -89,6 +90,9 @@ void LoginPage::login() {
         app_.auth().login(userName_->text(), password_->text());
     } catch (...) {
         error_->setText(::errorText(std::current_exception()));
+        // The password is most often what was mistyped: typing replaces it.
+        password_->input()->setFocus();
+        password_->input()->selectAll();
         return;
     }
     app_.refresh();

@@ -110,7 +110,7 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
     save_ = makeButton(QStringLiteral("Create & Start"), ButtonKind::filled, host);
     save_->setObjectName("setup.save");
     save_->setFixedHeight(46);
-    card_->addChild(save_, 18);
+    card_->addChild(save_, 14);
 
     // While this PC has no unit it may join another PC's unit or take one
     // from a backup instead.

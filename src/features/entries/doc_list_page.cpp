@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/table_card.h"
@@ -106,24 +107,6 @@ DocListView readDocList(AppDb& db, const DocConfig& config, const QString& from,
 
 namespace {
 
-// Keeps a full-page form the size of the window it covers.
-class CoverWindow : public QObject {
-public:
-    CoverWindow(QWidget* page, QWidget* window) : QObject(page), page_(page) {
-        window->installEventFilter(this);
-        page_->setGeometry(window->rect());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize) page_->setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget* page_;
-};
-
 // Reports once how a form closed: with its result, or not saved when it
 // went away without one.
 class FormWatcher : public QObject {
@@ -168,9 +151,7 @@ void openForm(QWidget* context, QWidget* form, std::function<void(bool)> done) {
         delete form;
         throw std::logic_error("openForm: a page form needs the signal closed(bool)");
     }
-    QWidget* window = context ? context->window() : nullptr;
-    if (window && form->parentWidget() != window) form->setParent(window);
-    if (window) new CoverWindow(form, window);
+    coverWindow(form, context);
     auto* watcher = new FormWatcher(form, std::move(done));
     QObject::connect(form, SIGNAL(closed(bool)), watcher, SLOT(pageClosed(bool)));
     form->show();
@@ -236,7 +217,6 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     showVoidChip_->setObjectName(QStringLiteral("docList.showVoid"));
     showVoidChip_->setCheckable(true);
     connect(showVoidChip_, &QPushButton::toggled, this, [this](bool on) {
-        theme::setKind(showVoidChip_, on ? "filled" : "outlined");  // a selected chip
         showVoid_ = on;
         reload();
     });

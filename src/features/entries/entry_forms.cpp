@@ -7,7 +7,6 @@
 #include "transfer_form.h"
 
 #include "core/app.h"
-#include "core/theme.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -51,7 +50,6 @@ void Segmented::setValue(const QString& key) {
     for (const auto& b : buttons_) {
         const bool on = b.first == key;
         b.second->setChecked(on);
-        theme::setKind(b.second, on ? "filled" : "outlined");
     }
 }
 

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include "core/widgets/fit_scroll_area.h"
+
 #include <QScrollArea>
 #include <QSet>
 #include <QToolButton>
@@ -287,18 +289,19 @@ QtyCard::QtyCard(QtyBlocks* grid, QtyBlockPtr block)
     auto* body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(body);
+    // Every colour row shows; a wide table scrolls sideways.
+    auto* scroll = new FitScrollArea(body);
     scroll->setObjectName("qtyGrid.scroll");
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     tableHolder_ = new QWidget;
     table_ = new QGridLayout(tableHolder_);
     table_->setContentsMargins(0, 0, 0, 0);
     table_->setHorizontalSpacing(10);
     table_->setVerticalSpacing(6);
     scroll->setWidget(tableHolder_);
+    // The card's own background shows behind the table.
+    tableHolder_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     scroll_ = scroll;
     bodyLayout->addWidget(scroll);
     footer_ = new QLabel(body);

@@ -152,6 +152,11 @@ SaleForm::SaleForm(App& app, OptRow row, bool isReturn, QWidget* parent)
     layout->addWidget(new FieldRow({discount_, notes_}, {1, 2}));
     owes_ = new Totals;
     owes_->setObjectName("sale.owes");
+    // Its line is kept while no customer is chosen, so choosing one does
+    // not push the lines down.
+    QSizePolicy keep = owes_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    owes_->setSizePolicy(keep);
     layout->addWidget(owes_);
     addChild(new SectionCard(head));
     grid_ = new QtyBlocks(app.db(), state_->blocks(), [this] { refresh(); }, QStringLiteral("Rate / pc (Rs)"),
@@ -191,7 +196,8 @@ void SaleForm::refresh() {
     if (location_->value() != used) location_->setValue(used);
     if (discount_->text() != state_->discount) discount_->setText(state_->discount);
     const std::optional<qint64> owes = state_->customerOwes();
-    owes_->setItems(owes ? TotalItems{{QStringLiteral("Customer owes now"), money(*owes)}} : TotalItems{});
+    // Without a customer the line keeps its place (hidden), not its size 0.
+    owes_->setItems({{QStringLiteral("Customer owes now"), money(owes.value_or(0))}});
     owes_->setVisible(owes.has_value());
     grid_->setStockMap(state_->stockMap());
     grid_->reload();

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/openers.h"
+#include "core/widgets/cover.h"
 #include "sync_badge.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtDebug>
@@ -74,6 +76,7 @@ SideMenu::SideMenu(QWidget* parent) : QFrame(parent) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
     scroll->setObjectName("home.menuScroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -90,7 +93,17 @@ SideMenu::SideMenu(QWidget* parent) : QFrame(parent) {
 }
 
 void SideMenu::set(const QList<MenuEntry>& entries, const QString& selected) {
+    const bool moved = selected != selected_;
     selected_ = selected;
+    // A page opened from elsewhere (a dashboard card, the sync badge) may
+    // lie below the fold of the menu: bring its row into view once the rows
+    // are laid out.
+    if (moved) {
+        QPointer<SideMenu> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self) self->showSelected();
+        });
+    }
     QStringList keys;
     for (const MenuEntry& e : entries) keys << e.key;
     if (keys == keys_) {
@@ -147,6 +160,11 @@ void SideMenu::set(const QList<MenuEntry>& entries, const QString& selected) {
     }
     column_->addStretch(1);
     highlight();
+}
+
+void SideMenu::showSelected() {
+    for (QPushButton* row : rows_)
+        if (row->objectName() == "menu." + selected_) scroll_->ensureWidgetVisible(row, 0, 8);
 }
 
 void SideMenu::highlight() {
@@ -210,6 +228,8 @@ HomeShell::HomeShell(App& app, const MenuRegistry& menu, QWidget* parent)
     bar->setObjectName("home.appBar");
     theme::setKind(bar, "appBar");
     bar->setFixedHeight(56);
+    // Pages laid over the window (entry forms) start below it.
+    markTopBar(bar);
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(8, 0, 8, 0);
     barLayout->setSpacing(8);

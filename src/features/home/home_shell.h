@@ -11,6 +11,7 @@ class App;
 class QLabel;
 class QHBoxLayout;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class SyncBadge;
@@ -29,12 +30,16 @@ public:
     QString selected() const { return selected_; }
     // The widget holding the headings and rows, top to bottom.
     QWidget* list() const { return list_; }
+    // Scrolls the menu to the row of the shown entry (done by itself when
+    // the shown entry changes).
+    void showSelected();
 
 signals:
     void chosen(const QString& key);
 
 private:
     void highlight();
+    QScrollArea* scroll_;
     QWidget* list_;
     QVBoxLayout* column_;
     QStringList keys_;

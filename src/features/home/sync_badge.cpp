@@ -110,6 +110,7 @@ void SyncBadge::reload() {
         setIcon(cloudIcon(look_.kind, colors.primary));
         break;
     }
-    setToolTip(look_.tip);
+    // The error may be the server's own text.
+    setToolTip(plainTip(look_.tip));
     setVisible(look_.kind != SyncLook::Kind::hidden);
 }

@@ -1,5 +1,7 @@
 #include "choice_field.h"
 
+#include "core/format.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -65,7 +67,7 @@ void ChoiceField::setChoices(const Choices& choices, const std::optional<QString
     for (const auto& c : choices) {
         if (value && c.first == *value) current = combo_->count();
         combo_->addItem(c.second, c.first);
-        combo_->setItemData(combo_->count() - 1, c.second, Qt::ToolTipRole);
+        combo_->setItemData(combo_->count() - 1, plainTip(c.second), Qt::ToolTipRole);
     }
     combo_->setCurrentIndex(current);
     combo_->setEnabled(enabled);

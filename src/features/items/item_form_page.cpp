@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/cover.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
@@ -16,6 +17,7 @@
 #include "features/masters/master_list_page.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -270,7 +272,7 @@ void ItemFormPage::buildMatrix() {
                     box->setObjectName("itemForm.cell");
                     box->setProperty("colorId", colorId);
                     box->setProperty("sizeId", sizeId);
-                    box->setToolTip(colors[c].text("name") + " " + sizes[s].text("name"));
+                    box->setToolTip(plainTip(colors[c].text("name") + " " + sizes[s].text("name")));
                     connect(box, &QCheckBox::clicked, this, [this, colorId, sizeId](bool on) {
                         state_->setCell(colorId, sizeId, on);
                     });
@@ -382,7 +384,14 @@ void ItemFormPage::buildRecipe() {
         addLine_ = makeButton(QStringLiteral("Add Material"), ButtonKind::outlined, linesBox_);
         addLine_->setObjectName("itemForm.addLine");
         addLine_->setIcon(icon(Icon::plus, theme::colors().primary));
-        connect(addLine_, &QPushButton::clicked, this, [this] { state_->addLine(); });
+        connect(addLine_, &QPushButton::clicked, this, [this] {
+            state_->addLine();
+            // The new line is made by the rebuild: typing goes on in it.
+            if (state_->lines().isEmpty()) return;
+            const LineInputs& in = inputsOf(state_->lines().last().key);
+            in.material->combo()->setFocus(Qt::TabFocusReason);
+            scroll_->ensureWidgetVisible(in.row);
+        });
         v->addWidget(addLine_, 0, Qt::AlignLeft);
         recipeSlot_->addWidget(linesBox_);
         linesBox_->show();
@@ -537,35 +546,11 @@ ItemFormPage* openItemForm(App& app, const OptRow& row, QWidget* parent) {
     return new ItemFormPage(app, row, parent);
 }
 
-namespace {
-
-// Keeps a page laid over the whole of its window while the window resizes.
-class CoverWindow : public QObject {
-public:
-    CoverWindow(QWidget* page, QWidget* window) : QObject(page), page_(page) {
-        window->installEventFilter(this);
-        page_->setGeometry(window->rect());
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            page_->setGeometry(static_cast<QWidget*>(watched)->rect());
-        return false;
-    }
-
-private:
-    QWidget* page_;
-};
-
-}  // namespace
-
 void registerItemForm() {
     setItemFormOpener([](App& app, QWidget* context, const OptRow& row,
                          std::function<void(bool)> done) {
-        QWidget* window = context ? context->window() : nullptr;
-        ItemFormPage* page = openItemForm(app, row, window);
-        if (window) new CoverWindow(page, window);
+        ItemFormPage* page = openItemForm(app, row, context ? context->window() : nullptr);
+        coverWindow(page, context);
         QObject::connect(page, &ItemFormPage::closed, page, [page, done](bool saved) {
             page->hide();
             page->deleteLater();

@@ -1,5 +1,7 @@
 #include "master_form.h"
 
+#include "core/widgets/fit_scroll_area.h"
+
 #include "master_fields.h"
 
 #include "core/app.h"
@@ -18,8 +20,6 @@ MasterFormDialog::MasterFormDialog(App& app, const MasterDef& def, const OptRow&
     setObjectName("masterForm");
     setWindowTitle((row_ ? QStringLiteral("Edit ") : QStringLiteral("New ")) + def_.singular);
     setModal(true);
-    resize(640, 480);
-    setMinimumWidth(640);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -33,13 +33,15 @@ MasterFormDialog::MasterFormDialog(App& app, const MasterDef& def, const OptRow&
     error_->setObjectName("masterForm.error");
     column_->addWidget(error_);
     column_->addStretch(1);
-    scroll_ = new QScrollArea(this);
+    // 640 wide, as tall as its fields (scrolling beyond most of the screen).
+    scroll_ = new FitScrollArea(this);
     scroll_->setObjectName("masterForm.scroll");
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidget(body);
-    layout->addWidget(scroll_, 1);
+    scroll_->setFixedWidth(640 - 24 - 24);
+    scroll_->setMaximumHeight(FitScrollArea::screenRoom(parent));
+    layout->addWidget(scroll_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

@@ -62,7 +62,6 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
         inactive_->setObjectName("masterList.showInactive");
         inactive_->setCheckable(true);
         connect(inactive_, &QPushButton::toggled, this, [this](bool on) {
-            theme::setKind(inactive_, on ? "filled" : "outlined");  // a selected chip
             showInactive_ = on;
             reload();
         });

@@ -3,6 +3,7 @@
 #include "core/form.h"
 #include "core/format.h"
 #include "core/theme.h"
+#include "core/widgets/fit_scroll_area.h"
 #include "core/widgets/num_field.h"
 #include "data/numbers.h"
 
@@ -90,16 +91,19 @@ PayDialog::PayDialog(qint64 amount, bool autoPrint, QWidget* parent)
     setObjectName("pay.dialog");
     setModal(true);
     setWindowTitle(state_.refund() ? QStringLiteral("Refund to Customer") : QStringLiteral("Payment"));
-    setFixedWidth(400);
 
+    // 400 wide and as tall as the mode's fields, so the dialog grows and
+    // shrinks with the mode (scrolling only beyond most of the screen).
     auto* outer = new QVBoxLayout(this);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    auto* scroll = new FitScrollArea(this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(400 - outer->contentsMargins().left() - outer->contentsMargins().right());
+    scroll->setMaximumHeight(FitScrollArea::screenRoom(parent));
     auto* body = new QWidget(scroll);
     auto* col = new QVBoxLayout(body);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(scroll);
 
     auto* title = plainLabel(state_.refund() ? QStringLiteral("Refund to Customer") : QStringLiteral("Payment"), body);
     title->setFont(theme::titleMedium());

@@ -63,18 +63,20 @@ qint64 discountPerPiece(qint64 retail, const QString& text, bool percent) {
 }
 
 Rows searchGoods(const Rows& rows, const QString& query) {
-    const QStringList words = searchWords(query);
-    Rows out;
-    for (const Row& r : rows) {
+    QList<int> active;
+    QStringList hays;
+    for (int i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
         if (r.integer(QStringLiteral("is_active")) != 1) continue;
-        const QString hay = QStringList{r.text(QStringLiteral("item")), r.text(QStringLiteral("color")),
-                                        r.text(QStringLiteral("size")), r.text(QStringLiteral("barcode"))}
-                                .join(QLatin1Char(' '))
-                                .toLower();
-        bool all = true;
-        for (const QString& w : words) all = all && hay.contains(w);
-        if (all) out.append(r);
+        active << i;
+        hays << QStringList{r.text(QStringLiteral("item")), r.text(QStringLiteral("color")),
+                            r.text(QStringLiteral("size")), r.text(QStringLiteral("barcode"))}
+                    .join(QLatin1Char(' '))
+                    .toLower();
     }
+    // Ranked as the picker ranks: whole words and word starts first.
+    Rows out;
+    for (int m : pickMatches(hays, searchWords(query))) out.append(rows[active[m]]);
     return out;
 }
 
@@ -346,7 +348,10 @@ HeldBillsDialog::HeldBillsDialog(const Rows& rows, QWidget* parent) : QDialog(pa
     for (const Row& r : rows_) {
         auto* w = new QWidget;
         auto* h = new QHBoxLayout(w);
-        auto* pic = plain(QStringLiteral("\u23F8"), w);
+        // A drawn sign: the pause character is missing from common fonts.
+        auto* pic = new QLabel(w);
+        pic->setObjectName("pos.heldIcon");
+        pic->setPixmap(icon(Icon::pause, theme::colors().primary, 20).pixmap(20, 20));
         h->addWidget(pic);
         auto* texts = new QVBoxLayout;
         texts->addWidget(plain(r.text(QStringLiteral("title")), w));

@@ -17,7 +17,7 @@ class QPushButton;
 // price, or rupees; never more than the price.
 qint64 discountPerPiece(qint64 retail, const QString& text, bool percent);
 // The active goods rows whose item, colour, size and barcode contain every
-// word of the query, in their order.
+// word of the query, ranked as the picker ranks its matches.
 Rows searchGoods(const Rows& rows, const QString& query);
 
 // "Change Discount" of one bill line. Accepted with perPiece() set.

@@ -280,6 +280,11 @@ QWidget* PosPage::makeCounter() {
     el->addLayout(eh);
     extraValue_ = plain({}, extraBox_);
     extraValue_->setObjectName("pos.extraValue");
+    // Its line stays while it is hidden, so typing a percent does not push
+    // the net total down.
+    QSizePolicy keep = extraValue_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    extraValue_->setSizePolicy(keep);
     el->addWidget(extraValue_);
     tl->addWidget(extraBox_);
     connect(extra_, &QLineEdit::textChanged, this, [this](const QString& t) {

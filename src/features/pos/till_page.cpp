@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/fit_scroll_area.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
@@ -123,8 +124,14 @@ OpenTillCard::OpenTillCard(App& app, std::function<void()> onOpened, QWidget* pa
 
     auto* card = new SectionCard(inner, holder);
     card->setFixedWidth(420);
+    // Centred between stretches (an aligned item would get the height of
+    // its wrapped text at another width, and cut it).
+    auto* middle = new QHBoxLayout;
+    middle->addStretch(1);
+    middle->addWidget(card);
+    middle->addStretch(1);
     hl->addStretch(1);
-    hl->addWidget(card, 0, Qt::AlignHCenter);
+    hl->addLayout(middle);
     hl->addStretch(1);
 
     connect(start_, &QPushButton::clicked, this, &OpenTillCard::open);
@@ -160,17 +167,20 @@ CloseTillDialog::CloseTillDialog(App& app, qint64 expected, QWidget* parent)
     setObjectName("till.closeDialog");
     setWindowTitle(QStringLiteral("Close Till: Count Cash"));
     setModal(true);
-    setFixedWidth(400);
+    // 400 wide and as tall as the count, scrolling only beyond most of the
+    // screen.
     auto* outer = new QVBoxLayout(this);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     auto* title = plain(QStringLiteral("Close Till: Count Cash"), this);
     title->setFont(theme::titleMedium());
     outer->addWidget(title);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = new FitScrollArea(this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedWidth(400 - outer->contentsMargins().left() - outer->contentsMargins().right());
+    scroll->setMaximumHeight(FitScrollArea::screenRoom(parent));
     auto* body = new QWidget(scroll);
     scroll->setWidget(body);
-    outer->addWidget(scroll, 1);
+    outer->addWidget(scroll);
     auto* col = new QVBoxLayout(body);
 
     error_ = new ErrorBox(QString(), body);

@@ -122,10 +122,15 @@ void ReportTable::setSection(const RepSection& section, const QList<int>& boldLi
         view_->setColumnWidth(c, view_->columnWidth(c) + 20);
     if (fit_) {
         const int rows = model_->rowCount();
-        const int h = (view_->horizontalHeader()->isVisible() ? view_->horizontalHeader()->sizeHint().height() : 0) +
-                      rows * view_->verticalHeader()->defaultSectionSize() + 12;
+        // Measured before the table is first shown: ask whether the heading
+        // is hidden, not whether it is visible yet.
+        const int h = (view_->horizontalHeader()->isHidden() ? 0 : view_->horizontalHeader()->sizeHint().height()) +
+                      rows * view_->verticalHeader()->defaultSectionSize() + 2 * view_->frameWidth();
         view_->setFixedHeight(section.rows.isEmpty() ? 0 : h);
         view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // As tall as what it shows (a stack would take the table's own,
+        // larger size hint).
+        stack_->setFixedHeight(section.rows.isEmpty() ? empty_->sizeHint().height() : h);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/print/cups_print_service.h"
 #include "core/print/send.h"
 #include "core/theme.h"
+#include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
@@ -373,6 +374,7 @@ public:
         setAttribute(Qt::WA_StyledBackground, true);
         setAutoFillBackground(true);
         auto* barWidget = new QWidget;
+        barWidget->setObjectName(QStringLiteral("report.topBar"));
         auto* bar = new QHBoxLayout(barWidget);
         bar->setContentsMargins(8, 8, 16, 0);
         auto* back = new QToolButton;
@@ -392,10 +394,6 @@ public:
         layout->setSpacing(0);
         layout->addWidget(barWidget);
         layout->addWidget(new ReportView(app, rep, false, choice, from, to), 1);
-        if (parent) {
-            parent->installEventFilter(this);
-            setGeometry(parent->rect());
-        }
         setFocusPolicy(Qt::StrongFocus);
     }
     void leave() {
@@ -404,10 +402,6 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Resize && watched == parentWidget()) setGeometry(parentWidget()->rect());
-        return false;
-    }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
             leave();
@@ -423,6 +417,7 @@ QWidget* openReport(QWidget* context, App& app, const QString& key, const std::o
                     const std::optional<QString>& from, const std::optional<QString>& to) {
     QWidget* window = context ? context->window() : nullptr;
     auto* page = new ReportPage(app, reportOf(key), choice, from, to, window);
+    coverWindow(page, window);
     page->show();
     page->raise();
     page->setFocus();

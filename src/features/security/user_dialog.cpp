@@ -97,7 +97,7 @@ UserDialog::UserDialog(App& app, const OptRow& user, QWidget* parent)
     layout->addLayout(buttons);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(save_, &QPushButton::clicked, this, &UserDialog::save);
-    // Enter in a text input saves; no button is a default button.
+    // Enter in a text input saves ("Save" is the default button as well).
     connect(userName_, &LineField::submitted, this, &UserDialog::save);
     connect(fullName_, &LineField::submitted, this, &UserDialog::save);
     connect(password_, &PasswordField::submitted, this, &UserDialog::save);

@@ -36,7 +36,6 @@ QPushButton* chip(const QString& text, const char* name) {
     QPushButton* b = makeButton(text, ButtonKind::outlined);
     b->setObjectName(QString::fromLatin1(name));
     b->setCheckable(true);
-    QObject::connect(b, &QPushButton::toggled, b, [b](bool on) { theme::setKind(b, on ? "filled" : "outlined"); });
     return b;
 }
 
@@ -173,7 +172,6 @@ void StockPage::reload() {
     for (qsizetype i = 0; i < kinds_.size(); ++i) {
         const bool on = kindChoices()[i].first == kind;
         kinds_[i]->setChecked(on);
-        theme::setKind(kinds_[i], on ? "filled" : "outlined");
     }
     category_->setVisible(!material);
     location_->setVisible(ready);
