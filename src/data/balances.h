@@ -30,10 +30,9 @@ const QList<Object>& objects();
 
 // A period of doc_date texts, from..to both included, as the tables hold
 // it: month rows, and at each end a run of day rows that is added to them
-// or taken away from them (a period from the 3rd adds the days from the 3rd
-// to the month's end; a period from the 29th of a month that began on the
-// 1st takes the month and takes away the days before the 29th), whichever
-// reads fewer days. Every doc_date has the shape dddd-dd-dd (the column
+// or taken away from them, whichever reads fewer days (a period from the
+// 3rd takes that month and takes away the 1st and the 2nd; one from the 29th
+// adds the days from the 29th to the month's end). Every doc_date has the shape dddd-dd-dd (the column
 // checks it), so a month row "yyyy-mm" holds exactly the dates from
 // "yyyy-mm-00" to "yyyy-mm-99". An empty part has from > to.
 struct Period {
