@@ -405,7 +405,7 @@ TEST_F(StockTest, FollowsChangeNoticesKeepingFiltersAndSelection) {
         EXPECT_EQ(log.count(), 0);
         EXPECT_EQ(firsts(p).size(), 2);
         QCoreApplication::processEvents();
-        const QStringList reads = log.texts().filter("FROM v_stock");
+        const QStringList reads = log.texts().filter("mat.name AS material");
         EXPECT_EQ(reads.size(), 1) << log.texts().join("\n").toStdString();
     }
     // The new colour sorts first; Red stays selected by its bucket.
