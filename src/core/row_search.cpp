@@ -86,6 +86,19 @@ void RowSearch::index(const Rows& rows, const QList<DocCol>& columns) {
     }
 }
 
+void RowSearch::index(qsizetype rows, std::vector<Coded> columns) {
+    clear();
+    rows_ = rows;
+    all_.resize(rows_);
+    for (qsizetype r = 0; r < rows_; ++r) all_[r] = int(r);
+    for (Coded& c : columns) {
+        Column col;
+        col.code = std::move(c.code);
+        for (const QString& t : c.texts) col.distinct << t.toLower();
+        columns_.push_back(std::move(col));
+    }
+}
+
 const QList<int>& RowSearch::matches(const QString& key) {
     if (key.isEmpty()) return all_;
     if (hasLast_ && key == lastKey_) return last_;

@@ -21,6 +21,13 @@ public:
     // Makes the texts of these columns of the rows. The rows must outlive
     // the search or be given again.
     void index(const Rows& rows, const QList<DocCol>& columns);
+    // The same from texts the caller has numbered already: per column, each
+    // row's number of its text, and the texts by number (in any case).
+    struct Coded {
+        std::vector<int> code;
+        QStringList texts;
+    };
+    void index(qsizetype rows, std::vector<Coded> columns);
     void clear();
     qsizetype rowCount() const { return rows_; }
 

@@ -15,6 +15,7 @@
 #include "core/widgets/row_table.h"
 #include "core/widgets/table_card.h"
 #include "data/factory.h"
+#include "data/reports.h"
 #include "support/app_fixture.h"
 #include "support/statement_log.h"
 #include "support/auth_fixture.h"
@@ -282,6 +283,48 @@ TEST_F(StockTest, SearchAndTogglesShowWhatWasReadWithoutReading) {
         log.take();
         (kind == "material" ? p->lowOnlyChip() : p->itemTotalsChip())->click();
     }
+}
+
+// The goods lines are made from the stock balances and the masters' names
+// kept by the screen: the rows, in the order, of the shared stock query.
+TEST_F(StockTest, GoodsLinesAreTheRowsOfTheSharedStockQuery) {
+    // Names that sort by their UTF-8 bytes, a size order that ties, an item
+    // without stock, a bucket emptied by a void, an inactive variant.
+    const QString accent = f().saveMaster("items", Row{{"name", "\u00c9charpe"}, {"category_id", tops}, {"segment", "ladies"}});
+    const QString zed = f().saveMaster("items", Row{{"name", "Zed"}, {"category_id", bottoms}, {"segment", "gents"}});
+    const QString free = b->size("Free", 1);
+    const QString green = b->color("green");
+    const QString a1 = b->variant(accent, free, green), a2 = b->variant(zed, sizeM, green);
+    b->variant(zed, sizeL, red);
+    adjust("ready", shop, std::nullopt, std::nullopt, a1, 1, 100);
+    adjust("ready", godam, std::nullopt, std::nullopt, a2, 2, 300);
+    adjust("wip", shop, std::nullopt, std::nullopt, a2, 4, 300);
+    const QString gone = adjust("ready", godam, std::nullopt, std::nullopt, trouserMBlue, 3, 900);
+    f().voidDoc("adjustments", gone);
+    f().deactivateMaster("colors", green);
+
+    StockList list;
+    for (const QString& kind : {QString("ready"), QString("wip")})
+        for (const auto& category : {std::optional<QString>(), std::optional<QString>(tops), std::optional<QString>(bottoms)})
+            for (const auto& location : {std::optional<QString>(), std::optional<QString>(shop)}) {
+                StockFilters f;
+                f.kind = kind;
+                f.category = category;
+                f.location = location;
+                list.read(db(), app->reports(), f);
+                const Rows want = app->reports().goodsStock(kind, category, kind == "ready" ? location : std::nullopt);
+                const Rows got = list.view(f, true).lines;
+                ASSERT_EQ(got.size(), want.size()) << kind.toStdString();
+                for (qsizetype i = 0; i < want.size(); ++i) {
+                    EXPECT_EQ(got[i].keys(), want[i].keys());
+                    EXPECT_EQ(got[i].values(), want[i].values()) << kind.toStdString() << " line " << i;
+                }
+            }
+    // A master written since the names were read is read again.
+    f().saveMaster("items", Row{{"name", "Shirt Deluxe"}}, shirt);
+    StockFilters ready;
+    list.read(db(), app->reports(), ready);
+    EXPECT_EQ(list.view(ready, true).lines.first().text("item"), "Shirt Deluxe");
 }
 
 TEST_F(StockTest, FiltersStayWithTheirKind) {

@@ -44,17 +44,14 @@ const Row* RowTableModel::rowAt(int row) const {
     return p >= 0 && p < rows_->size() ? &(*rows_)[p] : nullptr;
 }
 
-QVariant RowTableModel::valueOf(const Row& row, const DocCol& col) const {
-    return hooks_.value ? hooks_.value(row, col) : row.value(col.key);
-}
-
 QString RowTableModel::text(int row, int column) const {
-    const Row* r = rowAt(row);
-    if (!r) return {};
+    if (row < 0 || row >= places_.size()) return {};
     if (column == actionsColumn()) return hooks_.actionText ? hooks_.actionText(places_[row]) : QString();
     if (column < 0 || column >= columns_.size()) return {};
     const DocCol& c = columns_[column];
-    return c.showValue(valueOf(*r, c));
+    if (hooks_.value) return c.showValue(hooks_.value(places_[row], c));
+    const Row* r = rowAt(row);
+    return r ? c.show(*r) : QString();
 }
 
 QList<TableAction> RowTableModel::actions(int row) const {

@@ -36,7 +36,9 @@ public:
     // What the page tells about a row, by its place in the rows.
     struct Hooks {
         // The value a column shows; by default the row's value of its key.
-        std::function<QVariant(const Row&, const DocCol&)> value;
+        // With it the model needs no rows: a page may keep its lines in
+        // another shape.
+        std::function<QVariant(int place, const DocCol&)> value;
         // Drawn struck through in the disabled colour (void rows).
         std::function<bool(int place)> struck;
         // Bold or coloured cells (a low quantity).
@@ -50,7 +52,8 @@ public:
     // The columns, and whether an actions column (without heading) follows.
     void setColumns(const QList<DocCol>& columns, bool actionsColumn = false);
     // Shows these places of the rows, in this order. The rows are the
-    // page's; they must stay alive and unchanged while they are shown.
+    // page's; they must stay alive and unchanged while they are shown (none
+    // when the value hook gives every value).
     void show(const Rows* rows, QList<int> places);
 
     const QList<DocCol>& columns() const { return columns_; }
@@ -70,7 +73,6 @@ public:
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
 
 private:
-    QVariant valueOf(const Row& row, const DocCol& col) const;
 
     QList<DocCol> columns_;
     bool actionsColumn_ = false;

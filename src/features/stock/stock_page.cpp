@@ -43,14 +43,6 @@ QPushButton* chip(const QString& text, const char* name) {
     return b;
 }
 
-QString lineKey(const QString& kind, bool grouped, const Row& r) {
-    auto t = [&r](const char* k) { return r.text(QString::fromLatin1(k)); };
-    const QString sep = QStringLiteral("|");
-    if (kind == QLatin1String("material")) return t("material_id") + sep + t("color_id") + sep + t("location_id");
-    if (grouped) return t("item") + sep + t("location_id");
-    return t("variant_id") + sep + t("location_id");
-}
-
 bool sameColumns(const QList<DocCol>& a, const QList<DocCol>& b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
@@ -137,16 +129,15 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     table_->setStretchColumn(0);
     table_->onTap = [this](int place) { return openBucket(place); };
     RowTableModel::Hooks hooks;
-    hooks.value = [](const Row& line, const DocCol& c) -> QVariant {
+    hooks.value = [this](int place, const DocCol& c) -> QVariant {
         if (c.key == QLatin1String("rate"))
-            return costRate(line.integer(QStringLiteral("value")), line.real(QStringLiteral("qty")));
-        return line.value(c.key);
+            return costRate(list_.value(filters_, place, QStringLiteral("value")).toLongLong(),
+                            list_.value(filters_, place, QStringLiteral("qty")).toDouble());
+        return list_.value(filters_, place, c.key);
     };
     hooks.look = [this](int place, const DocCol& c) {
         RowCellLook look;
-        const Rows& lines = list_.base(filters_);
-        if (c.key == QLatin1String("qty") && place < lines.size() &&
-            lines[place].integer(QStringLiteral("is_low")) == 1) {
+        if (c.key == QLatin1String("qty") && list_.isLow(filters_, place)) {
             look.bold = true;
             look.color = theme::colors().error;
         }
@@ -211,7 +202,7 @@ void StockPage::showLines() {
     const bool fresh = !list_.holds(filters_);
     if (fresh && failure_.isEmpty()) {
         try {
-            list_.read(app_.reports(), filters_);
+            list_.read(app_.db(), app_.reports(), filters_);
         } catch (const std::exception& e) {
             // A failed read shows its error in place of the lines; the
             // filters stay.
@@ -222,22 +213,25 @@ void StockPage::showLines() {
     if (!failure.isEmpty()) list_.clear();
     failure_.clear();
 
-    const Rows* before = table_->model()->rows();
     const QList<DocCol> columns = stockColumns(filters_, money_ && failure.isEmpty());
     const bool newColumns = !sameColumns(columns, table_->model()->columns());
     if (newColumns) table_->setColumns(columns);
-    const Rows& lines = list_.base(filters_);
+    const bool grouped = filters_.itemTotals && !material;
+    const bool regrouped = grouped != shownGrouped_;
+    shownGrouped_ = grouped;
     QList<int> shown = list_.shown(filters_);
     view_.reset();
     failed_ = !failure.isEmpty();
     if (failed_) shown.clear();
     table_->setEmptyText(failure.isEmpty() ? QStringLiteral("No stock found.") : failure);
-    if (fresh || newColumns || before != &lines) {
-        const bool grouped = filters_.itemTotals && !material;
+    if (fresh || newColumns || regrouped) {
         const QString k = kind;
-        table_->show(&lines, shown, [this, k, grouped](int place) {
-            const Rows& base = list_.base(filters_);
-            return place < base.size() ? lineKey(k, grouped, base[place]) : QString();
+        table_->show(nullptr, shown, [this, k, grouped](int place) {
+            auto t = [&](const char* key) { return list_.value(filters_, place, QString::fromLatin1(key)).toString(); };
+            const QString sep = QStringLiteral("|");
+            if (k == QLatin1String("material")) return t("material_id") + sep + t("color_id") + sep + t("location_id");
+            if (grouped) return t("item") + sep + t("location_id");
+            return t("variant_id") + sep + t("location_id");
         });
     } else {
         table_->filter(shown);
@@ -260,9 +254,8 @@ const StockView& StockPage::view() const {
 
 bool StockPage::openBucket(int place) {
     if (!list_.tappable(filters_)) return false;
-    const Rows& lines = list_.base(filters_);
-    if (place < 0 || place >= lines.size()) return false;
-    const Row picked = lines[place];
+    if (place < 0 || place >= list_.baseCount(filters_)) return false;
+    const Row picked = list_.row(filters_, place);
     QList<HistoryLine> history;
     try {
         history = readHistory(app_.reports(), bucketOf(filters_.kind, picked));

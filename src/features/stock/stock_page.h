@@ -57,6 +57,7 @@ private:
     StockList list_;
     mutable std::optional<StockView> view_;
     bool failed_ = false;
+    bool shownGrouped_ = false;
     bool money_ = false;
     QString failure_;
     ChangeFollower* follower_;

@@ -92,38 +92,47 @@ bool StockList::holds(const StockFilters& f) const {
 
 void StockList::clear() {
     read_.reset();
-    lines_.clear();
+    materials_.clear();
+    goods_.clear();
     plain_ = Base{};
     totals_ = Base{};
     shown_.clear();
 }
 
-void StockList::read(Reports& reports, const StockFilters& f) {
+void StockList::read(AppDb& db, Reports& reports, const StockFilters& f) {
     clear();
     if (!goodsKind(f.kind)) {
-        lines_ = reports.materialStock();
+        materials_ = reports.materialStock();
     } else {
+        names_.readIfChanged(db);
         const bool ready = f.kind == QLatin1String("ready");
-        lines_ = reports.goodsStock(f.kind, f.category, ready ? f.location : std::nullopt);
+        goods_ = goodsLines(reports, names_, f.kind, f.category, ready ? f.location : std::nullopt);
     }
     read_ = f;
 }
 
-void StockList::fill(Base& b, Rows lines) {
+void StockList::fill(Base& b) {
     b.made = true;
-    b.lines = std::move(lines);
-    const qsizetype n = b.lines.size();
+    const qsizetype n = b.count();
     b.qty.resize(size_t(n));
     b.value.resize(size_t(n));
     b.low.resize(size_t(n));
     b.all.resize(n);
-    // The lines of one read share their column names: a column sits at one
-    // place in every line (grouped lines are looked up by name).
-    const QStringList names = n ? b.lines.first().keys() : QStringList();
-    const qsizetype q = names.indexOf(kQty), v = names.indexOf(kValue), l = names.indexOf(QStringLiteral("is_low"));
+    if (b.goods) {
+        for (qsizetype i = 0; i < n; ++i) {
+            b.qty[size_t(i)] = b.lines[size_t(i)].qty;
+            b.value[size_t(i)] = b.lines[size_t(i)].value;
+            b.all[i] = int(i);
+        }
+        return;
+    }
+    // The rows of one read share their column names: a column sits at one
+    // place in every row (grouped rows are looked up by name).
+    const QStringList keys = n ? b.rows.first().keys() : QStringList();
+    const qsizetype q = keys.indexOf(kQty), v = keys.indexOf(kValue), l = keys.indexOf(QStringLiteral("is_low"));
     for (qsizetype i = 0; i < n; ++i) {
-        const Row& r = b.lines[i];
-        const bool shared = r.sharesNamesWith(b.lines.first());
+        const Row& r = b.rows[i];
+        const bool shared = r.sharesNamesWith(b.rows.first());
         auto at = [&](qsizetype place, const QString& key) { return shared && place >= 0 ? r.values()[place] : r.value(key); };
         b.qty[size_t(i)] = at(q, kQty).toDouble();
         b.value[size_t(i)] = at(v, kValue).toLongLong();
@@ -134,24 +143,48 @@ void StockList::fill(Base& b, Rows lines) {
 
 StockList::Base& StockList::baseOf(const StockFilters& f) {
     if (goodsKind(f.kind) && f.itemTotals) {
-        if (!totals_.made) fill(totals_, itemTotals(lines_));
+        if (!totals_.made) {
+            Rows lines;
+            lines.reserve(qsizetype(goods_.size()));
+            for (const GoodsLine& l : goods_) lines << goodsRow(names_, l);
+            totals_.rows = itemTotals(lines);
+            fill(totals_);
+        }
         return totals_;
     }
     if (!plain_.made) {
         if (goodsKind(f.kind)) {
-            fill(plain_, lines_);
+            plain_.goods = true;
+            plain_.lines = goods_;
         } else {
             // A material whose stock nets to zero stays while it counts as low.
-            Rows kept;
-            for (const Row& r : lines_)
-                if (r.real(kQty) != 0 || r.integer(QStringLiteral("is_low")) == 1) kept << r;
-            fill(plain_, std::move(kept));
+            for (const Row& r : materials_)
+                if (r.real(kQty) != 0 || r.integer(QStringLiteral("is_low")) == 1) plain_.rows << r;
         }
+        fill(plain_);
     }
     return plain_;
 }
 
-const Rows& StockList::base(const StockFilters& f) { return baseOf(f).lines; }
+qsizetype StockList::baseCount(const StockFilters& f) { return baseOf(f).count(); }
+
+QVariant StockList::value(const StockFilters& f, int place, const QString& key) {
+    Base& b = baseOf(f);
+    if (place < 0 || place >= b.count()) return {};
+    if (b.goods) return goodsValue(names_, b.lines[size_t(place)], key);
+    return b.rows[place].value(key);
+}
+
+Row StockList::row(const StockFilters& f, int place) {
+    Base& b = baseOf(f);
+    if (place < 0 || place >= b.count()) return {};
+    return b.goods ? goodsRow(names_, b.lines[size_t(place)]) : b.rows[place];
+}
+
+bool StockList::isLow(const StockFilters& f, int place) {
+    Base& b = baseOf(f);
+    return place >= 0 && place < b.count() && b.low[size_t(place)];
+}
 
 bool StockList::tappable(const StockFilters& f) const { return !(goodsKind(f.kind) && f.itemTotals); }
 
@@ -161,13 +194,42 @@ void StockList::prepareSearch(const StockFilters& f) {
     QList<DocCol> searched;
     for (const DocCol& c : stockColumns(f, false))
         if (c.kind == C::text || c.kind == C::date) searched << c;
-    if (!b.indexed || b.searched.size() != searched.size() ||
-        !std::equal(searched.cbegin(), searched.cend(), b.searched.cbegin(),
-                    [](const DocCol& x, const DocCol& y) { return x.key == y.key; })) {
-        b.search.index(b.lines, searched);
-        b.searched = searched;
-        b.indexed = true;
+    if (b.indexed && b.searched.size() == searched.size() &&
+        std::equal(searched.cbegin(), searched.cend(), b.searched.cbegin(),
+                   [](const DocCol& x, const DocCol& y) { return x.key == y.key; }))
+        return;
+    if (!b.goods) {
+        b.search.index(b.rows, searched);
+    } else {
+        // The goods lines' texts are the masters' names: numbered already.
+        std::vector<RowSearch::Coded> coded;
+        for (const DocCol& c : searched) {
+            RowSearch::Coded col;
+            col.code.resize(b.lines.size());
+            const QString& k = c.key;
+            const StockNames& n = names_;
+            for (size_t i = 0; i < b.lines.size(); ++i) {
+                const GoodsLine& l = b.lines[i];
+                const StockNames::Variant& v = n.variants[l.variant];
+                col.code[i] = k == QLatin1String("item")       ? v.item
+                              : k == QLatin1String("category") ? n.items[v.item].category
+                              : k == QLatin1String("color")    ? v.color
+                              : k == QLatin1String("size")     ? v.size
+                                                               : l.location;
+            }
+            if (k == QLatin1String("item"))
+                for (const StockNames::Item& item : n.items) col.texts << item.name;
+            else
+                col.texts = k == QLatin1String("category") ? n.categories
+                            : k == QLatin1String("color")  ? n.colors
+                            : k == QLatin1String("size")   ? n.sizes
+                                                           : n.locations;
+            coded.push_back(std::move(col));
+        }
+        b.search.index(b.count(), std::move(coded));
     }
+    b.searched = searched;
+    b.indexed = true;
 }
 
 const QList<int>& StockList::shown(const StockFilters& f) {
@@ -205,8 +267,7 @@ StockView StockList::view(const StockFilters& f, bool money) {
     StockView v;
     v.columns = stockColumns(f, money);
     v.tappable = tappable(f);
-    const Rows& lines = base(f);
-    for (int i : shown(f)) v.lines << lines[i];
+    for (int i : shown(f)) v.lines << row(f, i);
     v.totals = totals(f, money);
     return v;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "goods_lines.h"
+
 #include "core/doc_col.h"
 #include "core/row_search.h"
 #include "core/widgets/layout_parts.h"
@@ -9,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+class AppDb;
 class Reports;
 
 // What the stock screen computes, without a window: the lines of one stock
@@ -52,23 +55,30 @@ struct StockView {
 
 // The stock lines of one read, kept until the next read: a search
 // keystroke, "Low stock only" and "Item totals" are shown from what was
-// read. The cost rate of a line is worked out when it is shown (costRate of
-// its value and qty), not stored in it.
+// read. The goods lines are read as numbers (the stock balances) and show
+// the masters' names kept in StockNames, read once while no master changes;
+// materials come from the shared material stock query. The cost rate of a
+// line is worked out when it is shown (costRate of its value and qty).
 class StockList {
 public:
     // Reads the stock of the filters' kind; the category (goods views) and
     // the location (ready goods) narrow the read.
-    void read(Reports& reports, const StockFilters& filters);
+    void read(AppDb& db, Reports& reports, const StockFilters& filters);
     // Whether the lines read are those the filters ask for.
     bool holds(const StockFilters& filters) const;
-    // Forgets the lines, so that the next view reads.
+    // Forgets the lines (not the names), so that the next view reads.
     void clear();
 
-    // The lines the filters show: the places of the base lines, in order.
+    // The lines the filters show: their places among the base lines.
     const QList<int>& shown(const StockFilters& filters);
-    // The base lines of the filters: the material lines with stock or low,
-    // the goods lines, or their item totals. Valid until the next read.
-    const Rows& base(const StockFilters& filters);
+    // The number of base lines of the filters: the material lines with
+    // stock or low, the goods lines, or their item totals.
+    qsizetype baseCount(const StockFilters& filters);
+    // The value of a column of a base line, as its row holds it.
+    QVariant value(const StockFilters& filters, int place, const QString& key);
+    // A base line as a row of the shared stock queries.
+    Row row(const StockFilters& filters, int place);
+    bool isLow(const StockFilters& filters, int place);
     bool tappable(const StockFilters& filters) const;
     // "Lines", "Pcs" (goods) and, with money, "Value Rs" of the shown lines.
     TotalItems totals(const StockFilters& filters, bool money);
@@ -79,10 +89,13 @@ public:
     void prepareSearch(const StockFilters& filters);
 
 private:
-    // One base: its lines, their qty and value, and its search.
+    // One base: its lines (goods lines, or rows for materials and item
+    // totals), their qty and value, and its search.
     struct Base {
         bool made = false;
-        Rows lines;
+        bool goods = false;  // lines in goods_, else in rows
+        Rows rows;
+        std::vector<GoodsLine> lines;
         std::vector<double> qty;
         std::vector<qint64> value;
         std::vector<char> low;
@@ -90,16 +103,21 @@ private:
         bool indexed = false;    // the search's texts are made
         RowSearch search;
         QList<DocCol> searched;  // the columns the search was made for
+        qsizetype count() const { return goods ? qsizetype(lines.size()) : rows.size(); }
     };
     Base& baseOf(const StockFilters& filters);
-    void fill(Base& b, Rows lines);
+    void fill(Base& b);
 
+    StockNames names_;
     std::optional<StockFilters> read_;  // the filters of the read
-    Rows lines_;                        // as read
+    Rows materials_;                    // as read
+    std::vector<GoodsLine> goods_;      // as read
     Base plain_;                        // goods lines, or material lines kept
     Base totals_;                       // goods: item totals
     QList<int> shown_;
-};// One stock bucket as the history reads it.
+};
+
+// One stock bucket as the history reads it.
 struct StockBucket {
     QString kind;
     QString location;
