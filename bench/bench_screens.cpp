@@ -35,6 +35,7 @@
 #include <QTableView>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <functional>
@@ -86,7 +87,8 @@ Unit openUnit(const std::string& label, const QString& source) {
     return u;
 }
 
-// What one screen figure measures and its goal on the five-year unit.
+// What one screen figure measures and its goal on the five-year unit (0:
+// a figure shown beside the others to explain them, without a goal).
 struct Figure {
     std::string name;
     std::function<void(benchmark::State&, Unit&)> run;
@@ -195,7 +197,7 @@ const std::vector<Figure>& figures() {
              for (auto _ : s) rows = size_t(u.app->reports().goodsStock(QStringLiteral("ready")).size());
              s.counters["rows"] = double(rows);
          },
-         100},
+         0},
         {"StockInHandRefresh",
          [](benchmark::State& s, Unit& u) {
              auto p = stockPage(u);
@@ -294,6 +296,15 @@ const std::vector<Figure>& figures() {
              }
          },
          100},
+        // What the counter reads once per location and after a write it did
+        // not make: every variant with its stock there.
+        {"CounterGoodsOfALocation",
+         [](benchmark::State& s, Unit& u) {
+             size_t rows = 0;
+             for (auto _ : s) rows = size_t(u.app->reports().goods(u.godam).size());
+             s.counters["rows"] = double(rows);
+         },
+         0},
         {"CounterPhoneKeystroke",
          [](benchmark::State& s, Unit& u) {
              auto p = counter(u);
@@ -324,8 +335,8 @@ const std::vector<Figure>& figures() {
              }
          },
          60},
-        // The month's rows alone, and with their search texts: what of the
-        // opening belongs to the database.
+        // The month's rows alone, and kept by the list: what of the opening
+        // belongs to the database.
         {"DocListMonthRows",
          [](benchmark::State& s, Unit& u) {
              const QString first = largeunit::iso(QDate(kLast.year(), kLast.month(), 1));
@@ -333,7 +344,7 @@ const std::vector<Figure>& figures() {
                  benchmark::DoNotOptimize(
                      readDocRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
          },
-         60},
+         0},
         {"DocListMonthRead",
          [](benchmark::State& s, Unit& u) {
              const QString first = largeunit::iso(QDate(kLast.year(), kLast.month(), 1));
@@ -343,7 +354,7 @@ const std::vector<Figure>& figures() {
                  benchmark::DoNotOptimize(list.rows());
              }
          },
-         60},
+         0},
         {"DocListYearRows",
          [](benchmark::State& s, Unit& u) {
              const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
@@ -351,7 +362,7 @@ const std::vector<Figure>& figures() {
                  benchmark::DoNotOptimize(
                      readDocRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
          },
-         300},
+         0},
         {"DocListYearRead",
          [](benchmark::State& s, Unit& u) {
              const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
@@ -361,7 +372,35 @@ const std::vector<Figure>& figures() {
                  benchmark::DoNotOptimize(list.rows());
              }
          },
-         300},
+         0},
+        // Plain SQLite stepping through the same statements (the list query
+        // and its parts), every column read: the floor of the year's read.
+        {"DocListYearPlainSqlite",
+         [](benchmark::State& s, Unit& u) {
+             const DocConfig& k = docConfig(QStringLiteral("pos_sales"));
+             QList<QByteArray> sqls{(k.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC")).toUtf8()};
+             for (const DocListPart& p : k.listParts) sqls << p.sql.toUtf8();
+             const QByteArray first = largeunit::iso(kLast.addYears(-1).addDays(1)).toUtf8();
+             const QByteArray last = largeunit::iso(kLast).toUtf8();
+             sqlite3* h = u.app->db().handle();
+             for (auto _ : s) {
+                 qint64 n = 0;
+                 for (const QByteArray& sql : sqls) {
+                     sqlite3_stmt* st = nullptr;
+                     sqlite3_prepare_v2(h, sql.constData(), -1, &st, nullptr);
+                     sqlite3_bind_text(st, 1, first.constData(), -1, SQLITE_STATIC);
+                     sqlite3_bind_text(st, 2, last.constData(), -1, SQLITE_STATIC);
+                     while (sqlite3_step(st) == SQLITE_ROW) {
+                         for (int c = 0; c < sqlite3_column_count(st); ++c)
+                             benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                         ++n;
+                     }
+                     sqlite3_finalize(st);
+                 }
+                 benchmark::DoNotOptimize(n);
+             }
+         },
+         0},
         {"DocListYearOpen",
          [](benchmark::State& s, Unit& u) {
              auto* page = new DocListPage(*u.app, docConfig(QStringLiteral("pos_sales")), u.root.get());
@@ -477,8 +516,11 @@ int main(int argc, char** argv) {
         const auto l = reporter.ms.find(f.name + "/large");
         const auto m = reporter.ms.find(f.name + "/month");
         if (l == reporter.ms.end() || m == reporter.ms.end()) continue;
-        std::printf("%-30s %10.2f %10.2f %8.2f  < %d ms %s\n", f.name.c_str(), l->second, m->second,
-                    m->second > 0 ? l->second / m->second : 0.0, int(f.goalMs), l->second < f.goalMs ? "met" : "MISSED");
+        const std::string goal = f.goalMs > 0 ? "< " + std::to_string(int(f.goalMs)) + " ms " +
+                                                    (l->second < f.goalMs ? "met" : "MISSED")
+                                              : "(beside the others)";
+        std::printf("%-30s %10.2f %10.2f %8.2f  %s\n", f.name.c_str(), l->second, m->second,
+                    m->second > 0 ? l->second / m->second : 0.0, goal.c_str());
     }
     benchmark::Shutdown();
     fiveYears.reset();
