@@ -16,6 +16,11 @@
 #include <mutex>
 #include <stdexcept>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const QString kNotABackup = QStringLiteral("This file is not a Velmora backup, or it is damaged.");
@@ -49,6 +54,21 @@ void makeFolders(const QString& path) {
         if (!QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             throw FileError("Could not create the folder " + native(m) + ".");
     if (!QFileInfo(path).isDir()) throw FileError("Not a folder: " + native(path) + ".");
+}
+
+// Waits until what was written to the file (or, for a folder, the names in
+// it) is on the disk.
+void syncToDisk(const QString& path, bool folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(path.toLocal8Bit().constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(folder);
+#endif
 }
 
 void removeFile(const QString& path) {
@@ -189,7 +209,12 @@ void writeCopy(AppDb& source, const QString& path) {
         made.close();
         source.exec(QStringLiteral("VACUUM INTO ?"), {tmp});
         openChecked(tmp).reset();
+        // On the disk before it takes the older copy's name, so a power cut
+        // never leaves that name without a whole copy; the copy's thread,
+        // not the next write of the event loop, waits for the disk.
+        syncToDisk(tmp, false);
         replaceFile(tmp, path);
+        syncToDisk(QFileInfo(path).absolutePath(), true);
     } catch (const DbError& e) {
         QFile::remove(tmp);
         throw AppError("The backup could not be written (" + QString::fromUtf8(e.what()) + ").");
