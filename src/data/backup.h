@@ -4,8 +4,8 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
-#include <exception>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +40,8 @@ public:
     static constexpr int kKeepAuto = 30;
 
     Backup(AppDb& db, QString defaultFolder, QObject* parent = nullptr);
+    // Stops a copy being written (its .tmp goes, older files stay) and drops
+    // those waiting; waits for a restore's worker to end.
     ~Backup() override;
 
     // Runs once on the event loop when a copy has ended, with its error.
