@@ -2,8 +2,10 @@
 // posted into a generated unit that already holds a year of business
 // (bench/support/large_unit), against plain SQLite running the same
 // statements (traced from postings of the engine, each text prepared once,
-// then bound per bill) on a copy of the same database. Run once with
-// synchronous = FULL, as the store opens its file, and once with it off.
+// then bound per bill) on a copy of the same database, and against the same
+// engine on a copy whose balance tables have lost their triggers (what the
+// triggers cost). Run once with synchronous = FULL, as the store opens its
+// file, and once with it off.
 //
 // LOOMDESK_BENCH_BILLS sets the bills per run (default 100,000) and
 // LOOMDESK_BENCH_DAYS the days of the generated unit (default 365).
@@ -12,6 +14,7 @@
 #include "data/factory.h"
 #include "support/large_unit.h"
 #include "support/replay.h"
+#include "support/untriggered.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -159,8 +162,9 @@ void prepareWorld() {
     db->close();
 }
 
-void engine(benchmark::State& state, bool syncFull) {
+void engine(benchmark::State& state, bool syncFull, bool triggers) {
     auto db = AppDb::open(copyOfYear(QStringLiteral("engine.db")));
+    if (!triggers) dropBalanceTriggers(*db);
     if (!syncFull) db->execScript(QStringLiteral("PRAGMA synchronous = OFF"));
     db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
     Factory f(*db);
@@ -192,9 +196,13 @@ public:
         for (const char* sync : {"FULL", "OFF"}) {
             const std::string suffix = std::string("pos/sync:") + sync;
             const auto e = times_.find("engine/" + suffix), p = times_.find("plain/" + suffix);
-            if (e == times_.end() || p == times_.end()) continue;
-            std::printf("%-14s engine %.0f bills/s, plain %.0f bills/s, ratio %.2fx\n", suffix.c_str(),
-                        1e6 / e->second, 1e6 / p->second, e->second / p->second);
+            const auto n = times_.find("untriggered/" + suffix);
+            if (e != times_.end() && p != times_.end())
+                std::printf("%-14s engine %.0f bills/s, plain %.0f bills/s, ratio %.2fx\n", suffix.c_str(),
+                            1e6 / e->second, 1e6 / p->second, e->second / p->second);
+            if (e != times_.end() && n != times_.end())
+                std::printf("%-14s with the balance triggers %.0f bills/s, without %.0f bills/s, ratio %.2fx\n",
+                            suffix.c_str(), 1e6 / e->second, 1e6 / n->second, e->second / n->second);
         }
     }
 
@@ -214,7 +222,8 @@ int main(int argc, char** argv) {
         auto reg = [&](const std::string& name, auto fn) {
             benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(bills)->Unit(benchmark::kMicrosecond)->UseRealTime();
         };
-        reg("engine/pos/" + sync, [full](benchmark::State& s) { engine(s, full); });
+        reg("engine/pos/" + sync, [full](benchmark::State& s) { engine(s, full, true); });
+        reg("untriggered/pos/" + sync, [full](benchmark::State& s) { engine(s, full, false); });
         reg("plain/pos/" + sync, [full](benchmark::State& s) { plain(s, full); });
     }
     RatioReporter reporter;

@@ -1,12 +1,15 @@
 // Posting speed: 10,000 material purchases of 10 lines and 10,000 cuttings of
 // 5 lines into a unit that already holds a year of documents, against plain
 // SQLite running the same statements (as traced from one posting of each
-// kind, prepared once and bound) on a copy of the same database. Run once
-// with synchronous = FULL, as the store opens its file, and once with it off.
+// kind, prepared once and bound) on a copy of the same database, and
+// against the same engine on a copy whose balance tables have lost their
+// triggers (what the triggers cost). Run once with synchronous = FULL, as
+// the store opens its file, and once with it off.
 #include "data/app_db.h"
 #include "data/clock.h"
 #include "data/factory.h"
 #include "support/replay.h"
+#include "support/untriggered.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -249,17 +252,18 @@ struct Engine {
     std::unique_ptr<Factory> f;
 };
 
-Engine openEngine(const QString& name, bool syncFull) {
+Engine openEngine(const QString& name, bool syncFull, bool triggers) {
     Engine e;
     e.db = AppDb::open(copyOfYear(name));
+    if (!triggers) dropBalanceTriggers(*e.db);
     if (!syncFull) e.db->execScript(QStringLiteral("PRAGMA synchronous = OFF"));
     e.db->setUserId(e.db->scalar("SELECT id FROM users").toString());
     e.f = std::make_unique<Factory>(*e.db);
     return e;
 }
 
-void postPurchases(benchmark::State& state, bool syncFull) {
-    Engine e = openEngine(QStringLiteral("engine-purchase.db"), syncFull);
+void postPurchases(benchmark::State& state, bool syncFull, bool triggers) {
+    Engine e = openEngine(QStringLiteral("engine-purchase.db"), syncFull, triggers);
     int n = 0;
     for (auto _ : state)
         e.f->purchase({.date = kDate, .kind = "credit", .lines = purchaseLines(world->masters, n++),
@@ -267,8 +271,8 @@ void postPurchases(benchmark::State& state, bool syncFull) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void postCuttings(benchmark::State& state, bool syncFull) {
-    Engine e = openEngine(QStringLiteral("engine-cutting.db"), syncFull);
+void postCuttings(benchmark::State& state, bool syncFull, bool triggers) {
+    Engine e = openEngine(QStringLiteral("engine-cutting.db"), syncFull, triggers);
     int n = 0;
     for (auto _ : state)
         e.f->cutting({.date = kDate, .staffId = world->masters.worker, .lines = cuttingLines(world->masters, n++)});
@@ -300,9 +304,13 @@ public:
             for (const char* kind : {"purchase", "cutting"}) {
                 const std::string suffix = std::string(kind) + "/sync:" + sync;
                 const auto e = times_.find("engine/" + suffix), p = times_.find("plain/" + suffix);
-                if (e == times_.end() || p == times_.end()) continue;
-                std::printf("%-22s engine %.0f docs/s, plain %.0f docs/s, ratio %.2fx\n", suffix.c_str(),
-                            1 / e->second, 1 / p->second, e->second / p->second);
+                const auto n = times_.find("untriggered/" + suffix);
+                if (e != times_.end() && p != times_.end())
+                    std::printf("%-22s engine %.0f docs/s, plain %.0f docs/s, ratio %.2fx\n", suffix.c_str(),
+                                1 / e->second, 1 / p->second, e->second / p->second);
+                if (e != times_.end() && n != times_.end())
+                    std::printf("%-22s with the balance triggers %.0f docs/s, without %.0f docs/s, ratio %.2fx\n",
+                                suffix.c_str(), 1 / e->second, 1 / n->second, e->second / n->second);
             }
     }
 
@@ -321,9 +329,11 @@ int main(int argc, char** argv) {
         auto reg = [&](const std::string& name, auto fn) {
             benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(docs())->Unit(benchmark::kMicrosecond)->UseRealTime();
         };
-        reg("engine/purchase/" + sync, [full](benchmark::State& s) { postPurchases(s, full); });
+        reg("engine/purchase/" + sync, [full](benchmark::State& s) { postPurchases(s, full, true); });
+        reg("untriggered/purchase/" + sync, [full](benchmark::State& s) { postPurchases(s, full, false); });
         reg("plain/purchase/" + sync, [full](benchmark::State& s) { plain(s, full, world->purchaseLogs); });
-        reg("engine/cutting/" + sync, [full](benchmark::State& s) { postCuttings(s, full); });
+        reg("engine/cutting/" + sync, [full](benchmark::State& s) { postCuttings(s, full, true); });
+        reg("untriggered/cutting/" + sync, [full](benchmark::State& s) { postCuttings(s, full, false); });
         reg("plain/cutting/" + sync, [full](benchmark::State& s) { plain(s, full, world->cuttingLogs); });
     }
     RatioReporter reporter;

@@ -1,15 +1,19 @@
-// The shared report queries on five years of a busy workshop, each beside
-// the same query on a one-month unit of the same shape (same masters, same
-// daily volumes). Both units are generated on the first run and kept in
-// LOOMDESK_BENCH_DIR (default /tmp/loomdesk-bench); LOOMDESK_BENCH_SCALE
-// (default 1) makes smaller units for a quick look. A summary of the
-// figures, their ratios and the goals follows the benchmark table.
+// The shared report queries and the engine's stock reads on five years of a
+// busy workshop, each beside the same query on a one-month unit of the same
+// shape (same masters, same daily volumes), and the build of the balance
+// tables from each unit's history. Both units are generated on the first
+// run and kept in LOOMDESK_BENCH_DIR (default /tmp/loomdesk-bench); this
+// program opens copies of them in LOOMDESK_BENCH_WORK (large_unit.h).
+// LOOMDESK_BENCH_SCALE (default 1) makes smaller units for a quick look. A
+// summary of the figures, their ratios and the goals follows the table.
 #include "data/app_db.h"
 #include "data/factory.h"
 #include "data/reports.h"
+#include "support/best_times.h"
 #include "support/large_unit.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,12 +31,20 @@ struct Unit {
     std::unique_ptr<Reports> reports;
     std::unique_ptr<Factory> factory;
     QString customer, barcode, outlet, godam, material;
+    QString stocked;  // a variant with ready pieces at the outlet
 };
 
 Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
     Unit u;
     u.label = label;
-    u.db = AppDb::open(largeunit::ensure(shape));
+    u.db = AppDb::open(largeunit::workingCopy(shape), AppDb::Balances::later);
+    if (u.db->needsBalances()) {
+        QElapsedTimer t;
+        t.start();
+        u.db->buildBalances();
+        std::fprintf(stderr, "%s: built the balance tables from history in %.1f s\n", label.c_str(),
+                     t.elapsed() / 1000.0);
+    }
     u.reports = std::make_unique<Reports>(*u.db);
     u.factory = std::make_unique<Factory>(*u.db);
     AppDb& db = *u.db;
@@ -44,6 +56,12 @@ Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
     // barcodes, are the same in both units.
     u.barcode = db.scalar("SELECT barcode FROM variants ORDER BY barcode LIMIT 1 OFFSET "
                           "(SELECT COUNT(*) / 2 FROM variants)")
+                    .toString();
+    u.stocked = db.scalar("SELECT variant_id FROM stock_totals WHERE stock = 'ready' AND location_id = ?1 "
+                          "AND qty_milli > 0 ORDER BY variant_id LIMIT 1 OFFSET "
+                          "(SELECT COUNT(*) / 2 FROM stock_totals WHERE stock = 'ready' AND location_id = ?1 "
+                          "AND qty_milli > 0)",
+                          {u.outlet})
                     .toString();
     return u;
 }
@@ -62,20 +80,24 @@ struct Query {
 
 const std::vector<Query>& queries() {
     static const std::vector<Query> list{
-        {"Daybook", [](Reports& r, const Unit&) { return size_t(r.daybook(kDay).size()); }, 100, 3},
+        {"Daybook", [](Reports& r, const Unit&) { return size_t(r.daybook(kDay).size()); }, 2, 2},
         {"ProfitLossYear",
          [](Reports& r, const Unit&) {
              const ProfitLoss pl = r.profitLoss(kYearStart, kLast);
              return size_t(pl.income.size() + pl.expenses.size());
          },
-         100, 3},
-        {"TrialBalanceToday", [](Reports& r, const Unit&) { return size_t(r.trialBalance(kLast).size()); }, 300},
+         2, 2},
+        {"TrialBalanceToday", [](Reports& r, const Unit&) { return size_t(r.trialBalance(kLast).size()); }, 5},
         {"BalanceSheetToday",
          [](Reports& r, const Unit&) {
              const BalanceSheet bs = r.balanceSheet(kLast);
              return size_t(bs.assets.size() + bs.equity.size() + bs.liabilities.size());
          },
-         300},
+         5},
+        // the cash book of one day: its opening and the day's lines
+        {"CashBookDay",
+         [](Reports& r, const Unit&) { return size_t(r.ledger(QStringLiteral("1000"), std::nullopt, kDay, kDay).size()); },
+         100},
         {"PartyLedgerFiveYears",
          [](Reports& r, const Unit& u) {
              return size_t(r.ledger(QStringLiteral("1100"), u.customer, kFiveYearsStart, kLast).size());
@@ -83,11 +105,12 @@ const std::vector<Query>& queries() {
          100},
         {"StockInHandAllVariants",
          [](Reports& r, const Unit&) { return size_t(r.goodsStock(QStringLiteral("ready")).size()); }, 100},
+        {"MaterialStock", [](Reports& r, const Unit&) { return size_t(r.materialStock().size()); }, 100},
         {"GoodsByBarcode",
          [](Reports& r, const Unit& u) {
              return size_t(r.goods(u.outlet, GoodsFilter{.barcode = u.barcode}).size());
          },
-         100, 3},
+         100, 1.5},
         {"StockHistoryOfBucket",
          [](Reports& r, const Unit& u) {
              return size_t(
@@ -95,34 +118,27 @@ const std::vector<Query>& queries() {
          },
          100},
         // the engine's read of one material bucket, as every issue of
-        // material to production does
+        // material to production does, and of one goods bucket, as every
+        // sale does
         {"MaterialStockRead",
          [](Reports&, const Unit& u) {
              const auto [qty, value] = u.factory->stockOf(
                  StockKey{.location = u.godam, .material = u.material, .stock = QStringLiteral("material")});
              return size_t(qty > 0 ? 1 : 0) + size_t(value > 0 ? 1 : 0);
          },
-         100},
+         100, 1.5},
+        {"GoodsStockRead",
+         [](Reports&, const Unit& u) {
+             const auto [qty, value] = u.factory->stockOf(
+                 StockKey{.location = u.outlet, .stock = QStringLiteral("ready"), .variant = u.stocked});
+             return size_t(qty > 0 ? 1 : 0) + size_t(value > 0 ? 1 : 0);
+         },
+         100, 1.5},
+        // the value of a returned piece of a variant in stock
+        {"UnitCost", [](Reports&, const Unit& u) { return size_t(u.factory->_unitCost(u.stocked) > 0); }, 100, 1.5},
     };
     return list;
 }
-
-// Keeps the real time (ms) per iteration of every benchmark for the
-// summary; with repetitions, the best one, as the machine is shared.
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.GetAdjustedRealTime();
-            const auto it = ms.find(name);
-            if (it == ms.end() || t < it->second) ms[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 }  // namespace
 
@@ -152,7 +168,17 @@ int main(int argc, char** argv) {
                                          })
                 ->Unit(benchmark::kMillisecond);
 
-    Collecting reporter;
+    // The balance tables built again from the whole history, in one
+    // transaction, as for a file made before they existed.
+    for (Unit* u : {&large, &month})
+        benchmark::RegisterBenchmark(("BuildFromHistory/" + u->label).c_str(),
+                                     [u](benchmark::State& state) {
+                                         for (auto _ : state) u->db->buildBalances();
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+
+    BestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-24s %10s %10s %8s  %s\n", "query", "large ms", "month ms", "ratio", "goal");
@@ -164,15 +190,26 @@ int main(int argc, char** argv) {
         if (l == reporter.ms.end() || m == reporter.ms.end()) continue;
         const double ratio = m->second > 0 ? l->second / m->second : 0;
         bool met = l->second < q.goalMs;
-        std::string goal = "< " + std::to_string(int(q.goalMs)) + " ms";
+        char goal[64];
         if (q.goalRatio > 0) {
             met = met && ratio <= q.goalRatio;
-            goal += ", ratio <= " + std::to_string(int(q.goalRatio));
+            std::snprintf(goal, sizeof goal, "< %g ms, ratio <= %g", q.goalMs, q.goalRatio);
+        } else {
+            std::snprintf(goal, sizeof goal, "< %g ms", q.goalMs);
         }
         allMet = allMet && met;
         ++shown;
         std::printf("%-24s %10.3f %10.3f %8.2f  %s %s\n", q.name.c_str(), l->second, m->second, ratio,
-                    goal.c_str(), met ? "met" : "MISSED");
+                    goal, met ? "met" : "MISSED");
+    }
+    const auto build = reporter.ms.find("BuildFromHistory/large");
+    const auto buildMonth = reporter.ms.find("BuildFromHistory/month");
+    if (build != reporter.ms.end() && buildMonth != reporter.ms.end()) {
+        const bool met = build->second < 15000;
+        allMet = allMet && met;
+        ++shown;
+        std::printf("%-24s %10.0f %10.0f %8.1f  < 15000 ms %s\n", "BuildFromHistory", build->second,
+                    buildMonth->second, build->second / buildMonth->second, met ? "met" : "MISSED");
     }
     if (shown > 0) std::printf("%s\n", allMet ? "every goal met" : "some goals missed");
     benchmark::Shutdown();

@@ -6,7 +6,9 @@
 // same file into a new one (what the sqlite3 shell's .backup does).
 // While a restore runs a timer ticks every 5 ms on the event loop; the
 // longest gap between two ticks is the window's longest freeze (goal: under
-// 100 ms). Goal for the copy: under 3 times plain SQLite.
+// 100 ms). Goal for the copy: under 3 times plain SQLite. Last, a backup
+// made before the balance tables existed (the generated file itself), which
+// the restore gives them on its worker thread before the swap.
 #include "support/large_unit.h"
 
 #include "data/app_db.h"
@@ -32,8 +34,9 @@ namespace {
 
 struct Unit {
     QString name;
-    QString source;  // the generated unit, never written
+    QString source;  // a copy of the generated unit, never written here
     QString backup;  // its backup, made once per run
+    QString older;   // the generated file, as a backup without the balance tables
     double plainSeconds = 0;
     double checkSeconds = 0;
 };
@@ -167,10 +170,11 @@ void BM_RestoreWithoutUnit(benchmark::State& state, Unit* u) {
         auto db = AppDb::open(live);
         Backup backup(*db, work->filePath("new-backups"));
         state.ResumeTiming();
-        const Figures f = restoreWatched(*db, backup, u->backup);
+        const bool older = state.range(0) == 1;
+        const Figures f = restoreWatched(*db, backup, older ? u->older : u->backup);
         state.SetIterationTime(f.seconds);
         state.counters["max_gap_ms"] = f.maxGapMs;
-        state.counters["copy_x_plain"] = (f.seconds - u->checkSeconds) / u->plainSeconds;
+        if (!older) state.counters["copy_x_plain"] = (f.seconds - u->checkSeconds) / u->plainSeconds;
         state.PauseTiming();
         db.reset();
         removeDb(live);
@@ -181,16 +185,18 @@ void BM_RestoreWithoutUnit(benchmark::State& state, Unit* u) {
 Unit* prepare(const QString& name, const largeunit::Shape& shape) {
     auto* u = new Unit;
     u->name = name;
-    u->source = QDir(largeunit::benchDir()).filePath(shape.fileName());
-    if (!QFileInfo::exists(u->source)) {
-        std::fprintf(stderr, "no %s yet; generating it\n", qPrintable(u->source));
-        u->source = largeunit::ensure(shape);
-    }
+    if (!QFileInfo::exists(QDir(largeunit::benchDir()).filePath(shape.fileName())))
+        std::fprintf(stderr, "no %s yet; generating it\n", qPrintable(shape.fileName()));
+    // A copy of the generated unit with its balance tables, as this build
+    // keeps every database: the restored backup then has them too.
+    u->source = largeunit::workingCopy(shape);
+    AppDb::open(u->source)->close();
     // The unit's backup, as Backup Now writes it: VACUUM INTO.
     u->backup = QDir(work->path()).filePath(name + "-backup.db");
     removeDb(u->backup);
     auto src = AppDb::openReadOnly(u->source);
     src->exec("VACUUM INTO ?", {u->backup});
+    u->older = QDir(largeunit::benchDir()).filePath(shape.fileName());
     return u;
 }
 
@@ -206,16 +212,21 @@ int main(int argc, char** argv) {
                                                          {"fiveYears", largeunit::fiveYears()}};
     for (const auto& [name, shape] : shapes) {
         Unit* u = prepare(name, shape);
+        units.insert(name, u);
         const std::string n = name.toStdString();
         benchmark::RegisterBenchmark(("PlainSqliteBackup/" + n).c_str(), BM_PlainSqliteBackup, u)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("CheckBackup/" + n).c_str(), BM_CheckBackup, u)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RestoreWithoutUnit/" + n).c_str(), BM_RestoreWithoutUnit, u)
-            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+            ->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RestoreWithUnit/" + n).c_str(), BM_RestoreWithUnit, u)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
+    for (const auto& [name, shape] : shapes)
+        benchmark::RegisterBenchmark(("RestoreOlderBackup/" + name.toStdString()).c_str(), BM_RestoreWithoutUnit,
+                                     units.value(name))
+            ->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

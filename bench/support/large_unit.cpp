@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QVector>
 
@@ -817,6 +818,32 @@ QString ensure(const Shape& shape) {
     const Counts counts = generate(shape, tmp);
     std::fprintf(stderr, "  %s\n", qPrintable(counts.text()));
     if (!QFile::rename(tmp, path)) throw std::runtime_error("generator: could not rename the new unit");
+    return path;
+}
+
+QString workDir() {
+    const QString dir = qEnvironmentVariable("LOOMDESK_BENCH_WORK");
+    return dir.isEmpty() ? QStringLiteral("/tmp/loomdesk-bench-work") : dir;
+}
+
+QString workingCopy(const Shape& shape, const QString& prefix) {
+    const QString source = ensure(shape);
+    QDir().mkpath(workDir());
+    const QString path = QDir(workDir()).filePath(prefix + shape.fileName());
+    // The generated file's size and time, kept beside the copy.
+    const QFileInfo info(source);
+    const QByteArray stamp =
+        QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+    QFile mark(path + QStringLiteral(".source"));
+    if (QFile::exists(path) && mark.open(QIODevice::ReadOnly) && mark.readAll() == stamp) return path;
+    mark.close();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral(".tmp")})
+        QFile::remove(path + suffix);
+    std::fprintf(stderr, "copying %s to %s\n", qPrintable(source), qPrintable(path));
+    if (!QFile::copy(source, path + QStringLiteral(".tmp")) || !QFile::rename(path + QStringLiteral(".tmp"), path))
+        throw std::runtime_error("could not copy the unit into the work folder");
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("could not write the mark");
+    mark.write(stamp);
     return path;
 }
 

@@ -43,6 +43,14 @@ struct Counts {
 // The path of the unit's file in benchDir(); generates it first when it is
 // missing (progress and counts go to stderr).
 QString ensure(const Shape& shape);
+// LOOMDESK_BENCH_WORK, or /tmp/loomdesk-bench-work: where the programs
+// keep their own copies of the generated units.
+QString workDir();
+// A copy of the unit's file (ensure) under workDir() with the given prefix
+// in its name, for this build to open: the generated files may be shared
+// with other builds, and opening one with this build gives it the balance
+// tables when it lacks them. Made again when the generated file changed.
+QString workingCopy(const Shape& shape, const QString& prefix = QStringLiteral("work-"));
 // Writes a unit of that shape into a new file at path.
 Counts generate(const Shape& shape, const QString& path);
 

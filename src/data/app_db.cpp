@@ -1,5 +1,6 @@
 #include "app_db.h"
 
+#include "balances.h"
 #include "clock.h"
 #include "schema.h"
 
@@ -186,14 +187,14 @@ AppDb::AppDb(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 
 AppDb::~AppDb() { close(); }
 
-std::unique_ptr<AppDb> AppDb::open(const QString& path) {
+std::unique_ptr<AppDb> AppDb::open(const QString& path, Balances when) {
     prepareLocation(path);
     std::unique_ptr<AppDb> db(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
-    db->initialise();
+    db->initialise(when);
     return db;
 }
 
-void AppDb::initialise() {
+void AppDb::initialise(Balances when) {
     // The version is read before anything writes to the file, so a newer
     // database is left exactly as it was.
     const int version = userVersion();
@@ -213,11 +214,24 @@ void AppDb::initialise() {
     // through indexes that do not hold the amounts: a 64 MB page cache keeps
     // those table pages in memory instead of the 2 MB default.
     execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    // With it off, INSERT OR REPLACE removes a row without firing its delete
+    // triggers: the delete guards would not refuse it and the balance
+    // tables would count the row twice.
+    execScript(QStringLiteral("PRAGMA recursive_triggers = ON"));
+    // A write whose triggers may fail after it changed rows keeps a
+    // statement journal: a copy of every page it touches. Past 64 KB SQLite
+    // moves that journal into a temporary file, and the balance and outbox
+    // triggers take most postings past it: a file made, written page by
+    // page and dropped in every transaction. In memory it is a few pages.
+    execScript(QStringLiteral("PRAGMA temp_store = MEMORY"));
     if (version == 0) {
         tx([&] {
             for (const QString& statement : sqliteDdl()) execScript(statement);
+            for (const QString& statement : balances::ddl()) execScript(statement);
             execScript(QStringLiteral("PRAGMA user_version = 1;"));
         });
+    } else if (when == Balances::build) {
+        ensureBalances();
     }
 }
 
@@ -543,6 +557,65 @@ void AppDb::checkUnique(const QString& table, const QString& id) {
         if (!query(sql, {id}).isEmpty()) throw AppError("This already exists in " + info.label + ".");
 }
 
+// --- the balance tables
+
+bool AppDb::needsBalances() {
+    // A file without the rows they sum has nothing to keep.
+    if (intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
+                             "AND name IN ('journal_lines', 'stock_moves')")) != 2)
+        return false;
+    const auto& wanted = balances::objects();
+    QString marks;
+    Args names;
+    for (const balances::Object& o : wanted) {
+        marks += names.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        names << o.name;
+    }
+    QHash<QString, std::pair<QString, QString>> found;  // name -> type, sql
+    for (const Row& r : query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name IN (") + marks +
+                                  QStringLiteral(")"),
+                              names))
+        found.insert(r.text(QStringLiteral("name")), {r.text(QStringLiteral("type")), r.text(QStringLiteral("sql"))});
+    if (found.size() != wanted.size()) return true;
+    for (const balances::Object& o : wanted) {
+        const auto it = found.constFind(o.name);
+        if (it == found.constEnd() || it->first != o.type || it->second != o.sql) return true;
+    }
+    return false;
+}
+
+void AppDb::buildBalances() {
+    // The sums are grouped in temporary b-trees: in files, not in memory,
+    // while the whole history is read (this halves what the build holds on
+    // the five-year unit). The connection's own setting comes back after.
+    const qint64 tempStore = intOf(QStringLiteral("PRAGMA temp_store"));
+    execScript(QStringLiteral("PRAGMA temp_store = FILE"));
+    struct Restore {
+        AppDb& db;
+        qint64 mode;
+        ~Restore() {
+            try {
+                db.execScript(QStringLiteral("PRAGMA temp_store = ") + QString::number(mode));
+            } catch (...) {
+            }
+        }
+    } restore{*this, tempStore};
+    tx([&] {
+        // Triggers first: dropping a table also drops triggers on it, but
+        // ours sit on journal_lines and stock_moves. The names are ours.
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("trigger")) execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + o.name);
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
+        for (const QString& statement : balances::ddl()) execScript(statement);
+        for (const QString& statement : balances::fill()) exec(statement);
+    });
+}
+
+void AppDb::ensureBalances() {
+    if (needsBalances()) buildBalances();
+}
+
 // --- raw access
 
 int AppDb::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
@@ -582,6 +655,9 @@ void AppDb::restoreFrom(const QString& sourcePath) {
         throw DbError(code, msg);
     }
     sqlite3_close(src);
+    // A backup made before the balance tables existed, or one whose tables
+    // differ from this program's, gets them before anything reads.
+    ensureBalances();
 }
 
 void AppDb::replaceWith(const QString& staged, const QString& oldKeptAs) {
@@ -618,7 +694,9 @@ void AppDb::replaceWith(const QString& staged, const QString& oldKeptAs) {
     }
     db_ = openHandle(path_, SQLITE_OPEN_READWRITE);
     if (!failed) ++generation_;
-    initialise();
+    // A restore builds the balance tables in the staged file; a file put in
+    // place without them gets them here, before anything reads it.
+    initialise(Balances::build);
     if (failed) throw *failed;
 }
 

@@ -15,9 +15,15 @@ struct sqlite3_stmt;
 // which every part of the system reads and writes the unit's data.
 class AppDb {
 public:
+    // When a file that lacks the balance tables gets them (see balances.h).
+    enum class Balances {
+        build,  // at once, inside open
+        later,  // by the caller, through buildBalances, before anything reads
+    };
     // Opens or creates the file read-write and initialises it: pragmas,
-    // refusal of a newer schema, the whole schema for a new file.
-    static std::unique_ptr<AppDb> open(const QString& path);
+    // refusal of a newer schema, the whole schema for a new file, and the
+    // balance tables built from history when the file lacks them.
+    static std::unique_ptr<AppDb> open(const QString& path, Balances when = Balances::build);
     // A second connection that only reads (to inspect a backup file).
     // No pragmas are changed and no schema is created.
     static std::unique_ptr<AppDb> openReadOnly(const QString& path);
@@ -92,6 +98,17 @@ public:
     void joinUnit(const QString& unitId, const QString& deviceCode,
                   const std::optional<QString>& deviceId = std::nullopt);
 
+    // --- the balance tables
+    // True when the file holds journal lines and stock moves but not the
+    // balance tables and triggers exactly as this program makes them.
+    bool needsBalances();
+    // Drops whatever of the balance tables and triggers the file holds,
+    // creates them anew and fills them from the live rows, all in one
+    // transaction: a failure leaves the file as it was.
+    void buildBalances();
+    // buildBalances when needsBalances.
+    void ensureBalances();
+
     // --- raw access for backup and sync
     sqlite3* handle() const { return db_; }
     QString path() const { return path_; }
@@ -100,7 +117,8 @@ public:
     int userVersion();
     void setForeignKeys(bool on);  // only outside a transaction
     // Copies the whole database of the file at sourcePath into this
-    // connection with the online backup interface.
+    // connection with the online backup interface, then gives it the
+    // balance tables if it lacks them, before anything reads it.
     void restoreFrom(const QString& sourcePath);
     // Puts the complete database file `staged` (beside this one, on the same
     // file system) in the place of this connection's file in one step: the
@@ -120,8 +138,9 @@ public:
 
 private:
     AppDb(sqlite3* db, QString path);
-    // The pragmas of open(); refuses a newer schema, creates a new one.
-    void initialise();
+    // The pragmas of open(); refuses a newer schema, creates a new one, and
+    // gives an older file its balance tables when told to.
+    void initialise(Balances when);
     void beginTx();
     void commitTx();
     void rollbackTx();

@@ -556,6 +556,11 @@ void Backup::RestoreJob::stage(AppDb& source) {
                 s->removeSetting(key);
         }
     });
+    // A backup made before the balance tables existed gets them here, on
+    // this thread, so that the file is ready to read once it is in place.
+    // The store's page cache: the build reads the whole history.
+    s->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+    s->ensureBalances();
     // In write-ahead mode already, so opening it in place changes nothing.
     s->execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
     s->close();

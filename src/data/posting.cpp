@@ -42,34 +42,26 @@ void Factory::_allow(const QString& module, const std::optional<QString>& docNo)
 std::pair<double, qint64> Factory::stockOf(const StockKey& key,
                                            const std::optional<QString>& without) {
     const QString unit = unitOrThrow();
-    const Args args{unit, key.stock, key.location, opt(key.material), opt(key.color),
-                    opt(key.variant)};
-    // Written so that the planner takes the index that fits the bucket: a
-    // goods bucket by its variant, a material bucket by its material (the
-    // unary + keeps the variant index, whose statistics look better, out of
-    // it), the moves of one document by their source.
-    const QString sql =
-        key.variant ? QStringLiteral("SELECT qty, value FROM v_stock WHERE +unit_id = ? AND stock = ? "
-                                     "AND location_id = ? AND +material_id IS ? AND +color_id IS ? "
-                                     "AND variant_id = ?")
-                    : QStringLiteral("SELECT qty, value FROM v_stock WHERE unit_id = ? AND stock = ? "
-                                     "AND location_id = ? AND material_id IS ? AND color_id IS ? "
-                                     "AND +variant_id IS ?");
-    double qty = 0;
-    qint64 value = 0;
-    if (auto row = db_.first(sql, args)) {
-        qty = row->real(QStringLiteral("qty"));
+    // The bucket's totals are one row, found by its whole key ('' for a
+    // missing id).
+    qint64 milli = 0, value = 0;
+    if (auto row = db_.first(QStringLiteral("SELECT qty_milli, value FROM stock_totals WHERE unit_id = ? "
+                                            "AND stock = ? AND variant_id = ? AND location_id = ? "
+                                            "AND material_id = ? AND color_id = ?"),
+                             {unit, key.stock, key.variant.value_or(QString()), key.location,
+                              key.material.value_or(QString()), key.color.value_or(QString())})) {
+        milli = row->integer(QStringLiteral("qty_milli"));
         value = row->integer(QStringLiteral("value"));
     }
+    double qty = double(milli) / 1000.0;
     if (without) {
-        Args ex = args;
-        ex << *without;
+        // The moves of that one document, found by their source.
         if (auto row = db_.first(
                 QStringLiteral("SELECT COALESCE(SUM(qty), 0) AS qty, COALESCE(SUM(value), 0) AS value "
                                "FROM stock_moves WHERE +unit_id = ? AND +stock = ? AND +location_id = ? "
                                "AND +material_id IS ? AND +color_id IS ? AND +variant_id IS ? "
                                "AND source_id = ? AND is_void = 0"),
-                ex)) {
+                {unit, key.stock, key.location, opt(key.material), opt(key.color), opt(key.variant), *without})) {
             qty -= row->real(QStringLiteral("qty"));
             value -= row->integer(QStringLiteral("value"));
         }
@@ -121,8 +113,12 @@ qint64 Factory::_out(const StockKey& key, double qty, const QString& date, const
 
 double Factory::_unitCost(const QString& variantId) {
     const QString unit = unitOrThrow();
-    if (auto row = db_.first(QStringLiteral("SELECT SUM(qty) AS qty, SUM(value) AS value FROM v_stock "
-                                            "WHERE unit_id = ? AND stock = 'ready' AND variant_id = ?"),
+    // The variant's ready buckets at every location are one range of the
+    // totals' key; each bucket's quantity is taken to 3 decimals and added
+    // in the key's order, as the view's rows would be.
+    if (auto row = db_.first(QStringLiteral("SELECT SUM(ROUND(qty_milli / 1000.0, 3)) AS qty, SUM(value) AS value "
+                                            "FROM stock_totals WHERE unit_id = ? AND stock = 'ready' "
+                                            "AND variant_id = ? AND moves > 0"),
                              {unit, variantId})) {
         const double qty = row->real(QStringLiteral("qty"));
         if (qty > 0) return double(row->integer(QStringLiteral("value"))) / qty;

@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <optional>
 
+namespace balances {
+struct Period;
+}
+
 // Profit and loss of a period. Account rows carry code, name, type, net
 // (debit minus credit) and amount (the net as the statement shows it).
 struct ProfitLoss {
@@ -39,6 +43,10 @@ struct GoodsFilter {
 // date, stock by kind, documents by date) bind the unit of this PC, so the
 // index serves them whether or not the planner has statistics. Statements
 // that start from a party, variant or document id need no unit.
+//
+// Sums over history (the statements, the daybook's cash, an account's
+// opening, stock in hand) come from the balance tables (balances.h), whose
+// keys begin with the unit; lists of lines and moves come from the rows.
 class Reports {
 public:
     explicit Reports(AppDb& db) : db_(db) {}
@@ -108,6 +116,9 @@ private:
     // The unit whose rows the unit_id-led indexes are searched for.
     QString unit();
     qint64 sumOf(const QString& sql, const Args& args);
+    // Debit minus credit of the live lines of one account (or of two read
+    // together) dated in the period, from the balance tables.
+    qint64 _net(const QString& account, const QString& second, const balances::Period& period);
 
     AppDb& db_;
 };

@@ -3,6 +3,8 @@
 // before a document.
 #include "reports.h"
 
+#include "balances.h"
+
 namespace {
 
 const QString kBeginning = QStringLiteral("0000-01-01");
@@ -49,31 +51,58 @@ qint64 Reports::sumOf(const QString& sql, const Args& args) {
 
 namespace {
 
-// Each account's net over a range of days. The chart drives the join so that
-// each account's lines are one range of the journal's (unit_id,
-// account_code, doc_date) index, and the chart's (unit_id, code) index gives
-// the rows in code order: the groups follow one another and need no sort.
-// Name and type follow from the code, which is unique in a unit.
+// Each account's net over a period, from the balance tables: its month
+// rows, and at each end of the period the day rows added to them or taken
+// away (balances::Period). The day rows of a run of days are one range of
+// their key, summed per account; the chart drives the month rows (CROSS
+// JOIN keeps that order), so each account's months are one range too. An
+// account counts when the period holds live lines of it, as when the lines
+// are summed: a month whose lines are all void, or whose only lines lie in
+// the days taken away, gives no row.
 QString accountsSql(const QString& typeCondition) {
-    return QStringLiteral("SELECT a.code, a.name, a.type, SUM(j.debit - j.credit) AS net "
-                          "FROM accounts a CROSS JOIN journal_lines j "
-                          "ON j.unit_id = a.unit_id AND j.account_code = a.code "
-                          "WHERE a.unit_id = ? ") +
-           typeCondition +
-           QStringLiteral("AND j.doc_date >= ? AND j.doc_date <= ? AND j.is_void = 0 "
-                          "GROUP BY a.code ORDER BY a.code");
+    const QString days = QStringLiteral(
+        "SELECT account_code, %1 * SUM(debit - credit) AS net, %1 * SUM(lines) AS lines "
+        "FROM journal_day_totals WHERE unit_id = ?1 AND doc_date >= %2 AND doc_date <= %3 GROUP BY account_code");
+    return QStringLiteral("SELECT a.code, a.name, a.type, SUM(p.net) AS net FROM (") +
+           QString(days).arg(QStringLiteral("?2"), QStringLiteral("?3"), QStringLiteral("?4")) +
+           QStringLiteral(" UNION ALL SELECT a.code, SUM(m.debit - m.credit), SUM(m.lines) "
+                          "FROM accounts a CROSS JOIN journal_month_totals m "
+                          "ON m.unit_id = a.unit_id AND m.account_code = a.code WHERE a.unit_id = ?1 ") +
+           typeCondition + QStringLiteral("AND m.month >= ?5 AND m.month <= ?6 GROUP BY a.code UNION ALL ") +
+           QString(days).arg(QStringLiteral("?7"), QStringLiteral("?8"), QStringLiteral("?9")) +
+           QStringLiteral(") p JOIN accounts a ON a.unit_id = ?1 AND a.code = p.account_code ") + typeCondition +
+           QStringLiteral("GROUP BY a.code HAVING SUM(p.lines) > 0 ORDER BY a.code");
+}
+
+Args periodArgs(const QString& unit, const balances::Period& p) {
+    return {unit, p.firstSign, p.firstFrom, p.firstTo, p.monthsFrom, p.monthsTo, p.lastSign, p.lastFrom, p.lastTo};
 }
 
 }  // namespace
 
 Rows Reports::_accounts(const QString& from, const QString& to) {
-    return _q(accountsSql(QString()), {unit(), from, to});
+    return _q(accountsSql(QString()), periodArgs(unit(), balances::period(from, to)));
+}
+
+qint64 Reports::_net(const QString& account, const QString& second, const balances::Period& p) {
+    // One account, or two read together: the account's months are one
+    // range of their key, the days at each end (at most half a month) one
+    // range each.
+    return sumOf(QStringLiteral("SELECT COALESCE(SUM(net), 0) FROM ("
+                                "SELECT ?2 * (debit - credit) AS net FROM journal_day_totals WHERE unit_id = ?1 "
+                                "AND doc_date >= ?3 AND doc_date <= ?4 AND account_code IN (?10, ?11) "
+                                "UNION ALL SELECT debit - credit FROM journal_month_totals WHERE unit_id = ?1 "
+                                "AND account_code IN (?10, ?11) AND month >= ?5 AND month <= ?6 "
+                                "UNION ALL SELECT ?7 * (debit - credit) FROM journal_day_totals WHERE unit_id = ?1 "
+                                "AND doc_date >= ?8 AND doc_date <= ?9 AND account_code IN (?10, ?11))"),
+                 periodArgs(unit(), p) + Args{account, second});
 }
 
 ProfitLoss Reports::profitLoss(const QString& from, const QString& to) {
     // Only the income and expense accounts: their lines, not the whole
     // journal of the period.
-    return profitOf(_q(accountsSql(QStringLiteral("AND a.type IN ('income', 'expense') ")), {unit(), from, to}));
+    return profitOf(_q(accountsSql(QStringLiteral("AND a.type IN ('income', 'expense') ")),
+                       periodArgs(unit(), balances::period(from, to))));
 }
 
 BalanceSheet Reports::balanceSheet(const QString& date) {
@@ -116,21 +145,23 @@ Rows Reports::trialBalance(const QString& date) {
 Rows Reports::ledger(const QString& account, const std::optional<QString>& partyId, const QString& from,
                      const QString& to, const std::optional<QString>& secondAccount) {
     const QString second = secondAccount.value_or(account);
-    // A party's lines come from the (party_id, account_code) index; the
-    // lines of a whole account from (unit_id, account_code, doc_date).
+    // A party's lines come from the (party_id, account_code) index, and so
+    // does its opening; a whole account's opening comes from the balance
+    // tables and its lines from (unit_id, account_code, doc_date).
     QString where;
     Args args;
+    qint64 opening = 0;
     if (partyId) {
         where = QStringLiteral("party_id = ? AND account_code IN (?, ?)");
         args = {*partyId, account, second};
+        opening = sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") +
+                            where + QStringLiteral(" AND doc_date < ? AND is_void = 0"),
+                        args + Args{from});
     } else {
         where = QStringLiteral("unit_id = ? AND account_code IN (?, ?)");
         args = {unit(), account, second};
+        opening = _net(account, second, balances::before(from));
     }
-    const qint64 opening =
-        sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") + where +
-                  QStringLiteral(" AND doc_date < ? AND is_void = 0"),
-              args + Args{from});
 
     Rows out;
     out << Row{{QStringLiteral("doc_date"), from},

@@ -1,6 +1,8 @@
 // The figures of one business day and the pieces and wages per worker.
 #include "reports.h"
 
+#include "balances.h"
+
 #include <QHash>
 
 namespace {
@@ -32,10 +34,10 @@ Rows Reports::work(const QString& stage, const QString& from, const QString& to)
 Row Reports::daybook(const QString& day) {
     const QString u = unit();
 
-    const Rows cash = _q(QStringLiteral("SELECT COALESCE(SUM(debit), 0) AS cash_in, "
-                                        "COALESCE(SUM(credit), 0) AS cash_out FROM journal_lines "
-                                        "WHERE unit_id = ? AND account_code = '1000' AND doc_date = ? "
-                                        "AND is_void = 0"),
+    // The day's cash is one row of the day totals; a day without cash
+    // lines has none.
+    const Rows cash = _q(QStringLiteral("SELECT debit AS cash_in, credit AS cash_out FROM journal_day_totals "
+                                        "WHERE unit_id = ? AND account_code = '1000' AND doc_date = ?"),
                          {u, day});
     const qint64 cashIn = cash.isEmpty() ? 0 : cash.first().integer(QStringLiteral("cash_in"));
     const qint64 cashOut = cash.isEmpty() ? 0 : cash.first().integer(QStringLiteral("cash_out"));
@@ -68,10 +70,10 @@ Row Reports::daybook(const QString& day) {
                           "AND doc_date = ? AND is_void = 0 GROUP BY kind"),
            {u, day}));
 
-    const qint64 cashOpening =
-        sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines "
-                             "WHERE unit_id = ? AND account_code = '1000' AND doc_date < ? AND is_void = 0"),
-              {u, day});
+    // Month rows up to the day, with the days of its month around the day
+    // added or taken away.
+    const QString cashAccount = QStringLiteral("1000");
+    const qint64 cashOpening = _net(cashAccount, cashAccount, balances::before(day));
 
     const QString total = QStringLiteral("total");
     const QString amount = QStringLiteral("amount");

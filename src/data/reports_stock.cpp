@@ -9,14 +9,8 @@
 #include "schema.h"
 
 #include <QSet>
-#include <sqlite3.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace {
 
@@ -32,222 +26,70 @@ QString placeholders(qsizetype n) {
     return s;
 }
 
-
-// One stock bucket of goods: its key and its sums.
-struct Bucket {
-    QByteArray location, color, variant;
-    bool hasColor = false;
-    double qty = 0;
-    qint64 value = 0;
-};
-
-// The places of the stock buckets by their keys: an open-addressed table
-// of each key's hash and place, the keys themselves kept end to end in one
-// block, so that a look-up touches little memory.
-class BucketIndex {
-public:
-    // The place of the key's bucket, and whether the key is new (its place
-    // is then the number of keys seen before it).
-    std::pair<quint32, bool> find(std::string_view key) {
-        if ((size_t(count_) + 1) * 2 > slots_.size()) grow();
-        const auto hash = quint32(std::hash<std::string_view>{}(key));
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.place == 0) {
-                slot = {hash, count_ + 1};
-                starts_.push_back(keys_.size());
-                keys_.append(key);
-                return {count_++, true};
-            }
-            if (slot.hash == hash && keyAt(slot.place - 1) == key) return {slot.place - 1, false};
-        }
-    }
-
-private:
-    struct Slot {
-        quint32 hash = 0;
-        quint32 place = 0;  // the bucket's place plus one; 0 = empty
-    };
-
-    std::string_view keyAt(quint32 place) const {
-        const size_t end = place + 1 < starts_.size() ? starts_[place + 1] : keys_.size();
-        return std::string_view(keys_).substr(starts_[place], end - starts_[place]);
-    }
-
-    void grow() {
-        std::vector<Slot> bigger(std::max<size_t>(slots_.size() * 2, 1 << 16));
-        const size_t mask = bigger.size() - 1;
-        for (const Slot& slot : slots_) {
-            if (slot.place == 0) continue;
-            size_t i = slot.hash & mask;
-            while (bigger[i].place != 0) i = (i + 1) & mask;
-            bigger[i] = slot;
-        }
-        slots_ = std::move(bigger);
-    }
-
-    std::vector<Slot> slots_;
-    std::string keys_;
-    std::vector<size_t> starts_;
-    quint32 count_ = 0;
-};
-
-QByteArray columnBytes(sqlite3_stmt* st, int i) {
-    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-}
-
-void appendJsonString(QByteArray& out, const QByteArray& s) {
-    out += '"';
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < 0x20) {
-            out += QByteArray("\\u00") + QByteArray::number(c, 16).rightJustified(2, '0');
-        } else {
-            out += ch;
-        }
-    }
-    out += '"';
-}
-
-// The goods buckets of one stock as a JSON array of [location_id,
-// variant_id, qty, value], in the order of the view's groups (location,
-// colour, variant; no colour first). Each bucket's moves are added in rowid
-// order, as SQLite's SUM adds them, so the sums come out the same.
-QByteArray bucketSums(sqlite3* db, const QString& unit, const QString& stock,
-                      const std::optional<QString>& locationId) {
-    const QByteArray sql = locationId
-        ? QByteArrayLiteral("SELECT location_id, color_id, variant_id, qty, value FROM stock_moves "
-                            "WHERE unit_id = ? AND stock = ? AND location_id = ? AND is_void = 0 "
-                            "ORDER BY unit_id, stock, material_id, color_id, rowid")
-        : QByteArrayLiteral("SELECT location_id, color_id, variant_id, qty, value FROM stock_moves "
-                            "WHERE unit_id = ? AND stock = ? AND is_void = 0 "
-                            "ORDER BY unit_id, stock, material_id, color_id, rowid");
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-        throw DbError(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> owner(st, sqlite3_finalize);
-    const QByteArray u = unit.toUtf8(), s = stock.toUtf8(), l = locationId.value_or(QString()).toUtf8();
-    sqlite3_bind_text(st, 1, u.constData(), int(u.size()), SQLITE_STATIC);
-    sqlite3_bind_text(st, 2, s.constData(), int(s.size()), SQLITE_STATIC);
-    if (locationId) sqlite3_bind_text(st, 3, l.constData(), int(l.size()), SQLITE_STATIC);
-
-    std::vector<Bucket> buckets;
-    std::vector<double> qtys;
-    std::vector<qint64> values;
-    BucketIndex at;
-    std::string key;
-    for (;;) {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throw DbError(rc, QString::fromUtf8(sqlite3_errmsg(db)));
-        const bool hasColor = sqlite3_column_type(st, 1) != SQLITE_NULL;
-        key.clear();
-        for (int i : {0, 1, 2}) {
-            key.append(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), size_t(sqlite3_column_bytes(st, i)));
-            key += '\0';
-        }
-        key += hasColor ? '1' : '0';
-        const auto [place, added] = at.find(key);
-        if (added) {
-            Bucket b;
-            b.location = columnBytes(st, 0);
-            b.color = columnBytes(st, 1);
-            b.variant = columnBytes(st, 2);
-            b.hasColor = hasColor;
-            buckets.push_back(std::move(b));
-            qtys.push_back(0);
-            values.push_back(0);
-        }
-        // The sums sit apart from the keys: the loop touches little memory.
-        qtys[place] += sqlite3_column_double(st, 3);
-        if (__builtin_add_overflow(values[place], qint64(sqlite3_column_int64(st, 4)), &values[place]))
-            throw DbError(SQLITE_ERROR, QStringLiteral("integer overflow"));
-    }
-    for (size_t i = 0; i < buckets.size(); ++i) {
-        buckets[i].qty = qtys[i];
-        buckets[i].value = values[i];
-    }
-
-    std::sort(buckets.begin(), buckets.end(), [](const Bucket& a, const Bucket& b) {
-        if (a.location != b.location) return a.location < b.location;
-        if (a.hasColor != b.hasColor) return !a.hasColor;
-        if (a.color != b.color) return a.color < b.color;
-        return a.variant < b.variant;
-    });
-    QByteArray out("[");
-    out.reserve(qsizetype(buckets.size()) * 120 + 2);
-    char number[40];
-    for (const Bucket& b : buckets) {
-        if (out.size() > 1) out += ',';
-        out += '[';
-        appendJsonString(out, b.location);
-        out += ',';
-        appendJsonString(out, b.variant);
-        std::snprintf(number, sizeof number, ",%.17g,", b.qty);
-        out += number;
-        out += QByteArray::number(b.value);
-        out += ']';
-    }
-    out += ']';
-    return out;
-}
 }  // namespace
 
 Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& categoryId,
                          const std::optional<QString>& locationId) {
-    // The buckets are summed here rather than by the view's GROUP BY: that
-    // sorts every move of the stock (most of the table) before it adds them
-    // up. The moves are read in rowid order within each bucket, the order
-    // the view adds them in, so the sums are the same; SQLite then rounds
-    // them, joins the names and sorts the few buckets.
-    const QByteArray json = bucketSums(db_.handle(), unit(), stock, locationId);
+    // The buckets of one stock kind are one range of the totals' key. Rows
+    // of equal names and size order come in the order of the view's groups
+    // (location, colour with none first, variant).
     QString sql = QStringLiteral(
         "SELECT st.variant_id, st.location_id, l.name AS location, i.name AS item, g.name AS category, "
-        "i.segment, s.name AS size, c.name AS color, st.qty, st.value "
-        "FROM (SELECT b.value ->> 0 AS location_id, b.value ->> 1 AS variant_id, "
-        "ROUND(b.value ->> 2, 3) AS qty, b.value ->> 3 AS value FROM json_each(?) b) st "
+        "i.segment, s.name AS size, c.name AS color, ROUND(st.qty_milli / 1000.0, 3) AS qty, st.value "
+        "FROM stock_totals st "
         "JOIN locations l ON l.id = st.location_id "
         "JOIN variants v ON v.id = st.variant_id JOIN items i ON i.id = v.item_id "
         "JOIN categories g ON g.id = i.category_id JOIN sizes s ON s.id = v.size_id "
         "JOIN colors c ON c.id = v.color_id "
-        "WHERE st.qty <> 0");
-    Args args{QString::fromUtf8(json)};
+        "WHERE st.unit_id = ? AND st.stock = ? AND st.qty_milli <> 0");
+    Args args{unit(), stock};
+    if (locationId) {
+        sql += QStringLiteral(" AND st.location_id = ?");
+        args << *locationId;
+    }
     if (categoryId) {
         sql += QStringLiteral(" AND i.category_id = ?");
         args << *categoryId;
     }
-    sql += QStringLiteral(" ORDER BY i.name, s.sort_order, c.name, l.name");
+    sql += QStringLiteral(" ORDER BY i.name, s.sort_order, c.name, l.name, st.location_id, st.color_id, "
+                          "st.variant_id");
     return _q(sql, args);
 }
 
 Rows Reports::materialStock() {
+    // Buckets that still count a live move; ties come in the view's order.
     return _q(QStringLiteral(
-                  "SELECT st.location_id, st.color_id, st.material_id, mat.name AS material, c.name AS color, "
-                  "mat.uom, mat.min_qty, st.qty, st.value, "
-                  "CASE WHEN st.qty <= mat.min_qty THEN 1 ELSE 0 END AS is_low "
-                  "FROM v_stock st JOIN materials mat ON mat.id = st.material_id "
+                  "SELECT st.location_id, NULLIF(st.color_id, '') AS color_id, st.material_id, "
+                  "mat.name AS material, c.name AS color, mat.uom, mat.min_qty, ROUND(st.qty_milli / 1000.0, 3) AS qty, st.value, "
+                  "CASE WHEN ROUND(st.qty_milli / 1000.0, 3) <= mat.min_qty THEN 1 ELSE 0 END AS is_low "
+                  "FROM stock_totals st JOIN materials mat ON mat.id = st.material_id "
                   "LEFT JOIN colors c ON c.id = st.color_id "
-                  "WHERE st.unit_id = ? AND st.stock = 'material' "
-                  "ORDER BY mat.name, c.name"),
+                  "WHERE st.unit_id = ? AND st.stock = 'material' AND st.moves > 0 "
+                  "ORDER BY mat.name, c.name, st.location_id, st.material_id, st.color_id"),
               {unit()});
 }
 
 Rows Reports::goods(const QString& locationId, const GoodsFilter& filter) {
-    // The ready pieces of each variant are one search of the stock moves'
-    // (variant_id, stock, location_id) index; a barcode is one search of
-    // the variants' (unit_id, barcode) key.
+    // The ready pieces of each variant at the location are one range of the
+    // totals' key, less the moves of a document left out, read by their
+    // source id; a barcode is one search of the variants' (unit_id,
+    // barcode) key.
+    const QString u = unit();
     QString sql = QStringLiteral(
         "SELECT v.id, v.item_id, v.barcode, i.name AS item, s.name AS size, c.name AS color, "
         "i.wholesale_price, i.retail_price, v.is_active * i.is_active AS is_active, "
-        "(SELECT TOTAL(sm.qty) FROM stock_moves sm WHERE sm.variant_id = v.id AND sm.stock = 'ready' "
-        "AND sm.location_id = ? AND sm.is_void = 0 AND sm.source_id IS NOT ?) AS qty "
-        "FROM variants v JOIN items i ON i.id = v.item_id JOIN sizes s ON s.id = v.size_id "
-        "JOIN colors c ON c.id = v.color_id WHERE v.unit_id = ?");
-    Args args{locationId, opt(filter.without), unit()};
+        "(SELECT TOTAL(st.qty_milli) / 1000.0 FROM stock_totals st WHERE st.unit_id = ? AND st.stock = 'ready' "
+        "AND st.variant_id = v.id AND st.location_id = ?)");
+    Args args{u, locationId};
+    if (filter.without) {
+        sql += QStringLiteral(" - (SELECT TOTAL(sm.qty) FROM stock_moves sm WHERE sm.source_id = ? "
+                              "AND sm.variant_id = v.id AND sm.stock = 'ready' AND sm.location_id = ? "
+                              "AND sm.is_void = 0)");
+        args << *filter.without << locationId;
+    }
+    sql += QStringLiteral(" AS qty FROM variants v JOIN items i ON i.id = v.item_id "
+                          "JOIN sizes s ON s.id = v.size_id JOIN colors c ON c.id = v.color_id WHERE v.unit_id = ?");
+    args << u;
     if (filter.barcode) {
         sql += QStringLiteral(" AND v.barcode = ?");
         args << *filter.barcode;

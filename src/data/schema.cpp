@@ -2,6 +2,8 @@
 // their indexes, the views, the local tables and the triggers.
 #include "schema.h"
 
+#include "balances.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -154,6 +156,13 @@ const Tbl* findTable(const QString& name) {
 const QStringList& sqliteDdl() {
     static const QStringList all = buildDdl();
     return all;
+}
+
+const QStringList& localTableNames() {
+    static const QStringList names{QStringLiteral("local_settings"), QStringLiteral("held_bills"),
+                                   QStringLiteral("sync_outbox"),    balances::kJournalDays,
+                                   balances::kJournalMonths,         balances::kStock};
+    return names;
 }
 
 bool isDocumentTable(const QString& name) {

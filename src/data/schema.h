@@ -40,8 +40,12 @@ struct Tbl {
 const QList<Tbl>& tables();
 // The synced table of that name, or nullptr.
 const Tbl* findTable(const QString& name);
-// Every statement of a new database, in order.
+// Every statement of a new database, in order. The balance tables and their
+// triggers (balances.h) follow them, made by the store.
 const QStringList& sqliteDdl();
+// The local tables: this PC's own, never synchronised and never queued:
+// local_settings, held_bills, sync_outbox and the three balance tables.
+const QStringList& localTableNames();
 // True for the names of the document tables whose rows stock moves and
 // journal lines point at (their `source`).
 bool isDocumentTable(const QString& name);

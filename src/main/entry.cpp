@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <exception>
 #include <memory>
 
 QWidget* makeStartupErrorPage(const QString& errorLine) {
@@ -30,6 +32,18 @@ QWidget* makeStartupErrorPage(const QString& errorLine) {
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setText(QStringLiteral("Database could not be opened.\n") + errorLine);
+    layout->addWidget(label);
+    return page;
+}
+
+QWidget* makePreparingPage() {
+    auto* page = new QWidget;
+    page->setObjectName("preparingPage");
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new QLabel(QStringLiteral("Preparing..."), page);
+    label->setObjectName("preparing");
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     return page;
 }
@@ -89,6 +103,91 @@ void startServicesAfterFirstFrame(App* app, QWidget* root) { new StartAfterFirst
 
 }  // namespace
 
+namespace {
+
+// Steps 5 to 9 of the start-up, once the database is open and ready.
+void finishStart(StartResult& result, QWidget* window, std::unique_ptr<AppDb> db, const QString& documents,
+                 QObject* appParent, RootPages pages, FileDialogs* dialogs, PrintPlatform* printing) {
+    // 5. The default backup folder; the backup service makes it when it
+    //    first writes.
+    const QString backupDir = QDir(documents).filePath(QString::fromLatin1(backupFolderName));
+    // 6. The application state.
+    result.app = new App(std::move(db), backupDir, appParent);
+    result.app->setPlatform(dialogs, printing);
+    // 7. The root view as the window's whole content.
+    result.root = new LoomdeskApp(*result.app, std::move(pages));
+    setWindowContent(window, result.root);
+    // Closing the window asks before it drops unsaved input.
+    CloseGuard::install(*result.app, window);
+    // 8. Backup service: the hourly timer and one automatic backup;
+    // 9. sync service: the 60-second timer and one attempt. Both run
+    //    once the root view has painted its first frame: the first
+    //    automatic backup copies the whole file on this thread, which on
+    //    years of data takes many seconds, and the window must not wait
+    //    for it. Neither start throws.
+    startServicesAfterFirstFrame(result.app, result.root);
+}
+
+void showStartError(StartResult& result, QWidget* window, std::exception_ptr error) {
+    result.root = nullptr;
+    result.error = errorText(error);
+    setWindowContent(window, makeStartupErrorPage(result.error));
+}
+
+// Builds the balance tables of a database that lacks them on a thread of
+// its own (nothing else touches the connection meanwhile), then finishes
+// the start-up on the window's thread. Lives as long as the window.
+class Preparer : public QObject {
+public:
+    Preparer(QWidget* window, std::unique_ptr<AppDb> db, QString documents, QObject* appParent, RootPages pages,
+             FileDialogs* dialogs, PrintPlatform* printing)
+        : QObject(window), window_(window), db_(std::move(db)), documents_(std::move(documents)),
+          appParent_(appParent), pages_(std::move(pages)), dialogs_(dialogs), printing_(printing) {
+        AppDb* connection = db_.get();
+        thread_ = QThread::create([this, connection] {
+            try {
+                connection->buildBalances();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        });
+        connect(thread_, &QThread::finished, this, &Preparer::finish);
+        thread_->start();
+    }
+    ~Preparer() override {
+        thread_->wait();
+        delete thread_;
+    }
+
+private:
+    void finish() {
+        StartResult result;
+        if (error_) {
+            showStartError(result, window_, error_);
+        } else {
+            try {
+                finishStart(result, window_, std::move(db_), documents_, appParent_, std::move(pages_), dialogs_,
+                            printing_);
+            } catch (...) {
+                showStartError(result, window_, std::current_exception());
+            }
+        }
+        deleteLater();
+    }
+
+    QWidget* window_;
+    std::unique_ptr<AppDb> db_;
+    QString documents_;
+    QObject* appParent_;
+    RootPages pages_;
+    FileDialogs* dialogs_;
+    PrintPlatform* printing_;
+    QThread* thread_ = nullptr;
+    std::exception_ptr error_;
+};
+
+}  // namespace
+
 StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appParent,
                      RootPages pages, FileDialogs* dialogs, PrintPlatform* printing) {
     // 1. The toolkit: English (United States) for every number and date,
@@ -104,31 +203,20 @@ StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appP
         // 3. The documents folder; not made here.
         const QString documents = folders.documents();
         checkFolderUsable(documents, QStringLiteral("documents"));
-        // 4. The database.
-        std::unique_ptr<AppDb> db =
-            AppDb::open(QDir(dataDir).filePath(QString::fromLatin1(databaseFileName)));
-        // 5. The default backup folder; the backup service makes it when it
-        //    first writes.
-        const QString backupDir = QDir(documents).filePath(QString::fromLatin1(backupFolderName));
-        // 6. The application state.
-        result.app = new App(std::move(db), backupDir, appParent);
-        result.app->setPlatform(dialogs, printing);
-        // 7. The root view as the window's whole content.
-        result.root = new LoomdeskApp(*result.app, std::move(pages));
-        setWindowContent(window, result.root);
-        // Closing the window asks before it drops unsaved input.
-        CloseGuard::install(*result.app, window);
-        // 8. Backup service: the hourly timer and one automatic backup;
-        // 9. sync service: the 60-second timer and one attempt. Both run
-        //    once the root view has painted its first frame: the first
-        //    automatic backup copies the whole file on this thread, which on
-        //    years of data takes many seconds, and the window must not wait
-        //    for it. Neither start throws.
-        startServicesAfterFirstFrame(result.app, result.root);
+        // 4. The database. A file that lacks the balance tables (made by an
+        //    older version) gets them first: on years of history that takes
+        //    seconds, so the window shows "Preparing..." meanwhile.
+        std::unique_ptr<AppDb> db = AppDb::open(QDir(dataDir).filePath(QString::fromLatin1(databaseFileName)),
+                                                AppDb::Balances::later);
+        if (db->needsBalances()) {
+            setWindowContent(window, makePreparingPage());
+            new Preparer(window, std::move(db), documents, appParent, std::move(pages), dialogs, printing);
+            result.preparing = true;
+            return result;
+        }
+        finishStart(result, window, std::move(db), documents, appParent, std::move(pages), dialogs, printing);
     } catch (...) {
-        result.root = nullptr;
-        result.error = errorText(std::current_exception());
-        setWindowContent(window, makeStartupErrorPage(result.error));
+        showStartError(result, window, std::current_exception());
     }
     return result;
 }

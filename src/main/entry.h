@@ -20,6 +20,11 @@ struct StartResult {
     App* app = nullptr;             // none when start-up failed before it was made
     LoomdeskApp* root = nullptr;    // none when the error page is shown
     QString error;                  // the error page's second line (errorText), when shown
+    // The database lacked its balance tables: the window shows "Preparing..."
+    // while they are built from its history on a thread of their own, and
+    // the start-up goes on (App, root view, services, or the error page)
+    // once they are ready. app and root are then none here.
+    bool preparing = false;
 };
 
 // The start-up of the application in the window, in this order: the
@@ -30,6 +35,9 @@ struct StartResult {
 StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appParent,
                      RootPages pages = appPages(), FileDialogs* dialogs = nullptr,
                      PrintPlatform* printing = nullptr);
+
+// "Preparing...", centred: shown while the balance tables are built.
+QWidget* makePreparingPage();
 
 // A page of its own in place of everything: "Database could not be opened."
 // and on the next line the error's text, centred, as plain text.

@@ -1,4 +1,5 @@
 #include "data/app_db.h"
+#include "data/balances.h"
 #include "data/clock.h"
 #include "data/schema.h"
 
@@ -73,7 +74,8 @@ TEST(Open, NewFileGetsWholeSchemaPragmasAndPrivateModes) {
 
     EXPECT_EQ(db->userVersion(), 1);
     EXPECT_EQ(db->intOf("SELECT COUNT(*) FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'"),
-              sqliteDdl().size());
+              sqliteDdl().size() + balances::ddl().size());
+    EXPECT_FALSE(db->needsBalances());
     const struct {
         const char* pragma;
         QVariant value;
@@ -82,6 +84,8 @@ TEST(Open, NewFileGetsWholeSchemaPragmasAndPrivateModes) {
         {"PRAGMA journal_mode", QString("wal")},
         {"PRAGMA synchronous", qint64(2)},
         {"PRAGMA busy_timeout", qint64(5000)},
+        {"PRAGMA recursive_triggers", qint64(1)},
+        {"PRAGMA temp_store", qint64(2)},
     };
     for (const auto& p : pragmas) EXPECT_EQ(db->scalar(p.pragma), p.value) << p.pragma;
 

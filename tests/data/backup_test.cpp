@@ -5,6 +5,7 @@
 
 #include "support/auth_fixture.h"
 #include "support/backup_wait.h"
+#include "support/restore_now.h"
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
@@ -46,19 +47,6 @@ void sqlOn(const QString& path, const QString& sql) {
     ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &h), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(h, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(h);
     sqlite3_close(h);
-}
-
-// Runs a restore to its end on the event loop; its error is thrown here.
-std::optional<QString> restoreNow(Backup& backup, const QString& path) {
-    std::optional<std::pair<std::exception_ptr, std::optional<QString>>> result;
-    QEventLoop loop;
-    backup.restore(path, [&](std::exception_ptr error, std::optional<QString> safety) {
-        result.emplace(error, safety);
-        loop.quit();
-    });
-    if (!result) loop.exec();
-    if (result->first) std::rethrow_exception(result->first);
-    return result->second;
 }
 
 QVariant valueIn(const QString& path, const QString& sql) {

@@ -65,7 +65,8 @@ TEST(PostingPlans, NoPostingReadsAWholeTable) {
 
     static const QRegularExpression wholeTable(QStringLiteral(
         "^SCAN (stock_moves|journal_lines|purchases|purchase_lines|production_docs|production_lines|"
-        "production_materials|transfers|transfer_lines|adjustments|recipe_lines|variants|sync_outbox)\\b"));
+        "production_materials|transfers|transfer_lines|adjustments|recipe_lines|variants|sync_outbox|"
+        "stock_totals|journal_day_totals|journal_month_totals)\\b"));
     // The stock index searched by kind alone reads every move of that kind.
     static const QRegularExpression byKindOnly(
         QStringLiteral("stock_moves USING (COVERING )?INDEX ix_stock_moves_1 \\(unit_id=\\? AND stock=\\?\\)$"));
@@ -76,7 +77,8 @@ TEST(PostingPlans, NoPostingReadsAWholeTable) {
             !sql.startsWith(QLatin1String("INSERT")))
             continue;
         const QStringList plan = planOf(*u.db, sql);
-        if (sql.contains(QLatin1String("v_stock")) || sql.contains(QLatin1String("FROM stock_moves"))) ++stockReads;
+        if (sql.contains(QLatin1String("FROM stock_totals")) || sql.contains(QLatin1String("FROM stock_moves")))
+            ++stockReads;
         for (const QString& line : plan)
             EXPECT_FALSE(wholeTable.match(line).hasMatch() || byKindOnly.match(line).hasMatch())
                 << sql.toStdString() << "\n  " << line.toStdString();

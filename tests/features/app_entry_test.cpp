@@ -1,5 +1,6 @@
 // The application's start-up in a window: folders, database, the error page.
 #include "core/app.h"
+#include "data/balances.h"
 #include "main/entry.h"
 #include "platform/known_folders.h"
 
@@ -71,6 +72,23 @@ protected:
         started = startApp(window.get(), folders, nullptr);
     }
     QString dbPath() const { return QDir(appData).filePath("VelmoraLoomdesk.db"); }
+    // A first start that leaves a database holding a unit, and a new window.
+    void makeUnitDatabase() {
+        start();
+        ASSERT_NE(started.app, nullptr) << started.error.toStdString();
+        started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
+        delete started.app;
+        started = {};
+        window = std::make_unique<QWidget>();
+    }
+    // The unit's database as a version before the balance tables left it,
+    // with more SQL run on it.
+    void dropBalanceTables(const QString& more = {}) {
+        QString sql = "PRAGMA foreign_keys = OFF; ";
+        for (const balances::Object& o : balances::objects())
+            sql += "DROP " + o.type.toUpper() + " " + o.name + "; ";
+        execSql(dbPath(), (sql + more).toUtf8().constData());
+    }
     QLabel* errorLabel() const { return window->findChild<QLabel*>("startupError"); }
 
     QTemporaryDir tmp;
@@ -190,13 +208,7 @@ namespace {
 // view has painted: on years of data the copy takes seconds and the window
 // must show first.
 TEST_F(EntryTest, FirstBackupWaitsForTheFirstFrame) {
-    start();
-    ASSERT_NE(started.app, nullptr) << started.error.toStdString();
-    started.app->db().createUnit("Unit", std::nullopt, std::nullopt);
-    delete started.app;
-    started = {};
-    window = std::make_unique<QWidget>();
-
+    makeUnitDatabase();
     start();
     ASSERT_NE(started.app, nullptr) << started.error.toStdString();
     const QDir backups(started.app->backupDir());
@@ -211,6 +223,54 @@ TEST_F(EntryTest, FirstBackupWaitsForTheFirstFrame) {
         window->repaint();
     }
     EXPECT_TRUE(backups.exists(today));
+}
+
+}  // namespace
+
+namespace {
+
+// A database made before the balance tables existed: the window shows
+// "Preparing..." at once, and the start-up goes on when they are built.
+TEST_F(EntryTest, ADatabaseWithoutBalanceTablesShowsPreparingFirst) {
+    makeUnitDatabase();
+    dropBalanceTables();
+    start();
+    EXPECT_TRUE(started.preparing);
+    EXPECT_EQ(started.app, nullptr);
+    auto* label = window->findChild<QLabel*>("preparing");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Preparing...");
+
+    QDeadlineTimer deadline(20000);
+    LoomdeskApp* root = nullptr;
+    while (!(root = window->findChild<LoomdeskApp*>()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->currentRoute().screen, Screen::setup);  // the unit has no user yet
+    App& app = App::of(root);
+    EXPECT_FALSE(app.db().needsBalances());
+    EXPECT_EQ(app.db().intOf("SELECT COUNT(*) FROM journal_month_totals"), 0);
+    started.app = &app;  // deleted after the window
+}
+
+// A build that fails shows the error page, as any failure to open does.
+TEST_F(EntryTest, AFailedBuildShowsTheErrorPage) {
+    makeUnitDatabase();
+    // Two moves of one bucket whose values no integer can add up.
+    QString moves;
+    for (const char* id : {"m1", "m2"})
+        moves += QString("INSERT INTO stock_moves (id, unit_id, doc_date, stock, location_id, material_id, qty, value, "
+                         "source, source_id, created_at, updated_at) SELECT '%1', unit_id, '2025-01-01', 'material', "
+                         "id, 'cloth', 1, 5000000000000000000, 'adjustments', 'a', 't', 't' FROM locations LIMIT 1; ")
+                     .arg(id);
+    dropBalanceTables(moves);
+    start();
+    ASSERT_TRUE(started.preparing);
+    QDeadlineTimer deadline(20000);
+    while (!errorLabel() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(errorLabel(), nullptr);
+    EXPECT_EQ(errorLabel()->text(), "Database could not be opened.\nUnexpected error: integer overflow");
+    EXPECT_EQ(window->findChild<LoomdeskApp*>(), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,61 @@
 
 #include "data/schema.h"
 
+namespace {
+
+// One balance table against the GROUP BY of the live rows it sums.
+struct BalanceCheck {
+    const char* table;
+    const char* kept;     // the table's rows, leaving out empty buckets that hold nothing
+    const char* grouped;  // the same columns summed from the live rows
+};
+
+const BalanceCheck kBalanceChecks[] = {
+    {"journal_day_totals",
+     "SELECT unit_id, account_code, doc_date, debit, credit, lines FROM journal_day_totals "
+     "WHERE NOT (lines = 0 AND debit = 0 AND credit = 0)",
+     "SELECT unit_id, account_code, doc_date, SUM(debit), SUM(credit), COUNT(*) FROM journal_lines "
+     "WHERE is_void = 0 GROUP BY 1, 2, 3"},
+    {"journal_month_totals",
+     "SELECT unit_id, account_code, month, debit, credit, lines FROM journal_month_totals "
+     "WHERE NOT (lines = 0 AND debit = 0 AND credit = 0)",
+     "SELECT unit_id, account_code, substr(doc_date, 1, 7), SUM(debit), SUM(credit), COUNT(*) FROM journal_lines "
+     "WHERE is_void = 0 GROUP BY 1, 2, 3"},
+    {"stock_totals",
+     "SELECT unit_id, stock, variant_id, location_id, material_id, color_id, qty_milli, value, moves "
+     "FROM stock_totals WHERE NOT (moves = 0 AND qty_milli = 0 AND value = 0)",
+     "SELECT unit_id, stock, coalesce(variant_id, ''), location_id, coalesce(material_id, ''), "
+     "coalesce(color_id, ''), CAST(round(SUM(qty) * 1000) AS INTEGER), SUM(value), COUNT(*) FROM stock_moves "
+     "WHERE is_void = 0 GROUP BY 1, 2, 3, 4, 5, 6"},
+};
+
+QString rowText(const Row& r) {
+    QStringList parts;
+    for (const auto& e : r.entries()) parts << (e.second.isNull() ? QStringLiteral("NULL") : e.second.toString());
+    return parts.join(QLatin1Char(' '));
+}
+
+// Each balance table equals the sums of the live rows, both ways: no row of
+// the table that the rows do not give, no sum of the rows that the table
+// lacks. A bucket whose rows are all gone counts 0 and holds 0.
+void checkBalances(AppDb& db, QStringList& broken) {
+    for (const BalanceCheck& c : kBalanceChecks) {
+        if (db.intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                     {QString::fromLatin1(c.table)}) == 0) {
+            broken << QStringLiteral("no table %1").arg(QString::fromLatin1(c.table));
+            continue;
+        }
+        const QString kept = QString::fromLatin1(c.kept), grouped = QString::fromLatin1(c.grouped);
+        for (const Row& r : db.query(kept + QStringLiteral(" EXCEPT ") + grouped + QStringLiteral(" LIMIT 5")))
+            broken << QStringLiteral("%1 holds %2, which the live rows do not give")
+                          .arg(QString::fromLatin1(c.table), rowText(r));
+        for (const Row& r : db.query(grouped + QStringLiteral(" EXCEPT ") + kept + QStringLiteral(" LIMIT 5")))
+            broken << QStringLiteral("%1 lacks %2 of the live rows").arg(QString::fromLatin1(c.table), rowText(r));
+    }
+}
+
+}  // namespace
+
 QStringList brokenInvariants(AppDb& db) {
     QStringList broken;
     for (const Row& r : db.query(QStringLiteral("SELECT source_id, diff FROM v_unbalanced")))
@@ -36,6 +91,8 @@ QStringList brokenInvariants(AppDb& db) {
                            r.text(QStringLiteral("color_id")), r.text(QStringLiteral("location_id")))
                       .arg(r.real(QStringLiteral("qty")))
                       .arg(r.integer(QStringLiteral("value")));
+
+    checkBalances(db, broken);
     return broken;
 }
 
@@ -43,9 +100,8 @@ DbSnapshot snapshot(AppDb& db) {
     DbSnapshot s;
     QStringList names;
     for (const Tbl& t : tables()) names << t.name;
-    names << QStringLiteral("local_settings") << QStringLiteral("held_bills")
-          << QStringLiteral("sync_outbox");
-    for (const QString& name : names)  // names from the catalogue and the fixed local tables
+    names += localTableNames();
+    for (const QString& name : names)  // names from the catalogue
         s.values.insert(QStringLiteral("rows ") + name,
                         QString::number(db.intOf(QStringLiteral("SELECT COUNT(*) FROM ") + name)));
     for (const Row& r : db.query(QStringLiteral(

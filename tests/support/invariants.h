@@ -11,7 +11,8 @@
 // no document whose live journal lines fail to balance; the stock accounts
 // 1200, 1210 and 1220 equal the values of the live material, cut-goods and
 // ready-goods moves; no live bucket below zero and no value left in an empty
-// bucket. Returns one sentence per broken rule (empty when all hold).
+// bucket; each balance table equals the sums of the live rows it keeps,
+// both ways. Returns one sentence per broken rule (empty when all hold).
 QStringList brokenInvariants(AppDb& db);
 
 // Row counts of every table (synced and local), the document counters and a

@@ -1,0 +1,279 @@
+// The balance tables, their triggers, their fill from history and the
+// cutting of a period into day and month rows.
+#include "balances.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace balances {
+
+namespace {
+
+// ---- tables
+
+// A day's rows of every account lie together (the postings of the day write
+// one page); a month's rows lie with the account's other months (a period
+// reads each account's months as one range).
+const QString kJournalDaysTable = QStringLiteral(
+    "CREATE TABLE journal_day_totals (unit_id TEXT NOT NULL, account_code TEXT NOT NULL, doc_date TEXT NOT NULL, "
+    "debit INTEGER NOT NULL, credit INTEGER NOT NULL, lines INTEGER NOT NULL, "
+    "PRIMARY KEY (unit_id, doc_date, account_code)) WITHOUT ROWID");
+const QString kJournalMonthsTable = QStringLiteral(
+    "CREATE TABLE journal_month_totals (unit_id TEXT NOT NULL, account_code TEXT NOT NULL, month TEXT NOT NULL, "
+    "debit INTEGER NOT NULL, credit INTEGER NOT NULL, lines INTEGER NOT NULL, "
+    "PRIMARY KEY (unit_id, account_code, month)) WITHOUT ROWID");
+// A missing material, colour or variant is '' in the key (NULLs never meet
+// in a key). The variant comes before the location so that a variant's
+// buckets at every location are one range of the key.
+const QString kStockTable = QStringLiteral(
+    "CREATE TABLE stock_totals (unit_id TEXT NOT NULL, stock TEXT NOT NULL, variant_id TEXT NOT NULL, "
+    "location_id TEXT NOT NULL, material_id TEXT NOT NULL, color_id TEXT NOT NULL, "
+    "qty_milli INTEGER NOT NULL, value INTEGER NOT NULL, moves INTEGER NOT NULL, "
+    "PRIMARY KEY (unit_id, stock, variant_id, location_id, material_id, color_id)) WITHOUT ROWID");
+
+// ---- triggers
+// Each adds one row's amounts to its buckets (sign 1) or takes them away
+// (sign -1). Taking away is an upsert too, so the tables always hold the
+// sum of what was added and taken, whatever order the events come in.
+
+QString journalAdd(const QString& row, const QString& sign) {
+    const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
+    auto values = [&](const QString& day) {
+        return row + QStringLiteral(".unit_id, ") + row + QStringLiteral(".account_code, ") + day + QStringLiteral(", ") +
+               m + row + QStringLiteral(".debit, ") + m + row + QStringLiteral(".credit, ") + m + QStringLiteral("1");
+    };
+    auto upsert = [](const QString& key) {
+        return QStringLiteral(" ON CONFLICT (") + key +
+               QStringLiteral(") DO UPDATE SET debit = debit + excluded.debit, credit = credit + excluded.credit, "
+                              "lines = lines + excluded.lines;");
+    };
+    return QStringLiteral("INSERT INTO journal_day_totals VALUES (") + values(row + QStringLiteral(".doc_date")) +
+           QStringLiteral(")") + upsert(QStringLiteral("unit_id, doc_date, account_code")) +
+           QStringLiteral(" INSERT INTO journal_month_totals VALUES (") +
+           values(QStringLiteral("substr(") + row + QStringLiteral(".doc_date, 1, 7)")) + QStringLiteral(")") +
+           upsert(QStringLiteral("unit_id, account_code, month"));
+}
+
+QString stockAdd(const QString& row, const QString& sign) {
+    const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
+    const QString r = row + QLatin1Char('.');
+    return QStringLiteral("INSERT INTO stock_totals VALUES (") + r + QStringLiteral("unit_id, ") + r +
+           QStringLiteral("stock, coalesce(") + r + QStringLiteral("variant_id, ''), ") + r +
+           QStringLiteral("location_id, coalesce(") + r + QStringLiteral("material_id, ''), coalesce(") + r +
+           QStringLiteral("color_id, ''), ") + m + QStringLiteral("CAST(round(") + r +
+           QStringLiteral("qty * 1000) AS INTEGER), ") + m + r + QStringLiteral("value, ") + m +
+           QStringLiteral("1) ON CONFLICT (unit_id, stock, variant_id, location_id, material_id, color_id) "
+                          "DO UPDATE SET qty_milli = qty_milli + excluded.qty_milli, value = value + excluded.value, "
+                          "moves = moves + excluded.moves;");
+}
+
+struct TriggerDef {
+    QString name;
+    QString sql;
+};
+
+// After insert: the new row when live. After delete: the old row when it
+// was live. After an update of a column that decides the buckets or the
+// amounts: the old row out when it was live, the new row in when it is.
+QList<TriggerDef> triggersOf(const QString& table, const QString& columns,
+                             QString (*add)(const QString&, const QString&)) {
+    auto make = [&](const QString& suffix, const QString& event, const QString& row, const QString& sign) {
+        const QString name = QStringLiteral("totals_") + table + QLatin1Char('_') + suffix;
+        return TriggerDef{name, QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" AFTER ") + event +
+                                    QStringLiteral(" ON ") + table + QStringLiteral(" WHEN ") + row +
+                                    QStringLiteral(".is_void = 0 BEGIN ") + add(row, sign) + QStringLiteral(" END")};
+    };
+    const QString update = QStringLiteral("UPDATE OF ") + columns;
+    return {make(QStringLiteral("insert"), QStringLiteral("INSERT"), QStringLiteral("NEW"), QStringLiteral("+")),
+            make(QStringLiteral("update_old"), update, QStringLiteral("OLD"), QStringLiteral("-")),
+            make(QStringLiteral("update_new"), update, QStringLiteral("NEW"), QStringLiteral("+")),
+            make(QStringLiteral("delete"), QStringLiteral("DELETE"), QStringLiteral("OLD"), QStringLiteral("-"))};
+}
+
+QList<TriggerDef> allTriggers() {
+    return triggersOf(QStringLiteral("journal_lines"),
+                      QStringLiteral("unit_id, account_code, doc_date, debit, credit, is_void"), journalAdd) +
+           triggersOf(QStringLiteral("stock_moves"),
+                      QStringLiteral("unit_id, stock, location_id, material_id, color_id, variant_id, qty, value, "
+                                     "is_void"),
+                      stockAdd);
+}
+
+// ---- shapes of dates
+
+// The shape of a doc_date: digits, except the dashes at 4 and 7.
+constexpr int kLength = 10;
+bool isDash(int i) { return i == 4 || i == 7; }
+QChar lowest(int i) { return isDash(i) ? QLatin1Char('-') : QLatin1Char('0'); }
+QChar highest(int i) { return isDash(i) ? QLatin1Char('-') : QLatin1Char('9'); }
+
+qint64 numberOf(const QString& shaped) {
+    qint64 n = 0;
+    for (int i = 0; i < kLength; ++i)
+        if (!isDash(i)) n = n * 10 + (shaped[i].unicode() - '0');
+    return n;
+}
+
+QString completed(QString head, QChar (*fill)(int)) {
+    for (int i = int(head.size()); i < kLength; ++i) head += fill(i);
+    return head;
+}
+
+// The smallest shaped text of x's first `at` characters with one digit
+// before `at` raised (step 1) or the greatest with one lowered (step -1),
+// or none.
+std::optional<qint64> stepped(const QString& x, int at, int step) {
+    for (int j = at - 1; j >= 0; --j) {
+        if (isDash(j)) continue;
+        const QChar c = x[j];
+        if (step > 0 ? c < QLatin1Char('9') : c > QLatin1Char('0'))
+            return numberOf(completed(x.left(j) + QChar(c.unicode() + step), step > 0 ? lowest : highest));
+    }
+    return std::nullopt;
+}
+
+// The smallest shaped date text that is >= x (as texts compare), as a number.
+std::optional<qint64> ceilShaped(const QString& x) {
+    for (int i = 0; i < kLength; ++i) {
+        if (i == x.size()) return numberOf(completed(x, lowest));
+        const QChar c = x[i];
+        if (c >= lowest(i) && c <= highest(i)) continue;
+        if (c < lowest(i)) return numberOf(completed(x.left(i) + lowest(i), lowest));
+        return stepped(x, i, 1);
+    }
+    if (x.size() == kLength) return numberOf(x);
+    return stepped(x, kLength, 1);
+}
+
+// The greatest shaped date text that is <= x, as a number.
+std::optional<qint64> floorShaped(const QString& x) {
+    for (int i = 0; i < kLength; ++i) {
+        if (i == x.size()) return stepped(x, i, -1);
+        const QChar c = x[i];
+        if (c >= lowest(i) && c <= highest(i)) continue;
+        if (c > highest(i)) return numberOf(completed(x.left(i) + highest(i), highest));
+        return stepped(x, i, -1);
+    }
+    return numberOf(x.left(kLength));
+}
+
+QString dateText(qint64 n) {
+    const QString d = QStringLiteral("%1").arg(n, 8, 10, QLatin1Char('0'));
+    return d.left(4) + QLatin1Char('-') + d.mid(4, 2) + QLatin1Char('-') + d.mid(6, 2);
+}
+
+QString monthText(qint64 m) {
+    const QString d = QStringLiteral("%1").arg(m, 6, 10, QLatin1Char('0'));
+    return d.left(4) + QLatin1Char('-') + d.mid(4, 2);
+}
+
+const QString kNoneFrom = QStringLiteral("1");
+const QString kNoneTo = QStringLiteral("0");
+
+// The calendar days (1 to 31) among the day numbers from..to of one month:
+// what reading those day rows costs. The others never hold a real date.
+qint64 realDays(qint64 from, qint64 to) {
+    const qint64 lo = std::max<qint64>(from % 100, 1), hi = std::min<qint64>(to % 100, 31);
+    return from > to ? 0 : std::max<qint64>(hi - lo + 1, 0);
+}
+
+void setDays(QString& from, QString& to, qint64 first, qint64 last) {
+    if (first > last) return;
+    from = dateText(first);
+    to = dateText(last);
+}
+
+// Dates first..last as numbers yyyymmdd (both included).
+Period split(qint64 first, qint64 last) {
+    Period p{kNoneFrom, kNoneTo, 1, kNoneFrom, kNoneTo, kNoneFrom, kNoneTo, 1};
+    if (first > last) return p;
+    const qint64 firstMonth = first / 100, lastMonth = last / 100;
+    const qint64 monthStart = firstMonth * 100, monthEnd = lastMonth * 100 + 99;
+    if (firstMonth == lastMonth) {
+        // The days themselves, or the month less the days around them.
+        if (realDays(first, last) <= 1 + realDays(monthStart, first - 1) + realDays(last + 1, monthEnd)) {
+            setDays(p.firstFrom, p.firstTo, first, last);
+        } else {
+            p.monthsFrom = p.monthsTo = monthText(firstMonth);
+            setDays(p.firstFrom, p.firstTo, monthStart, first - 1);
+            setDays(p.lastFrom, p.lastTo, last + 1, monthEnd);
+            p.firstSign = p.lastSign = -1;
+        }
+        return p;
+    }
+    qint64 fromMonth = firstMonth, toMonth = lastMonth;
+    if (realDays(first, monthStart + 99) < realDays(monthStart, first - 1)) {
+        setDays(p.firstFrom, p.firstTo, first, monthStart + 99);
+        ++fromMonth;
+    } else {
+        setDays(p.firstFrom, p.firstTo, monthStart, first - 1);
+        p.firstSign = -1;
+    }
+    if (realDays(lastMonth * 100, last) < realDays(last + 1, monthEnd)) {
+        setDays(p.lastFrom, p.lastTo, lastMonth * 100, last);
+        --toMonth;
+    } else {
+        setDays(p.lastFrom, p.lastTo, last + 1, monthEnd);
+        p.lastSign = -1;
+    }
+    if (fromMonth <= toMonth) {
+        p.monthsFrom = monthText(fromMonth);
+        p.monthsTo = monthText(toMonth);
+    }
+    return p;
+}
+
+}  // namespace
+
+const QStringList& ddl() {
+    static const QStringList all = [] {
+        QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable};
+        for (const TriggerDef& t : allTriggers()) s << t.sql;
+        return s;
+    }();
+    return all;
+}
+
+const QStringList& fill() {
+    static const QStringList all{
+        QStringLiteral("INSERT INTO journal_day_totals SELECT unit_id, account_code, doc_date, SUM(debit), "
+                       "SUM(credit), COUNT(*) FROM journal_lines WHERE is_void = 0 "
+                       "GROUP BY unit_id, doc_date, account_code"),
+        QStringLiteral("INSERT INTO journal_month_totals SELECT unit_id, account_code, substr(doc_date, 1, 7), "
+                       "SUM(debit), SUM(credit), SUM(lines) FROM journal_day_totals "
+                       "GROUP BY unit_id, account_code, substr(doc_date, 1, 7)"),
+        QStringLiteral("INSERT INTO stock_totals SELECT unit_id, stock, coalesce(variant_id, ''), location_id, "
+                       "coalesce(material_id, ''), coalesce(color_id, ''), "
+                       "SUM(CAST(round(qty * 1000) AS INTEGER)), SUM(value), COUNT(*) FROM stock_moves "
+                       "WHERE is_void = 0 GROUP BY 1, 2, 3, 4, 5, 6"),
+    };
+    return all;
+}
+
+const QList<Object>& objects() {
+    static const QList<Object> all = [] {
+        QList<Object> o{{QStringLiteral("table"), kJournalDays, kJournalDaysTable},
+                        {QStringLiteral("table"), kJournalMonths, kJournalMonthsTable},
+                        {QStringLiteral("table"), kStock, kStockTable}};
+        for (const TriggerDef& t : allTriggers()) o << Object{QStringLiteral("trigger"), t.name, t.sql};
+        return o;
+    }();
+    return all;
+}
+
+Period period(const QString& from, const QString& to) {
+    const auto first = ceilShaped(from);
+    const auto last = floorShaped(to);
+    if (!first || !last) return split(1, 0);
+    return split(*first, *last);
+}
+
+Period before(const QString& day) {
+    const auto last = floorShaped(day);
+    if (!last) return split(1, 0);
+    // A shaped day is itself the floor; the day before it is the last one.
+    const bool shaped = ceilShaped(day) == last;
+    return split(0, shaped ? *last - 1 : *last);
+}
+
+}  // namespace balances

@@ -1,0 +1,54 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// The balance tables: sums of the live journal lines per unit, account and
+// day and per month, and of the live stock moves per bucket, kept by SQLite
+// triggers in the same transaction as the rows, so every writer (the
+// engine, an edit, a void, pulled rows) keeps them right. They are local
+// tables: never synchronised and never queued; a file without them (an
+// older file, a restored backup) gets them built from its history.
+namespace balances {
+
+inline const QString kJournalDays = QStringLiteral("journal_day_totals");
+inline const QString kJournalMonths = QStringLiteral("journal_month_totals");
+inline const QString kStock = QStringLiteral("stock_totals");
+
+// The three tables, then their triggers on journal_lines and stock_moves.
+const QStringList& ddl();
+// The statements that fill the empty tables from the live rows.
+const QStringList& fill();
+// The names of the tables and triggers that ddl() makes, with the statement
+// SQLite keeps for each (sqlite_master.sql), to tell a file that holds
+// exactly these from one that lacks or differs in any of them.
+struct Object {
+    QString type;  // "table" or "trigger"
+    QString name;
+    QString sql;
+};
+const QList<Object>& objects();
+
+// A period of doc_date texts, from..to both included, as the tables hold
+// it: month rows, and at each end a run of day rows that is added to them
+// or taken away from them, whichever reads fewer days (a period from the
+// 3rd takes that month and takes away the 1st and the 2nd; one from the 29th
+// adds the days from the 29th to the month's end). Every doc_date has the shape dddd-dd-dd (the column
+// checks it), so a month row "yyyy-mm" holds exactly the dates from
+// "yyyy-mm-00" to "yyyy-mm-99". An empty part has from > to.
+struct Period {
+    QString firstFrom, firstTo;  // day rows at the start
+    qint64 firstSign = 1;        // 1: added, -1: taken away
+    QString monthsFrom, monthsTo;
+    QString lastFrom, lastTo;  // day rows at the end
+    qint64 lastSign = 1;
+};
+// Both ends included; either may be any text (the dates are compared as
+// texts, as the rows' own doc_date would be).
+Period period(const QString& from, const QString& to);
+// Every date before the day (doc_date < day).
+Period before(const QString& day);
+
+// The first date text of the period that counts from the beginning.
+inline const QString kFirstDate = QStringLiteral("0000-00-00");
+
+}  // namespace balances
