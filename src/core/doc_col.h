@@ -33,8 +33,9 @@ struct DocCol {
     static double qtyOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
     // The display text of the row's value under key.
-    QString show(const Row& row) const {
-        const QVariant v = row.value(key);
+    QString show(const Row& row) const { return showValue(row.value(key)); }
+    // The display text of a value of this column.
+    QString showValue(const QVariant& v) const {
         switch (kind) {
         case C::text: return v.isNull() ? QString() : v.toString();
         case C::date: return showDate(v);

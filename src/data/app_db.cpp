@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
@@ -195,6 +196,7 @@ std::unique_ptr<AppDb> AppDb::open(const QString& path, Balances when) {
 }
 
 void AppDb::initialise(Balances when) {
+    sqlite3_update_hook(db_, &AppDb::onRowChange, this);
     // The version is read before anything writes to the file, so a newer
     // database is left exactly as it was.
     const int version = userVersion();
@@ -230,8 +232,9 @@ void AppDb::initialise(Balances when) {
             for (const QString& statement : balances::ddl()) execScript(statement);
             execScript(QStringLiteral("PRAGMA user_version = 1;"));
         });
-    } else if (when == Balances::build) {
-        ensureBalances();
+    } else {
+        addMissingIndexes();
+        if (when == Balances::build) ensureBalances();
     }
 }
 
@@ -620,6 +623,20 @@ void AppDb::ensureBalances() {
 
 int AppDb::changes() const { return db_ ? sqlite3_changes(db_) : 0; }
 
+void AppDb::onRowChange(void* self, int, const char*, const char* table, qint64) {
+    auto& counts = static_cast<AppDb*>(self)->tableChanges_;
+    const QByteArray name = QByteArray::fromRawData(table, qsizetype(std::strlen(table)));
+    const auto it = counts.find(name);
+    if (it != counts.end()) ++*it;
+    else counts.insert(QByteArray(table), 1);
+}
+
+qint64 AppDb::changesTo(std::initializer_list<const char*> tables) const {
+    qint64 n = 0;
+    for (const char* t : tables) n += tableChanges_.value(QByteArray::fromRawData(t, qsizetype(std::strlen(t))), 0);
+    return n;
+}
+
 bool AppDb::isAutocommit() const { return !db_ || sqlite3_get_autocommit(db_) != 0; }
 
 int AppDb::userVersion() { return int(intOf(QStringLiteral("PRAGMA user_version"))); }
@@ -655,9 +672,31 @@ void AppDb::restoreFrom(const QString& sourcePath) {
         throw DbError(code, msg);
     }
     sqlite3_close(src);
+    addMissingIndexes();
     // A backup made before the balance tables existed, or one whose tables
     // differ from this program's, gets them before anything reads.
     ensureBalances();
+}
+
+void AppDb::addMissingIndexes() {
+    QSet<QString> have, tables;
+    for (const Row& r : query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'table')")))
+        (r.text(QStringLiteral("type")) == QLatin1String("table") ? tables : have).insert(r.text(QStringLiteral("name")));
+    QStringList missing;
+    static const QString create = QStringLiteral("CREATE INDEX ");
+    static const QString on = QStringLiteral(" ON ");
+    for (const QString& statement : sqliteDdl()) {
+        if (!statement.startsWith(create)) continue;
+        const QString name = statement.mid(create.size(), statement.indexOf(u' ', create.size()) - create.size());
+        const qsizetype at = statement.indexOf(on) + on.size();
+        const QString table = statement.mid(at, statement.indexOf(u' ', at) - at);
+        // A file without the table is taken as it is.
+        if (!have.contains(name) && tables.contains(table)) missing << statement;
+    }
+    if (missing.isEmpty()) return;
+    tx([&] {
+        for (const QString& statement : missing) execScript(statement);
+    });
 }
 
 void AppDb::replaceWith(const QString& staged, const QString& oldKeptAs) {

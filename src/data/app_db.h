@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -113,6 +114,11 @@ public:
     sqlite3* handle() const { return db_; }
     QString path() const { return path_; }
     int changes() const;
+    // Rows of these tables inserted, changed or deleted through this
+    // connection since the store was opened (those of triggers, and of
+    // statements rolled back later, included): whoever keeps rows read from
+    // them can tell whether they may have changed since.
+    qint64 changesTo(std::initializer_list<const char*> tables) const;
     bool isAutocommit() const;
     int userVersion();
     void setForeignKeys(bool on);  // only outside a transaction
@@ -120,6 +126,9 @@ public:
     // connection with the online backup interface, then gives it the
     // balance tables if it lacks them, before anything reads it.
     void restoreFrom(const QString& sourcePath);
+    // Makes the indexes of the catalogue that the file lacks (a file made
+    // before they were added). Done at open and after a restore.
+    void addMissingIndexes();
     // Puts the complete database file `staged` (beside this one, on the same
     // file system) in the place of this connection's file in one step: the
     // connection is closed, the file renamed over the open one and opened
@@ -155,9 +164,12 @@ private:
     void checkUnique(const QString& table, const QString& id);
     void finalizeAll();
 
+    static void onRowChange(void* self, int op, const char* database, const char* table, qint64 rowid);
+
     sqlite3* db_ = nullptr;
     QString path_;
     int txDepth_ = 0;
+    QHash<QByteArray, qint64> tableChanges_;  // by table name
     std::optional<QString> userId_;
     quint64 generation_ = 0;
     QHash<QString, sqlite3_stmt*> cache_;

@@ -151,7 +151,7 @@ QList<Tbl> build() {
                    _t("location_id", "locations"), _tn("shift_id", "pos_shifts"), _tn("walkin_name"),
                    _tn("walkin_phone"), _int("subtotal"), _money("discount"), _int("total"), _int("cost"),
                    _money("tendered"), _money("change_given")}),
-             {kDocNo}, {"unit_id, doc_date", "customer_id", "shift_id"},
+             {kDocNo}, {"unit_id, doc_date", "customer_id", "shift_id", "walkin_phone WHERE walkin_phone IS NOT NULL"},
              {"(kind = 'pos' AND shift_id IS NOT NULL) OR (kind <> 'pos' AND customer_id IS NOT NULL)",
               "total = subtotal - discount", "kind = 'pos' OR total >= 0"}};
 

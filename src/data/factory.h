@@ -3,6 +3,7 @@
 #include "posting_types.h"
 
 #include <QList>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -11,6 +12,26 @@ struct ColorSize {
     QString color;
     QString size;
     bool operator==(const ColorSize& o) const { return color == o.color && size == o.size; }
+};
+
+// What materialNeed reads: variants, the active recipe lines of an item,
+// stage and size, and item names. Without keeping, every call reads the
+// database; with it, each answer is read once and kept until clear(), so an
+// entry form that works the need out on every keystroke reads nothing.
+class RecipeReads {
+public:
+    explicit RecipeReads(AppDb& db, bool keep = false) : db_(db), keep_(keep) {}
+    Row variant(const QString& id);
+    Rows recipe(const QString& itemId, const QString& stage, const QString& sizeId);
+    QString itemName(const QString& itemId);
+    void clear();
+
+private:
+    AppDb& db_;
+    bool keep_;
+    QHash<QString, Row> variants_;
+    QHash<QString, Rows> recipes_;
+    QHash<QString, QString> names_;
 };
 
 // The posting engine: every write of business documents and master data,
@@ -42,6 +63,8 @@ public:
     qint64 partyBalance(const QString& accountCode, const QString& partyId);
     // The material that production lines need by their items' recipes.
     MaterialNeed materialNeed(const QString& stage, const QList<WorkLine>& lines);
+    // The same through reads that may keep what they read.
+    static MaterialNeed materialNeed(const QString& stage, const QList<WorkLine>& lines, RecipeReads& reads);
     // The quantity text: whole numbers without a point, others as the
     // shortest text that reads back as the same number.
     static QString _n(double x);

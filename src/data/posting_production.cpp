@@ -49,25 +49,57 @@ QList<qint64> spread(qint64 value, const QList<double>& perLine) {
 
 }  // namespace
 
+Row RecipeReads::variant(const QString& id) {
+    if (keep_)
+        if (const auto it = variants_.constFind(id); it != variants_.constEnd()) return *it;
+    Row r = db_.get(QStringLiteral("variants"), id);
+    if (keep_) variants_.insert(id, r);
+    return r;
+}
+
+Rows RecipeReads::recipe(const QString& itemId, const QString& stage, const QString& sizeId) {
+    const QString key = itemId + QLatin1Char('\n') + stage + QLatin1Char('\n') + sizeId;
+    if (keep_)
+        if (const auto it = recipes_.constFind(key); it != recipes_.constEnd()) return *it;
+    Rows rows = db_.query(QStringLiteral("SELECT r.material_id, r.size_id, r.color_id, r.qty_per_pc, m.has_color "
+                                         "FROM recipe_lines r JOIN materials m ON m.id = r.material_id "
+                                         "WHERE r.item_id = ? AND r.stage = ? AND r.is_active = 1 "
+                                         "AND (r.size_id IS NULL OR r.size_id = ?) "
+                                         "ORDER BY r.created_at, r.id"),
+                          {itemId, stage, sizeId});
+    if (keep_) recipes_.insert(key, rows);
+    return rows;
+}
+
+QString RecipeReads::itemName(const QString& itemId) {
+    if (keep_)
+        if (const auto it = names_.constFind(itemId); it != names_.constEnd()) return *it;
+    const QString name = db_.scalar(QStringLiteral("SELECT name FROM items WHERE id = ?"), {itemId}).toString();
+    if (keep_) names_.insert(itemId, name);
+    return name;
+}
+
+void RecipeReads::clear() {
+    variants_.clear();
+    recipes_.clear();
+    names_.clear();
+}
+
 MaterialNeed Factory::materialNeed(const QString& stage, const QList<WorkLine>& lines) {
+    RecipeReads reads(db_);
+    return materialNeed(stage, lines, reads);
+}
+
+MaterialNeed Factory::materialNeed(const QString& stage, const QList<WorkLine>& lines, RecipeReads& reads) {
     MaterialNeed need;
     const qsizetype n = lines.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const Row variant = db_.get(QStringLiteral("variants"), lines[i].variantId);
+        const Row variant = reads.variant(lines[i].variantId);
         const QString itemId = variant.text(QStringLiteral("item_id"));
         const QString sizeId = variant.text(QStringLiteral("size_id"));
-        const Rows rows = db_.query(
-            QStringLiteral("SELECT r.material_id, r.size_id, r.color_id, r.qty_per_pc, m.has_color "
-                           "FROM recipe_lines r JOIN materials m ON m.id = r.material_id "
-                           "WHERE r.item_id = ? AND r.stage = ? AND r.is_active = 1 "
-                           "AND (r.size_id IS NULL OR r.size_id = ?) "
-                           "ORDER BY r.created_at, r.id"),
-            {itemId, stage, sizeId});
-        if (rows.isEmpty() && stage == QLatin1String("cutting")) {
-            const QString item =
-                db_.scalar(QStringLiteral("SELECT name FROM items WHERE id = ?"), {itemId}).toString();
-            throw AppError(QStringLiteral("\"") + item + QStringLiteral("\" has no recipe yet."));
-        }
+        const Rows rows = reads.recipe(itemId, stage, sizeId);
+        if (rows.isEmpty() && stage == QLatin1String("cutting"))
+            throw AppError(QStringLiteral("\"") + reads.itemName(itemId) + QStringLiteral("\" has no recipe yet."));
         for (const Row& r : rows) {
             const QString material = r.text(QStringLiteral("material_id"));
             const auto rowColor = optText(r.value(QStringLiteral("color_id")));

@@ -56,6 +56,18 @@ Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& cat
     return _q(sql, args);
 }
 
+Rows Reports::goodsBuckets(const QString& stock, const std::optional<QString>& locationId) {
+    // One range of the totals' key, as goodsStock reads it.
+    QString sql = QStringLiteral("SELECT variant_id, location_id, color_id, qty_milli, value FROM stock_totals "
+                                 "WHERE unit_id = ? AND stock = ? AND qty_milli <> 0");
+    Args args{unit(), stock};
+    if (locationId) {
+        sql += QStringLiteral(" AND location_id = ?");
+        args << *locationId;
+    }
+    return _q(sql, args);
+}
+
 Rows Reports::materialStock() {
     // Buckets that still count a live move; ties come in the view's order.
     return _q(QStringLiteral(

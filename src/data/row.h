@@ -34,6 +34,8 @@ public:
     Row(std::shared_ptr<const QStringList> names, QVariantList values)
         : names_(std::move(names)), values_(std::move(values)) {}
 
+    // Sets the value at a place of the row (0 <= i < size()).
+    void setAt(qsizetype i, const QVariant& value) { values_[i] = value; }
     // Sets a column; an existing column keeps its place.
     void set(const QString& key, const QVariant& value) {
         const qsizetype at = indexOf(key);
@@ -73,6 +75,9 @@ public:
         return out;
     }
     qsizetype size() const { return values_.size(); }
+    // Whether both rows point at the same list of column names (rows of
+    // one query result), so a column sits at the same place in both.
+    bool sharesNamesWith(const Row& o) const { return names_ && names_ == o.names_; }
     bool isEmpty() const { return values_.isEmpty(); }
     bool operator==(const Row& o) const { return keys() == o.keys() && values_ == o.values_; }
 

@@ -112,6 +112,32 @@ TEST(Open, ReopeningKeepsDataAndRepairsNothing) {
     EXPECT_EQ(b->intOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'units'"), 0);
 }
 
+TEST(Open, AddsTheIndexesAFileOfAnEarlierBuildLacks) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("unit.db");
+    auto indexes = [](AppDb& db) {
+        QStringList out;
+        for (const Row& r : db.query("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix_sales_%' "
+                                     "ORDER BY name"))
+            out << r.text("name");
+        return out;
+    };
+    {
+        auto db = AppDb::open(path);
+        ASSERT_TRUE(indexes(*db).contains("ix_sales_4"));
+        db->execScript("DROP INDEX ix_sales_4");
+    }
+    auto db = AppDb::open(path);
+    EXPECT_EQ(indexes(*db), QStringList({"ix_sales_1", "ix_sales_2", "ix_sales_3", "ix_sales_4"}));
+    // The walk-in phone look-up of the counter is a search of that index.
+    QStringList plan;
+    for (const Row& r : db->query("EXPLAIN QUERY PLAN SELECT walkin_name FROM sales WHERE walkin_phone = ? AND "
+                                  "walkin_name IS NOT NULL ORDER BY created_at DESC LIMIT 1",
+                                  {"03001234567"}))
+        plan << r.text("detail");
+    EXPECT_TRUE(plan.join("\n").contains("SEARCH sales USING INDEX ix_sales_4 (walkin_phone=?)")) << plan.join("\n").toStdString();
+}
+
 TEST(Open, NewerVersionIsRefusedAndLeftUntouched) {
     QTemporaryDir dir;
     const QString path = dir.filePath("newer.db");
@@ -246,6 +272,28 @@ TEST_F(Store, ExecCountsChangedRowsAndScriptRunsSeveral) {
     EXPECT_EQ(db().changes(), 2);
     EXPECT_EQ(db().exec("SELECT * FROM local_settings"), 0);
     EXPECT_EQ(db().exec("DELETE FROM local_settings WHERE key = ?", {"none"}), 0);
+}
+
+// Row changes counted per table: inserts, updates, deletes and the rows
+// triggers write; reads count nothing, and neither do other tables.
+TEST_F(Store, RowChangesAreCountedPerTable) {
+    const qint64 colors = db().changesTo({"colors"}), sizes = db().changesTo({"sizes"});
+    const qint64 outbox = db().changesTo({"sync_outbox"});
+    const QString red = color("Red");
+    db().tx([&] { db().update("colors", red, Row{{"name", "Rose"}}); });
+    db().query("SELECT * FROM colors");
+    EXPECT_EQ(db().changesTo({"colors"}), colors + 2);
+    EXPECT_EQ(db().changesTo({"sizes"}), sizes);
+    EXPECT_GT(db().changesTo({"sync_outbox"}), outbox) << "the sync triggers' rows count for their table";
+    EXPECT_EQ(db().changesTo({"colors", "sizes"}), colors + 2 + sizes);
+    // A write rolled back still counts: the count only says what may have
+    // changed.
+    EXPECT_THROW(db().tx([&] {
+        color("Blue");
+        throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(db().changesTo({"colors"}), colors + 3);
 }
 
 TEST_F(Store, DatabaseErrorsPassOnWithSqliteText) {

@@ -230,8 +230,8 @@ TEST_F(SchemaDb, CreatesEveryObjectOfTheCatalogue) {
         plain += t.indexes.size();
     }
     EXPECT_EQ(uniques, 29);
-    EXPECT_EQ(plain, 30);
-    EXPECT_EQ(sqliteDdl().size(), 205);
+    EXPECT_EQ(plain, 31);
+    EXPECT_EQ(sqliteDdl().size(), 206);
     EXPECT_EQ(&sqliteDdl(), &sqliteDdl());
 
     EXPECT_EQ(intOf("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"),

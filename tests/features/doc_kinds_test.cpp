@@ -356,15 +356,99 @@ TEST_F(SeededUnit, ListsAreNewestFirstAndReadOnlyTheirPeriod) {
     EXPECT_EQ(readDocList(db(), sales, "2025-03-07", "2025-03-08", {}, false).rows.size(), 2);
 }
 
+// The list statements as each row once worked its lines and payments out:
+// a subquery per row. The lists read the same rows, in the same order, from
+// one grouped statement per part instead.
+TEST_F(SeededUnit, ListRowsEqualTheStatementsWithASubqueryPerRow) {
+    // More of what the parts add up: two items on one sale, the second one
+    // first by name; a card-only bill; a void bill; documents without lines.
+    const QString abayaItem = b->item("Abaya", 400, 900);
+    b->recipe(abayaItem, lawn, 3);
+    const QString abaya = b->variant(abayaItem, db().scalar("SELECT id FROM sizes WHERE name = 'S'").toString(), red);
+    f().adjustStock({.stock = "ready", .location = godam, .variant = abaya, .qty = 5, .value = 200000,
+                     .reason = "opening", .date = "2025-03-16"});
+    f().creditSale({.customerId = bilal, .date = "2025-03-18",
+                    .lines = {SaleLine{kurtaM, 1, 150000, 0}, SaleLine{abaya, 2, 90000, 0}, SaleLine{kurtaM, 1, 140000, 0}},
+                    .locationId = godam});
+    f().posSale({.date = "2025-03-06", .lines = {SaleLine{kurtaS, 1, 250000, 0}}, .locationId = shop,
+                 .pays = {Pay{"card", 250000}}});
+    const QString voided = f().posSale({.date = "2025-03-06", .lines = {SaleLine{kurtaS, -1, 250000, 0}},
+                                        .locationId = shop, .pays = {Pay{"cash", -250000}}});
+    f().voidDoc("sales", voided);
+    f().cutting({.date = "2025-03-18", .staffId = ghani,
+                 .lines = {WorkLine{.variantId = abaya, .qty = 2}, WorkLine{.variantId = kurtaS, .qty = 1}}});
+
+    const QString names = QStringLiteral("(SELECT group_concat(n, ', ') FROM (SELECT DISTINCT %1 AS n %2))");
+    const QString items = names.arg("i.name", "FROM %1 l JOIN variants v ON v.id = l.variant_id "
+                                              "JOIN items i ON i.id = v.item_id WHERE l.doc_id = d.id");
+    const QList<QPair<QString, QString>> perRow{
+        {"purchases", ", " + names.arg("m.name", "FROM purchase_lines l JOIN materials m ON m.id = l.material_id "
+                                                 "WHERE l.doc_id = d.id") + " AS items"},
+        {"cutting", ", (SELECT SUM(l.qty) FROM production_lines l WHERE l.doc_id = d.id) AS qty, " +
+                        items.arg("production_lines") + " AS items"},
+        {"stitching", ", (SELECT SUM(l.qty) FROM production_lines l WHERE l.doc_id = d.id) AS qty, " +
+                          items.arg("production_lines") + " AS items"},
+        {"pos_sales", ", (SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = d.id) AS qty, "
+                      "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.doc_id = d.id AND p.method = 'cash') AS cash, "
+                      "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.doc_id = d.id AND p.method <> 'cash') AS card"},
+        {"sales", ", (SELECT CASE d.kind WHEN 'return' THEN -SUM(l.qty) ELSE SUM(l.qty) END FROM sale_lines l "
+                  "WHERE l.doc_id = d.id) AS qty, " + items.arg("sale_lines") + " AS items"},
+        {"transfers", ", (SELECT SUM(l.qty) FROM transfer_lines l WHERE l.doc_id = d.id) AS qty"},
+    };
+    QStringList withParts;
+    for (const DocConfig& k : docConfigs())
+        if (!k.listParts.isEmpty()) withParts << k.key;
+    QStringList covered;
+    for (const auto& [key, columns] : perRow) covered << key;
+    EXPECT_EQ(withParts, covered);
+
+    for (const auto& [key, columns] : perRow) {
+        const DocConfig& k = docConfig(key);
+        // The list query with its parts' columns worked out per row.
+        QString placeholders;
+        for (const DocListPart& part : k.listParts)
+            for (const auto& [name, value] : part.columns)
+                placeholders += ", " + (value.isNull() ? QString("NULL") : value.toString()) + " AS " + name;
+        QString sql = k.listSql;
+        ASSERT_TRUE(sql.contains(placeholders + " FROM " + k.table + " d")) << key.toStdString();
+        sql.replace(placeholders, columns);
+        for (const auto& [first, last] : {std::pair{"2025-03-01", "2025-03-31"}, {"2025-03-06", "2025-03-06"},
+                                          {"2025-04-01", "2025-04-30"}}) {
+            const Rows want = db().query(sql + " ORDER BY d.doc_date DESC, d.created_at DESC", {first, last});
+            const Rows got = readDocRows(db(), k, first, last);
+            ASSERT_EQ(got.size(), want.size()) << key.toStdString();
+            for (qsizetype r = 0; r < want.size(); ++r) {
+                EXPECT_EQ(got[r].keys(), want[r].keys()) << key.toStdString();
+                EXPECT_EQ(got[r].values(), want[r].values()) << key.toStdString() << " row " << r;
+            }
+        }
+    }
+    const Row bill = readDocRows(db(), docConfig("sales"), "2025-03-18", "2025-03-18").first();
+    EXPECT_EQ(bill.text("items"), "Kurta, Abaya");  // in the order of their first line
+    EXPECT_EQ(bill.integer("qty"), 4);
+}
+
 TEST_F(SeededUnit, ListQueriesServeThePeriodFromAnIndexWithoutStatistics) {
-    for (const DocConfig& k : docConfigs()) {
+    auto planOf = [&](const QString& sql) {
         QStringList plan;
-        for (const Row& r : db().query("EXPLAIN QUERY PLAN " + k.listSql + " ORDER BY d.doc_date DESC, d.created_at DESC",
-                                       {"2025-03-01", "2025-03-31"}))
+        for (const Row& r : db().query("EXPLAIN QUERY PLAN " + sql, {"2025-03-01", "2025-03-31"}))
             plan << r.text("detail");
-        const QString text = plan.join("\n");
-        EXPECT_TRUE(text.contains(QRegularExpression("SEARCH d USING INDEX ix_" + k.table + "_1 \\(unit_id=.*doc_date>\\? AND doc_date<\\?\\)")))
-            << k.key.toStdString() << "\n" << text.toStdString();
+        return plan.join("\n");
+    };
+    for (const DocConfig& k : docConfigs()) {
+        const QRegularExpression period("SEARCH d USING INDEX ix_" + k.table +
+                                        "_1 \\(unit_id=.*doc_date>\\? AND doc_date<\\?\\)");
+        const QString text = planOf(k.listSql + " ORDER BY d.doc_date DESC, d.created_at DESC");
+        EXPECT_TRUE(text.contains(period)) << k.key.toStdString() << "\n" << text.toStdString();
+        // The parts start from the same documents and find their lines or
+        // payments by document.
+        for (const DocListPart& part : k.listParts) {
+            const QString p = planOf(part.sql);
+            EXPECT_TRUE(p.contains(period)) << k.key.toStdString() << "\n" << p.toStdString();
+            EXPECT_TRUE(p.contains(QRegularExpression("SEARCH [lp] USING INDEX ix_\\w+_1 \\(doc_id=\\?\\)")))
+                << k.key.toStdString() << "\n" << p.toStdString();
+            EXPECT_FALSE(p.contains("SCAN")) << k.key.toStdString() << "\n" << p.toStdString();
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
+#include "core/widgets/row_table.h"
 #include "core/widgets/table_card.h"
 #include "data/factory.h"
 #include "features/entries/doc_details.h"
@@ -16,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/fake_print_service.h"
+#include "support/statement_log.h"
 #include "support/unit_builder.h"
 
 #include <QApplication>
@@ -233,12 +235,17 @@ TEST_F(DocListTest, SearchMatchesOnlyWhatTheTableShows) {
         {"credit", {}},  // the stored kind is not shown ("Sale")
         {"", {"SRT-A-00001", "SAL-A-00002", "SAL-A-00001"}},
     };
+    // The search looks among the rows read: a keystroke reads nothing.
+    StatementLog log(db());
     for (const Case& c : cases) {
         search->setText(c.typed);
         EXPECT_EQ(column(1), c.docNos) << c.typed;
     }
     search->setText("1,2");
     EXPECT_EQ(totals(), (QStringList{"Entries 1", "Pcs 1", "Amount 1,200"}));
+    page_->findChild<QPushButton*>("docList.showVoid")->click();
+    page_->findChild<QPushButton*>("docList.showVoid")->click();
+    EXPECT_EQ(log.count(), 0) << log.texts().join("\n").toStdString();
 }
 
 TEST_F(DocListTest, VoidEntriesAreHiddenUntilShownThenStruckThroughAndNotCounted) {
@@ -536,14 +543,26 @@ TEST_F(DocListTest, FollowsChangeNoticesWhileShownAndOnceShownAgain) {
     page_->table()->view()->setCurrentIndex(page_->table()->view()->model()->index(0, 1));
     expense("2025-03-06", 2000);
     EXPECT_EQ(column(1).size(), 1);  // nothing read yet
-    app->refresh();
+    {
+        // A burst of notices makes one read, when the event loop turns.
+        StatementLog log(db());
+        for (int i = 0; i < 4; ++i) app->refresh();
+        EXPECT_EQ(log.count(), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.texts().filter("FROM payments d").size(), 1) << log.texts().join("\n").toStdString();
+    }
     EXPECT_EQ(column(1), (QStringList{"EXP-A-00002", "EXP-A-00001"}));
     EXPECT_EQ(search->text(), "exp");  // the search is kept, so is the selected row
     EXPECT_EQ(page_->table()->view()->currentIndex().row(), 1);
 
     page_->hide();
     expense("2025-03-07", 3000);
-    app->refresh();
+    {
+        StatementLog log(db());
+        app->refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.count(), 0) << "a hidden list reads nothing";
+    }
     EXPECT_EQ(column(1).size(), 2);
     page_->show();
     EXPECT_EQ(column(1).size(), 3);

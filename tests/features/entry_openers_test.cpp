@@ -70,7 +70,7 @@ TEST_F(EntryOpenersTest, ChangeNoticeRereadsMastersAndKeepsTheInput) {
     QTest::keyClicks(qty->input(), "7");
     EXPECT_TRUE(f->supplierPick()->options().isEmpty());
     const QString supplier = b->supplier("New Supplier");
-    app->refresh();
+    changeNotice();
     ASSERT_EQ(f->supplierPick()->options().size(), 1);
     EXPECT_EQ(f->supplierPick()->options()[0].first, supplier);
     EXPECT_EQ(f->lineWidgets()[0].qty, qty);

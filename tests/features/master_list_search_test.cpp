@@ -3,6 +3,7 @@
 // texts, in lower case, holds the key), and the table's columns fitting the
 // rows they show.
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "data/factory.h"
 #include "features/masters/master_list.h"
 #include "features/masters/master_list_page.h"
@@ -156,6 +157,7 @@ TEST_F(MasterListSearchTest, ColumnsFitTheRowsShown) {
     const QString longer = longName + " and Hyderabad";
     app->db().tx([&] { app->db().insert("customers", Row{{"name", longer}}); });
     app->refresh();
+    ChangeFollower::flushAll();
     EXPECT_GE(header->sectionSize(0), QFontMetrics(page->view()->font()).horizontalAdvance(longer))
         << "a reload measures again";
     delete page;

@@ -273,7 +273,7 @@ TEST_F(MasterListTest, FollowsChangeNoticesKeepingTheSearch) {
     page("colors")->searchInput()->setText("r");
     page_->view()->setCurrentIndex(page_->view()->model()->index(0, 0));
     db().tx([&] { db().insert("colors", Row{{"name", "Rose"}}); });  // as a sync would
-    app->refresh();
+    changeNotice();
     EXPECT_EQ(names(), (QStringList{"Red", "Rose"}));
     EXPECT_EQ(page_->searchInput()->text(), "r");
     EXPECT_EQ(page_->view()->currentIndex().row(), 0);

@@ -5,17 +5,22 @@
 #include "features/pos/till_page.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/messages.h"
 #include "data/factory.h"
 #include "data/reports.h"
 #include "features/entries/doc_details.h"
+#include "features/pos/counter_goods.h"
+#include "features/pos/pos_dialogs.h"
 #include "support/fake_print_service.h"
+#include "support/statement_log.h"
 #include "support/unit_builder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -406,6 +411,128 @@ TEST_F(CounterTest, PhoneFindsTheLastNameFromSeven) {
     EXPECT_TRUE(page->nameInput()->text().isEmpty());
     page->phoneInput()->setText("03001234567");
     EXPECT_EQ(page->nameInput()->text(), "Sana");
+}
+
+// The goods of the counter's location are read once and kept: F4, its
+// keystrokes, a held bill and coming back to the counter use them; the
+// counter's own bill updates the stock of its pieces; anything else written
+// (a price changed elsewhere) makes the next use read them again.
+TEST_F(CounterTest, TheCounterKeepsItsGoodsUntilSomethingElseIsWritten) {
+    auto goodsReads = [](const StatementLog& log) { return log.texts().filter("i.name AS item").size(); };
+    auto stockOf = [&](const QString& variant) {
+        for (const Row& r : page->searchDialog()->matches())
+            if (r.text("id") == variant) return r.real("qty");
+        return -1.0;
+    };
+    auto closeSearch = [&] {
+        page->searchDialog()->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(page->searchDialog());
+    };
+    open();
+    StatementLog log(app->db());
+    page->search();
+    ASSERT_TRUE(page->searchDialog());
+    EXPECT_EQ(goodsReads(log), 0) << "read when the counter was shown";
+    log.take();
+    QTest::keyClicks(page->searchDialog()->input(), "shirt l");
+    EXPECT_EQ(log.count(), 0) << log.texts().join("\n").toStdString();
+    EXPECT_EQ(page->searchDialog()->matchCount(), 1);
+    page->searchDialog()->input()->clear();
+    EXPECT_EQ(stockOf(shirtM), 10);
+    closeSearch();
+
+    // A bill of two shirts: their stock follows, the rest is not read again.
+    scan("111");
+    scan("111");
+    PayDialog* dlg = payWithF9();
+    ASSERT_TRUE(dlg);
+    QTest::mouseClick(dlg->completeButton(), Qt::LeftButton);
+    ASSERT_TRUE(page->bill().isEmpty());
+    log.take();
+    page->search();
+    EXPECT_EQ(goodsReads(log), 0);
+    EXPECT_EQ(stockOf(shirtM), 8);
+    EXPECT_EQ(stockOf(kurtaM), 10);
+    closeSearch();
+
+    // A held bill and the counter opened again read nothing of the goods.
+    scan("333");
+    page->hold();
+    delete page;
+    page = nullptr;
+    log.take();
+    open();
+    page->resume();
+    ASSERT_TRUE(page->heldDialog());
+    page->heldDialog()->choose(0);
+    ASSERT_EQ(page->bill().lines.size(), 1);
+    EXPECT_EQ(goodsReads(log), 0) << log.texts().join("\n").toStdString();
+    page->bill().clear();
+
+    // Writes to other tables (a sync's bookkeeping) keep them current.
+    app->db().setSetting("last_sync", "2025-01-06T09:00:00Z");
+    log.take();
+    page->search();
+    EXPECT_EQ(goodsReads(log), 0);
+    closeSearch();
+
+    // A price changed on another screen: the next search reads the goods.
+    const QString shirt = app->db().scalar("SELECT item_id FROM variants WHERE id = ?", {shirtM}).toString();
+    app->factory().saveMaster("items", Row{{"retail_price", qint64(120000)}}, shirt);
+    log.take();
+    page->search();
+    EXPECT_EQ(goodsReads(log), 1);
+    for (const Row& r : page->searchDialog()->matches())
+        if (r.text("item") == "Shirt") {
+            EXPECT_EQ(r.integer("retail_price"), 120000);
+        }
+    closeSearch();
+    // The same after a change notice.
+    app->refresh();
+    ChangeFollower::flushAll();
+    log.take();
+    page->search();
+    EXPECT_EQ(goodsReads(log), 0) << "read again by the notice, while the counter was shown";
+    closeSearch();
+}
+
+// Recent Sales reads only the bills it shows, and they are the newest of
+// this PC's tills, void ones too, as the one statement over every bill of
+// the PC gives them.
+TEST_F(CounterTest, RecentSalesAreTheNewestBillsOfThePcsTills) {
+    auto bill = [&](const QString& variant) {
+        return app->factory().posSale({.date = "2025-01-06", .lines = {SaleLine{variant, 1, 100000, 0}},
+                                       .locationId = b->godam(), .pays = {Pay{"cash", 100000}}});
+    };
+    for (const QString& v : {shirtM, shirtL, kurtaM})
+        app->factory().adjustStock({.stock = "ready", .location = b->godam(), .variant = v, .qty = 30,
+                                    .value = 400000, .reason = "count", .date = "2025-01-06"});
+    app->factory().openTill("2025-01-06", 0);
+    for (int i = 0; i < 30; ++i) bill(i % 2 ? shirtM : shirtL);
+    app->factory().closeTill("2025-01-06", 0);
+    app->factory().openTill("2025-01-06", 0);
+    QString last;
+    for (int i = 0; i < 25; ++i) last = bill(kurtaM);
+    app->factory().voidDoc("sales", last);
+    const QString device = app->db().setting("device_id").value_or("");
+    const Rows want = app->db().query(
+        "SELECT s.*, (SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = s.id) AS qty FROM sales s "
+        "JOIN pos_shifts p ON p.id = s.shift_id WHERE s.kind = 'pos' AND p.device_id = ? "
+        "ORDER BY s.created_at DESC LIMIT 50",
+        {device});
+    for (int limit : {50, 20, 60}) {
+        const Rows got = recentBills(app->db(), device, limit);
+        const Rows expected = limit == 50 ? want : app->db().query(
+            "SELECT s.*, (SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = s.id) AS qty FROM sales s "
+            "JOIN pos_shifts p ON p.id = s.shift_id WHERE s.kind = 'pos' AND p.device_id = ? "
+            "ORDER BY s.created_at DESC LIMIT ?", {device, limit});
+        ASSERT_EQ(got.size(), expected.size()) << limit;
+        for (qsizetype i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << limit << " " << i;
+    }
+    EXPECT_EQ(want.size(), 50);
+    EXPECT_EQ(recentBills(app->db(), "another PC").size(), 0);
+    EXPECT_EQ(todaysBills(app->db(), device, "2025-01-06"), std::make_pair(qint64(54), qint64(5400000)));
 }
 
 TEST_F(CounterTest, KeysOnAnEmptyBillAndAnOldTill) {

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -131,6 +132,21 @@ TEST_F(PosDialogsTest, SearchPicksTheFirstMatchOnEnter) {
     QTest::keyClick(d->input(), Qt::Key_Return);
     ASSERT_EQ(page->bill().lines.size(), 1);
     EXPECT_EQ(page->bill().lines[0].variantId(), red);
+}
+
+TEST_F(PosDialogsTest, SearchDrawsItsRowsAsTheListShowsThem) {
+    page->search();
+    SearchItemDialog* d = page->searchDialog();
+    ASSERT_TRUE(d);
+    d->resize(620, 460);
+    QCoreApplication::processEvents();
+    const QAbstractItemModel* m = d->list()->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 0).data().toString(), d->matches()[0].text("item") + "  " + d->matches()[0].text("color") +
+                                                    "  " + d->matches()[0].text("size"));
+    EXPECT_GE(d->list()->visualRect(m->index(1, 0)).height(), 2 * d->list()->fontMetrics().height());
+    const QImage shot = d->grab().toImage();
+    EXPECT_TRUE(shot.save("/tmp/pos_search.png"));
 }
 
 TEST_F(PosDialogsTest, RecentSalesReprintAndVoid) {

@@ -294,6 +294,15 @@ TEST_F(ReportsCatalogueTest, SharedHelpers) {
     EXPECT_EQ(sum, day2.closing);
     ASSERT_FALSE(day2.rows.isEmpty());
     EXPECT_EQ(day2.rows.first().text("label"), "POS Sale");  // the largest inflow first
+
+    // The opening is the account's live lines before the day, whatever day.
+    for (const QString& account : {QString("1000"), QString("1010")})
+        for (const QString& day : {QString("2025-01-01"), unit->day1, unit->day2, unit->day3, QString("2025-02-01")})
+            EXPECT_EQ(moneyFlow(*app, account, day, day).opening,
+                      app->db().intOf("SELECT SUM(debit - credit) FROM journal_lines WHERE account_code = ? "
+                                      "AND doc_date < ? AND is_void = 0",
+                                      {account, day}))
+                << account.toStdString() << " " << day.toStdString();
 }
 
 TEST(ReportSection, SumsAddOnlyQtyAndMoney) {

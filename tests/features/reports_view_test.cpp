@@ -236,7 +236,7 @@ TEST_F(ReportsViewTest, ViewFollowsChangeNotices) {
     v->show();
     EXPECT_EQ(v->data().sections[0].rows.size(), 1);
     unit->seed.payment("customer_receipt", unit->day3, 700, unit->bilal);
-    app->refresh();
+    changeNotice();
     EXPECT_EQ(v->data().sections[0].rows.size(), 2);
 }
 

@@ -12,9 +12,12 @@
 #include "core/picker.h"
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
+#include "core/widgets/row_table.h"
 #include "core/widgets/table_card.h"
 #include "data/factory.h"
+#include "data/reports.h"
 #include "support/app_fixture.h"
+#include "support/statement_log.h"
 #include "support/auth_fixture.h"
 #include "support/unit_builder.h"
 
@@ -103,12 +106,18 @@ protected:
     }
     static QStringList headings(const StockPage* p) {
         QStringList out;
-        for (const TableColumn& c : p->table()->model()->columns()) out << c.heading;
+        const QAbstractItemModel* m = p->table()->model();
+        for (int c = 0; c < m->columnCount(); ++c) out << m->headerData(c, Qt::Horizontal).toString();
         return out;
     }
-    static QList<QStringList> table(const TableCard* t) {
+    static bool numeric(const StockPage* p, int column) {
+        return p->table()->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).toInt() &
+               Qt::AlignRight;
+    }
+    // The texts of a table as its view draws them.
+    static QList<QStringList> table(const QFrame* card) {
         QList<QStringList> out;
-        const TableModel* m = t->model();
+        const QAbstractItemModel* m = card->findChild<QTableView*>()->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList row;
             for (int c = 0; c < m->columnCount(); ++c) row << m->index(r, c).data().toString();
@@ -155,8 +164,8 @@ TEST_F(StockTest, EachKindShowsItsBucketsColumnsAndTotals) {
                                      {"Trouser", "Bottoms", "Blue", "M", "Shop", "2", "450", "900"},
                                  }));
     EXPECT_EQ(p->totals()->items(), (TotalItems{{"Lines", "5"}, {"Pcs", "14"}, {"Value Rs", "4,590"}}));
-    EXPECT_TRUE(p->table()->model()->columns()[5].numeric);
-    EXPECT_FALSE(p->table()->model()->columns()[4].numeric);
+    EXPECT_TRUE(numeric(p.get(), 5));
+    EXPECT_FALSE(numeric(p.get(), 4));
 
     p->kindButton("wip")->click();
     EXPECT_TRUE(p->kindButton("wip")->isChecked());
@@ -178,7 +187,7 @@ TEST_F(StockTest, EachKindShowsItsBucketsColumnsAndTotals) {
                                      {"Lining", "Red", "meter", "3", "100", "300"},
                                  }));
     EXPECT_EQ(p->totals()->items(), (TotalItems{{"Lines", "4"}, {"Value Rs", "5,150"}}));
-    const TableModel* m = p->table()->model();
+    const QAbstractItemModel* m = p->table()->model();
     const QColor error = theme::colors().error;
     for (int r = 0; r < 4; ++r) {
         const bool low = r == 0 || r == 3;
@@ -235,6 +244,87 @@ TEST_F(StockTest, FiltersNarrowTheLinesOfTheirKind) {
             EXPECT_EQ(p->table()->emptyText(), "No stock found.");
         }
     }
+}
+
+// A keystroke, "Low stock only" and "Item totals" choose among the lines
+// read: nothing is read, and the lines are those a page made afresh with
+// the same filters shows.
+TEST_F(StockTest, SearchAndTogglesShowWhatWasReadWithoutReading) {
+    std::unique_ptr<StockPage> p(page());
+    p->show();
+    auto lines = [](const StockPage* page) {
+        QStringList out;
+        for (const QStringList& r : table(page->table())) out << r.join("/");
+        return out;
+    };
+    auto afresh = [&](const StockFilters& f) {
+        std::unique_ptr<StockPage> q(page());
+        q->setKind(f.kind);
+        q->searchInput()->setText(f.search);
+        if (f.lowOnly) q->lowOnlyChip()->click();
+        if (f.itemTotals) q->itemTotalsChip()->click();
+        return lines(q.get());
+    };
+    for (const QString& kind : {QString("ready"), QString("material")}) {
+        p->setKind(kind);
+        StatementLog log(db());
+        for (const QString& typed : {"r", "re", "red", "red ", "s", "", "shop", "x"}) {
+            p->searchInput()->setText(typed);
+            const StockFilters f = p->filters();
+            ASSERT_EQ(log.count(), 0) << typed.toStdString() << "\n" << log.texts().join("\n").toStdString();
+            EXPECT_EQ(lines(p.get()), afresh(f)) << kind.toStdString() << " " << typed.toStdString();
+            log.take();
+        }
+        p->searchInput()->clear();
+        (kind == "material" ? p->lowOnlyChip() : p->itemTotalsChip())->click();
+        const StockFilters f = p->filters();
+        EXPECT_EQ(log.count(), 0) << log.texts().join("\n").toStdString();
+        EXPECT_EQ(lines(p.get()), afresh(f));
+        log.take();
+        (kind == "material" ? p->lowOnlyChip() : p->itemTotalsChip())->click();
+    }
+}
+
+// The goods lines are made from the stock balances and the masters' names
+// kept by the screen: the rows, in the order, of the shared stock query.
+TEST_F(StockTest, GoodsLinesAreTheRowsOfTheSharedStockQuery) {
+    // Names that sort by their UTF-8 bytes, a size order that ties, an item
+    // without stock, a bucket emptied by a void, an inactive variant.
+    const QString accent = f().saveMaster("items", Row{{"name", "\u00c9charpe"}, {"category_id", tops}, {"segment", "ladies"}});
+    const QString zed = f().saveMaster("items", Row{{"name", "Zed"}, {"category_id", bottoms}, {"segment", "gents"}});
+    const QString free = b->size("Free", 1);
+    const QString green = b->color("green");
+    const QString a1 = b->variant(accent, free, green), a2 = b->variant(zed, sizeM, green);
+    b->variant(zed, sizeL, red);
+    adjust("ready", shop, std::nullopt, std::nullopt, a1, 1, 100);
+    adjust("ready", godam, std::nullopt, std::nullopt, a2, 2, 300);
+    adjust("wip", shop, std::nullopt, std::nullopt, a2, 4, 300);
+    const QString gone = adjust("ready", godam, std::nullopt, std::nullopt, trouserMBlue, 3, 900);
+    f().voidDoc("adjustments", gone);
+    f().deactivateMaster("colors", green);
+
+    StockList list;
+    for (const QString& kind : {QString("ready"), QString("wip")})
+        for (const auto& category : {std::optional<QString>(), std::optional<QString>(tops), std::optional<QString>(bottoms)})
+            for (const auto& location : {std::optional<QString>(), std::optional<QString>(shop)}) {
+                StockFilters f;
+                f.kind = kind;
+                f.category = category;
+                f.location = location;
+                list.read(db(), app->reports(), f);
+                const Rows want = app->reports().goodsStock(kind, category, kind == "ready" ? location : std::nullopt);
+                const Rows got = list.view(f, true).lines;
+                ASSERT_EQ(got.size(), want.size()) << kind.toStdString();
+                for (qsizetype i = 0; i < want.size(); ++i) {
+                    EXPECT_EQ(got[i].keys(), want[i].keys());
+                    EXPECT_EQ(got[i].values(), want[i].values()) << kind.toStdString() << " line " << i;
+                }
+            }
+    // A master written since the names were read is read again.
+    f().saveMaster("items", Row{{"name", "Shirt Deluxe"}}, shirt);
+    StockFilters ready;
+    list.read(db(), app->reports(), ready);
+    EXPECT_EQ(list.view(ready, true).lines.first().text("item"), "Shirt Deluxe");
 }
 
 TEST_F(StockTest, FiltersStayWithTheirKind) {
@@ -351,17 +441,31 @@ TEST_F(StockTest, FollowsChangeNoticesKeepingFiltersAndSelection) {
     p->searchInput()->setText("lining");
     p->table()->view()->setCurrentIndex(p->table()->model()->index(1, 0));  // Lining Red
     adjust("material", godam, lining, b->color("Amber"), std::nullopt, 6, 60000);
-    app->refresh();
+    {
+        // A burst of notices reads once, when the event loop turns.
+        StatementLog log(db());
+        for (int i = 0; i < 5; ++i) app->refresh();
+        EXPECT_EQ(log.count(), 0);
+        EXPECT_EQ(firsts(p).size(), 2);
+        QCoreApplication::processEvents();
+        const QStringList reads = log.texts().filter("mat.name AS material");
+        EXPECT_EQ(reads.size(), 1) << log.texts().join("\n").toStdString();
+    }
     // The new colour sorts first; Red stays selected by its bucket.
     EXPECT_EQ(firsts(p), QStringList({"Lining/Amber/meter/6/100/600", "Lining/Blue/meter/8/100/800",
                                       "Lining/Red/meter/3/100/300"}));
     EXPECT_EQ(p->table()->view()->currentIndex().row(), 2);
     EXPECT_EQ(p->searchInput()->text(), "lining");
 
-    // A hidden page reads again once shown.
+    // A hidden page reads nothing on a notice, and reads again once shown.
     p->hide();
     adjust("material", godam, lining, red, std::nullopt, 1, 10000);
-    app->refresh();
+    {
+        StatementLog log(db());
+        app->refresh();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(log.count(), 0) << log.texts().join("\n").toStdString();
+    }
     EXPECT_EQ(p->view().lines.last().real("qty"), 3);
     p->show();
     EXPECT_EQ(p->view().lines.last().real("qty"), 4);

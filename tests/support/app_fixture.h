@@ -3,6 +3,7 @@
 // a root window attached to it. Header-only, because they need the widget
 // layer that the support library does not link.
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "data/app_db.h"
 #include "data/clock.h"
 #include "data/factory.h"
@@ -70,6 +71,12 @@ protected:
 
     AppDb& db() { return app->db(); }
     Factory& f() { return app->factory(); }
+    // A change notice, and the reloads it owes the shown pages run at once
+    // (the event loop would run them next).
+    void changeNotice() {
+        app->refresh();
+        ChangeFollower::flushAll();
+    }
 
     QTemporaryDir tmp;
     std::unique_ptr<App> app;

@@ -4,6 +4,7 @@
 #include "entry_forms.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
@@ -233,7 +234,7 @@ StockForm::StockForm(App& app, bool opening, OptRow row, QWidget* parent)
     });
     // A change elsewhere (a save, a sync pull) shows at once; what was
     // typed stays.
-    connect(&app, &App::changed, this, [this] { refresh(); });
+    new ChangeFollower(app, this, [this] { refresh(); });
     refresh();
 }
 

@@ -134,12 +134,19 @@ QString lit(const QString& text) {
     return u'\'' + t + u'\'';
 }
 
-// "name1, name2" of the distinct names the subquery's rows give. Distinct
-// names are joined with ", " directly, so a name that holds a comma keeps
-// its own text.
-QString distinctNames(const QString& nameExpr, const QString& from) {
-    return QStringLiteral("(SELECT group_concat(n, ', ') FROM (SELECT DISTINCT ") + nameExpr +
-           QStringLiteral(" AS n ") + from + QStringLiteral("))");
+// A part of a list: one row per line (or payment) of the period's documents.
+DocListPart sumPart(const QString& select, const QString& from, const QString& where,
+                    QList<QPair<QString, QVariant>> columns) {
+    return DocListPart{QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + from + periodWhere(where),
+                       std::move(columns), false};
+}
+
+// The distinct names of each document's lines, joined with ", " in the
+// order of their first line (a name that holds a comma keeps its text).
+DocListPart namesPart(const QString& nameExpr, const QString& from, const QString& where, const QString& linesAlias) {
+    return DocListPart{QStringLiteral("SELECT d.id AS doc_id, ") + linesAlias + QStringLiteral(".rowid AS line, ") +
+                           nameExpr + QStringLiteral(" AS name FROM ") + from + periodWhere(where),
+                       {{QStringLiteral("items"), QVariant()}}, true};
 }
 
 const DocCol kDate{QStringLiteral("doc_date"), QStringLiteral("Date"), C::date};
@@ -170,14 +177,18 @@ DocConfig production(const QString& stage, const QString& title, DocIcon icon) {
     c.module = stage.toUpper();
     c.table = QStringLiteral("production_docs");
     c.icon = icon;
-    c.listSql = QStringLiteral(
-                    "SELECT d.*, st.name AS party, "
-                    "(SELECT SUM(l.qty) FROM production_lines l WHERE l.doc_id = d.id) AS qty, ") +
-                distinctNames(QStringLiteral("i.name"),
-                              QStringLiteral("FROM production_lines l JOIN variants v ON v.id = l.variant_id "
-                                             "JOIN items i ON i.id = v.item_id WHERE l.doc_id = d.id")) +
-                QStringLiteral(" AS items FROM production_docs d JOIN staff st ON st.id = d.staff_id") +
-                periodWhere(QStringLiteral("d.stage = ") + lit(stage));
+    const QString where = QStringLiteral("d.stage = ") + lit(stage);
+    c.listSql = QStringLiteral("SELECT d.*, st.name AS party FROM production_docs d JOIN staff st ON st.id = d.staff_id") +
+                periodWhere(where);
+    c.listParts = {
+        sumPart(QStringLiteral("d.id AS doc_id, l.qty"),
+                QStringLiteral("production_docs d JOIN production_lines l ON l.doc_id = d.id"), where,
+                {{QStringLiteral("qty"), QVariant()}}),
+        namesPart(QStringLiteral("i.name"),
+                  QStringLiteral("production_docs d JOIN production_lines l ON l.doc_id = d.id "
+                                 "JOIN variants v ON v.id = l.variant_id JOIN items i ON i.id = v.item_id"),
+                  where, QStringLiteral("l")),
+    };
     c.columns = withDateNo({col("party", "Worker"), col("items", "Items"), col("qty", "Pcs", C::qty),
                             col("wages", "Wages", C::money)});
     FormArgs args;
@@ -298,12 +309,13 @@ DocConfig purchases() {
     c.listSql = QStringLiteral(
                     "SELECT d.*, s.name AS party, CASE d.kind WHEN 'credit' THEN 'Credit' WHEN 'cash' THEN 'Cash' "
                     "ELSE 'Return' END AS kind_name, "
-                    "CASE d.kind WHEN 'return' THEN -d.total ELSE d.total END AS net, ") +
-                distinctNames(QStringLiteral("m.name"),
-                              QStringLiteral("FROM purchase_lines l JOIN materials m ON m.id = l.material_id "
-                                             "WHERE l.doc_id = d.id")) +
-                QStringLiteral(" AS items FROM purchases d LEFT JOIN suppliers s ON s.id = d.supplier_id") +
+                    "CASE d.kind WHEN 'return' THEN -d.total ELSE d.total END AS net "
+                    "FROM purchases d LEFT JOIN suppliers s ON s.id = d.supplier_id") +
                 periodWhere();
+    c.listParts = {namesPart(QStringLiteral("m.name"),
+                             QStringLiteral("purchases d JOIN purchase_lines l ON l.doc_id = d.id "
+                                            "JOIN materials m ON m.id = l.material_id"),
+                             {}, QStringLiteral("l"))};
     c.columns = withDateNo({col("kind_name", "Type"), col("party", "Supplier"), col("items", "Materials"),
                             col("bill_no", "Bill No"), col("net", "Amount", C::money)});
     c.newForms = {{QStringLiteral("New Purchase"), request(FormClass::purchase)}};
@@ -322,14 +334,18 @@ DocConfig posSales() {
     c.icon = DocIcon::receipt;
     c.listSql = QStringLiteral(
                     "SELECT d.*, s.doc_no AS till, u.full_name AS cashier, "
-                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party, "
-                    "(SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = d.id) AS qty, "
-                    "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p "
-                    "WHERE p.doc_id = d.id AND p.method = 'cash') AS cash, "
-                    "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p "
-                    "WHERE p.doc_id = d.id AND p.method <> 'cash') AS card "
+                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party "
                     "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id") +
                 periodWhere(QStringLiteral("d.kind = 'pos'"));
+    c.listParts = {
+        sumPart(QStringLiteral("d.id AS doc_id, l.qty"),
+                QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id"), QStringLiteral("d.kind = 'pos'"),
+                {{QStringLiteral("qty"), QVariant()}}),
+        sumPart(QStringLiteral("d.id AS doc_id, CASE WHEN p.method = 'cash' THEN p.amount END, "
+                               "CASE WHEN p.method <> 'cash' THEN p.amount END"),
+                QStringLiteral("sales d JOIN sale_payments p ON p.doc_id = d.id"), QStringLiteral("d.kind = 'pos'"),
+                {{QStringLiteral("cash"), qint64(0)}, {QStringLiteral("card"), qint64(0)}}),
+    };
     c.columns = withDateNo({col("till", "Till"), col("cashier", "Cashier"), col("party", "Customer"),
                             col("qty", "Pcs", C::qty), col("cash", "Cash", C::money), col("card", "Card", C::money),
                             col("total", "Total", C::money)});
@@ -349,16 +365,19 @@ DocConfig creditSales() {
     c.listSql = QStringLiteral(
                     "SELECT d.*, c.name AS party, CASE d.kind WHEN 'credit' THEN 'Sale' ELSE 'Return' END AS kind_name, "
                     "w.name AS location, "
-                    "CASE d.kind WHEN 'return' THEN -d.total ELSE d.total END AS net, "
-                    "(SELECT CASE d.kind WHEN 'return' THEN -SUM(l.qty) ELSE SUM(l.qty) END "
-                    "FROM sale_lines l WHERE l.doc_id = d.id) AS qty, ") +
-                distinctNames(QStringLiteral("i.name"),
-                              QStringLiteral("FROM sale_lines l JOIN variants v ON v.id = l.variant_id "
-                                             "JOIN items i ON i.id = v.item_id WHERE l.doc_id = d.id")) +
-                QStringLiteral(
-                    " AS items FROM sales d JOIN customers c ON c.id = d.customer_id "
+                    "CASE d.kind WHEN 'return' THEN -d.total ELSE d.total END AS net "
+                    "FROM sales d JOIN customers c ON c.id = d.customer_id "
                     "JOIN locations w ON w.id = d.location_id") +
                 periodWhere(QStringLiteral("d.kind IN ('credit', 'return')"));
+    c.listParts = {
+        sumPart(QStringLiteral("d.id AS doc_id, CASE d.kind WHEN 'return' THEN -l.qty ELSE l.qty END"),
+                QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id"),
+                QStringLiteral("d.kind IN ('credit', 'return')"), {{QStringLiteral("qty"), QVariant()}}),
+        namesPart(QStringLiteral("i.name"),
+                  QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id "
+                                 "JOIN variants v ON v.id = l.variant_id JOIN items i ON i.id = v.item_id"),
+                  QStringLiteral("d.kind IN ('credit', 'return')"), QStringLiteral("l")),
+    };
     c.columns = withDateNo({col("kind_name", "Type"), col("party", "Customer"), col("items", "Items"),
                             col("qty", "Pcs", C::qty), col("net", "Amount", C::money)});
     FormArgs sale;
@@ -386,11 +405,13 @@ DocConfig transfers() {
     c.table = QStringLiteral("transfers");
     c.icon = DocIcon::swap;
     c.listSql = QStringLiteral(
-                    "SELECT d.*, a.name AS from_name, b.name AS to_name, "
-                    "(SELECT SUM(l.qty) FROM transfer_lines l WHERE l.doc_id = d.id) AS qty "
+                    "SELECT d.*, a.name AS from_name, b.name AS to_name "
                     "FROM transfers d JOIN locations a ON a.id = d.from_location_id "
                     "JOIN locations b ON b.id = d.to_location_id") +
                 periodWhere();
+    c.listParts = {sumPart(QStringLiteral("d.id AS doc_id, l.qty"),
+                           QStringLiteral("transfers d JOIN transfer_lines l ON l.doc_id = d.id"), {},
+                           {{QStringLiteral("qty"), QVariant()}})};
     c.columns = withDateNo({col("from_name", "From"), col("to_name", "To"), col("notes", "Notes"),
                             col("qty", "Pcs", C::qty)});
     FormArgs out;
@@ -444,6 +465,21 @@ DocConfig openingBalances() {
     return c;
 }
 
+// The parts' columns at the end of the list query's columns, each as its
+// value for a document without lines (NULL or a whole number).
+void addPartColumns(DocConfig& c) {
+    if (c.listParts.isEmpty()) return;
+    QString columns;
+    for (const DocListPart& part : c.listParts)
+        for (const auto& [name, value] : part.columns)
+            columns += QStringLiteral(", ") + (value.isNull() ? QStringLiteral("NULL") : QString::number(value.toLongLong())) +
+                       QStringLiteral(" AS ") + name;
+    const QString from = QStringLiteral(" FROM ") + c.table + QStringLiteral(" d");
+    const qsizetype at = c.listSql.indexOf(from);
+    if (at < 0) throw std::logic_error("docConfigs: no " + from.toStdString() + " in " + c.key.toStdString());
+    c.listSql.insert(at, columns);
+}
+
 QList<DocConfig> build() {
     const QString stock = QStringLiteral("Stock");
     QList<DocConfig> list;
@@ -483,6 +519,7 @@ QList<DocConfig> build() {
                         QStringLiteral("Setup"), QStringLiteral("OPENING"), QStringLiteral("d.reason = 'opening'"),
                         QStringLiteral("New Opening Stock"), {}, true);
     list << openingBalances();
+    for (DocConfig& c : list) addPartColumns(c);
     return list;
 }
 

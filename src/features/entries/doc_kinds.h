@@ -71,6 +71,22 @@ struct NewForm {
     FormRequest request;
 };
 
+// What a list shows of its documents' lines or payments, read with one
+// statement for the whole period (never a subquery per listed row). The
+// statement selects one row per line (or payment) of the period's
+// documents: the document's id first, then its values, and it ends like the
+// list query with "d.doc_date BETWEEN ? AND ?". A document's column is the
+// sum of its rows' values (SUM: nulls skipped, whole numbers stay whole);
+// a names part's rows are (doc_id, line rowid, name), and its column the
+// document's distinct names joined with ", " in the order of their lines.
+struct DocListPart {
+    QString sql;
+    // The part's columns, in order, with their value for a document that
+    // has no row or no value for them.
+    QList<QPair<QString, QVariant>> columns;
+    bool names = false;
+};
+
 struct DocConfig {
     QString key;     // also the menu entry's key
     QString title;   // menu entry and list page title
@@ -80,8 +96,13 @@ struct DocConfig {
     DocIcon icon = DocIcon::cart;
     // Selects d.* of the table and the computed columns of the list; no
     // ORDER BY; ends with "d.doc_date BETWEEN ? AND ?", whose two arguments
-    // are the first and last day of the period (both included).
+    // are the first and last day of the period (both included). The columns
+    // of the parts come last, each as its value for a document without
+    // lines; the parts give the others theirs.
     QString listSql;
+    // The columns taken from the documents' lines and payments, read for
+    // the period once.
+    QList<DocListPart> listParts;
     QList<DocCol> columns;  // Date and No first
     QList<NewForm> newForms;
     // The form that edits a saved list row; empty when rows cannot be edited.

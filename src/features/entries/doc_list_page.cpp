@@ -1,6 +1,7 @@
 #include "doc_list_page.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/form.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -8,6 +9,7 @@
 #include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/row_table.h"
 #include "core/widgets/table_card.h"
 #include "data/app_db.h"
 #include "data/app_error.h"
@@ -26,7 +28,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -66,40 +70,181 @@ QString periodStart(AppDb& db, const DocConfig& config) {
     return first.isNull() ? monthStart() : first.toString();
 }
 
+Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to) {
+    Rows rows = db.query(config.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC"), {from, to});
+    if (config.listParts.isEmpty() || rows.isEmpty()) return rows;
+
+    // The rows of one query share their column names: the parts' columns sit
+    // at one place in every row. Each listed document by its id.
+    const QStringList names = rows.first().keys();
+    const qsizetype n = rows.size();
+    const qsizetype idPlace = names.indexOf(QStringLiteral("id"));
+    QHash<QString, qsizetype> placeOf;
+    placeOf.reserve(n);
+    for (qsizetype r = 0; r < n; ++r) placeOf.insert(rows[r].values()[idPlace].toString(), r);
+
+    for (const DocListPart& part : config.listParts) {
+        QList<qsizetype> places;
+        for (const auto& column : part.columns) places << names.indexOf(column.first);
+        if (part.names) {
+            // Each document's names by the order of its lines; the distinct
+            // ones in the order of their first line.
+            QHash<qsizetype, QList<QPair<qint64, QString>>> lines;
+            for (const Row& r : db.query(part.sql, {from, to})) {
+                const QVariantList& v = r.values();
+                const auto doc = placeOf.constFind(v[0].toString());
+                if (doc != placeOf.constEnd()) lines[*doc].append({v[1].toLongLong(), v[2].toString()});
+            }
+            for (auto it = lines.begin(); it != lines.end(); ++it) {
+                std::stable_sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+                QStringList distinct;
+                for (const auto& [line, name] : *it)
+                    if (!distinct.contains(name)) distinct << name;
+                rows[it.key()].setAt(places[0], distinct.join(QStringLiteral(", ")));
+            }
+            continue;
+        }
+        // SQL's SUM: nulls are skipped; whole numbers give a whole number,
+        // else the sum of the values as reals, in row order.
+        struct Sum {
+            bool any = false, real = false;
+            qint64 whole = 0;
+            double all = 0;
+        };
+        const qsizetype cols = part.columns.size();
+        std::vector<Sum> sums(size_t(n * cols));
+        for (const Row& r : db.query(part.sql, {from, to})) {
+            const QVariantList& v = r.values();
+            const auto doc = placeOf.constFind(v[0].toString());
+            if (doc == placeOf.constEnd()) continue;
+            for (qsizetype c = 0; c < cols; ++c) {
+                const QVariant& x = v[c + 1];
+                if (x.isNull()) continue;
+                Sum& s = sums[size_t(*doc * cols + c)];
+                s.any = true;
+                if (x.typeId() == QMetaType::Double) s.real = true;
+                else s.whole += x.toLongLong();
+                s.all += x.toDouble();
+            }
+        }
+        for (qsizetype r = 0; r < n; ++r)
+            for (qsizetype c = 0; c < cols; ++c) {
+                const Sum& s = sums[size_t(r * cols + c)];
+                if (s.any) rows[r].setAt(places[c], s.real ? QVariant(s.all) : QVariant(s.whole));
+            }
+    }
+    return rows;
+}
+
+void DocList::clear() {
+    rows_.clear();
+    void_.clear();
+    money_.clear();
+    qty_.clear();
+    search_.clear();
+    searchable_ = false;
+    all_.clear();
+    shown_.clear();
+}
+
+void DocList::read(AppDb& db, const QString& from, const QString& to) {
+    Rows rows = readDocRows(db, config_, from, to);
+    clear();
+    rows_ = std::move(rows);
+    const qsizetype n = rows_.size();
+    // The rows of one read share their column names: a column's value sits
+    // at one place in every row.
+    const QStringList names = n ? rows_.first().keys() : QStringList();
+    auto valueAt = [&](qsizetype i, const QString& key, qsizetype place) {
+        return place >= 0 && rows_[i].sharesNamesWith(rows_.first()) ? rows_[i].values()[place] : rows_[i].value(key);
+    };
+    const QString isVoid = QStringLiteral("is_void");
+    const qsizetype voidPlace = names.indexOf(isVoid);
+    void_.resize(size_t(n));
+    for (qsizetype i = 0; i < n; ++i) void_[size_t(i)] = valueAt(i, isVoid, voidPlace).toLongLong() != 0 ? 1 : 0;
+    const QList<DocCol>& cols = config_.columns;
+    for (qsizetype c = 0; c < cols.size(); ++c) {
+        const qsizetype place = names.indexOf(cols[c].key);
+        if (cols[c].kind == C::money) {
+            std::vector<qint64> v(static_cast<size_t>(n));
+            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::paisaOf(valueAt(i, cols[c].key, place));
+            money_.append({c, std::move(v)});
+        } else if (cols[c].kind == C::qty) {
+            std::vector<double> v(static_cast<size_t>(n));
+            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::qtyOf(valueAt(i, cols[c].key, place));
+            qty_.append({c, std::move(v)});
+        }
+    }
+    all_.resize(n);
+    for (qsizetype i = 0; i < n; ++i) all_[i] = int(i);
+}
+
+void DocList::prepareSearch() {
+    if (searchable_) return;
+    // The search looks at what the table shows: every list column.
+    search_.index(rows_, config_.columns);
+    searchable_ = true;
+}
+
+const QList<int>& DocList::shown(const QString& key, bool showVoid) {
+    if (!key.isEmpty()) prepareSearch();
+    const QList<int>& found = key.isEmpty() ? all_ : search_.matches(key);
+    if (showVoid) {
+        shown_ = found;
+        return shown_;
+    }
+    shown_.clear();
+    shown_.reserve(found.size());
+    for (int i : found)
+        if (!void_[size_t(i)]) shown_ << i;
+    return shown_;
+}
+
+int DocList::counted(const QList<int>& places) const {
+    int n = 0;
+    for (int i : places)
+        if (!void_[size_t(i)]) ++n;
+    return n;
+}
+
+TotalItems DocList::totals(const QList<int>& places) const {
+    const QList<DocCol>& cols = config_.columns;
+    TotalItems t{qMakePair(QStringLiteral("Entries"), QString::number(counted(places)))};
+    qsizetype m = 0, q = 0;
+    for (qsizetype c = 0; c < cols.size(); ++c) {
+        if (cols[c].kind == C::money) {
+            qint64 sum = 0;
+            for (int i : places)
+                if (!void_[size_t(i)]) sum += money_[m].second[size_t(i)];
+            ++m;
+            t << qMakePair(cols[c].label, ::money(sum));
+        } else if (cols[c].kind == C::qty) {
+            double sum = 0;
+            for (int i : places)
+                if (!void_[size_t(i)]) sum += qty_[q].second[size_t(i)];
+            ++q;
+            // Quantity sums are rounded to three decimals before they are shown.
+            t << qMakePair(cols[c].label, qtyTotal(sum));
+        }
+    }
+    return t;
+}
+
 DocListView readDocList(AppDb& db, const DocConfig& config, const QString& from, const QString& to,
                         const QString& searchKey, bool showVoid) {
-    const Rows rows =
-        db.query(config.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC"), {from, to});
-    const QList<DocCol>& cols = config.columns;
-    QList<qint64> money(cols.size(), 0);
-    QList<double> qty(cols.size(), 0.0);
+    DocList list(config);
+    list.read(db, from, to);
     DocListView v;
-    for (const Row& row : rows) {
-        const bool isVoid = row.integer(QStringLiteral("is_void")) != 0;
-        if (isVoid && !showVoid) continue;
-        QStringList texts;
-        texts.reserve(cols.size());
-        bool hit = searchKey.isEmpty();
-        for (const DocCol& c : cols) {
-            texts << c.show(row);
-            if (!hit && texts.last().toLower().contains(searchKey)) hit = true;
-        }
-        if (!hit) continue;
+    const QList<int> places = list.shown(searchKey, showVoid);
+    for (int i : places) {
+        const Row& row = list.rows()[i];
         v.rows << row;
+        QStringList texts;
+        for (const DocCol& c : config.columns) texts << c.show(row);
         v.cells << texts;
-        if (isVoid) continue;
-        ++v.counted;
-        for (qsizetype i = 0; i < cols.size(); ++i) {
-            if (cols[i].kind == C::money) money[i] += DocCol::paisaOf(row.value(cols[i].key));
-            else if (cols[i].kind == C::qty) qty[i] += DocCol::qtyOf(row.value(cols[i].key));
-        }
     }
-    v.totals << qMakePair(QStringLiteral("Entries"), QString::number(v.counted));
-    for (qsizetype i = 0; i < cols.size(); ++i) {
-        // Quantity sums are rounded to three decimals before they are shown.
-        if (cols[i].kind == C::money) v.totals << qMakePair(cols[i].label, ::money(money[i]));
-        else if (cols[i].kind == C::qty) v.totals << qMakePair(cols[i].label, qtyTotal(qty[i]));
-    }
+    v.counted = list.counted(places);
+    v.totals = list.totals(places);
     return v;
 }
 
@@ -162,7 +307,7 @@ void openForm(QWidget* context, QWidget* form, std::function<void(bool)> done) {
 // --- the screen ----------------------------------------------------------
 
 DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
-    : QWidget(parent), app_(app), config_(config) {
+    : QWidget(parent), app_(app), config_(config), list_(config) {
     setObjectName(QStringLiteral("docList.") + config.key);
     from_ = periodStart(app_.db(), config_);
     to_ = today();
@@ -211,14 +356,14 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
         const QString key = docSearchKey(t);
         if (key == search_) return;
         search_ = key;
-        reload();
+        filter();
     });
     showVoidChip_ = makeButton(QStringLiteral("Show void"), ButtonKind::outlined);
     showVoidChip_->setObjectName(QStringLiteral("docList.showVoid"));
     showVoidChip_->setCheckable(true);
     connect(showVoidChip_, &QPushButton::toggled, this, [this](bool on) {
         showVoid_ = on;
-        reload();
+        filter();
     });
     filters->addWidget(fromField_, 0, Qt::AlignBottom);
     filters->addWidget(toField_, 0, Qt::AlignBottom);
@@ -229,11 +374,19 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     filters->addStretch(1);
     column->addWidget(bar);
 
-    QList<TableColumn> headings;
-    for (const DocCol& c : config_.columns) headings << TableColumn{c.label, c.numeric()};
-    headings << TableColumn{QString(), true};  // the actions
-    table_ = new TableCard(headings, {}, QStringLiteral("No entries in this period."));
+    table_ = new RowTableCard(QStringLiteral("No entries in this period."));
     table_->setObjectName(QStringLiteral("docList.table"));
+    table_->setColumns(config_.columns, true);  // the actions last
+    RowTableModel::Hooks hooks;
+    hooks.struck = [this](int place) { return list_.isVoid(place); };
+    hooks.actionText = [this](int place) { return list_.isVoid(place) ? QStringLiteral("Void") : QString(); };
+    hooks.actions = [this](int place) { return rowActions(place); };
+    table_->model()->setHooks(hooks);
+    table_->onTap = [this](int place) {
+        if (!config_.details || place < 0 || place >= list_.rows().size()) return false;
+        openDetails(list_.rows()[place]);
+        return true;
+    };
     column->addWidget(table_, 1);
 
     totals_ = new Totals;
@@ -245,16 +398,8 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) reload();
-        else stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
-}
-
-void DocListPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
 }
 
 void DocListPage::setPeriod(const QString& from, const QString& to) {
@@ -268,7 +413,7 @@ void DocListPage::setPeriod(const QString& from, const QString& to) {
 bool DocListPage::canEdit() const { return canEdit_; }
 
 void DocListPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
     const QString& module = config_.module;
     canAdd_ = app_.can(module, QStringLiteral("add"));
     canEdit_ = bool(config_.editForm) && app_.can(module, QStringLiteral("edit"));
@@ -278,48 +423,42 @@ void DocListPage::reload() {
         newButtons_[i]->setVisible(canAdd_ && hasFormFactory(config_.newForms[i].request.form));
 
     try {
-        view_ = readDocList(app_.db(), config_, from_, to_, search_, showVoid_);
+        list_.read(app_.db(), from_, to_);
     } catch (...) {
-        view_ = DocListView{};
+        list_.clear();
         showMessage(this, errorText(std::current_exception()), true);
     }
+    table_->show(&list_.rows(), list_.shown(search_, showVoid_),
+                 [this](int place) { return list_.rows()[place].text(QStringLiteral("id")); });
+    totals_->setItems(list_.totals(table_->model()->places()));
+    // The texts a search looks in are made once the list is drawn, so the
+    // list shows first and the first keystroke finds them made.
+    QPointer<DocListPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->list_.prepareSearch();
+    });
+}
 
-    QList<TableRow> rows;
-    rows.reserve(view_.rows.size());
-    const QColor muted = theme::colors().disabled;
-    for (qsizetype r = 0; r < view_.rows.size(); ++r) {
-        const Row& row = view_.rows[r];
-        const bool isVoid = row.integer(QStringLiteral("is_void")) != 0;
-        TableRow tr;
-        tr.key = row.text(QStringLiteral("id"));
-        for (const QString& text : view_.cells[r]) {
-            TableCell cell(text);
-            cell.struck = isVoid;
-            tr.cells << cell;
-        }
-        TableCell last;
-        if (isVoid) {
-            last.text = QStringLiteral("Void");
-            last.color = muted;
-        }
-        if (canPrint_) last.actions << TableAction{Icon::print, QStringLiteral("Print"), [this, row] { printDoc(row); }};
-        if (!isVoid && canEdit_ && hasFormFactory(config_.editForm(row).form))
-            last.actions << TableAction{Icon::edit, QStringLiteral("Edit"), [this, row] { openEdit(row); }};
-        if (!isVoid && canDelete_)
-            last.actions << TableAction{Icon::voidDoc, QStringLiteral("Void"), [this, row] { voidDoc(row); }};
-        tr.cells << last;
-        if (config_.details) tr.onTap = [this, row] { openDetails(row); };
-        rows << tr;
-    }
-    table_->setRows(rows);
-    totals_->setItems(view_.totals);
+void DocListPage::filter() {
+    table_->filter(list_.shown(search_, showVoid_));
+    totals_->setItems(list_.totals(table_->model()->places()));
+}
+
+QList<TableAction> DocListPage::rowActions(int place) {
+    QList<TableAction> out;
+    if (place < 0 || place >= list_.rows().size()) return out;
+    const Row& row = list_.rows()[place];
+    const bool isVoid = list_.isVoid(place);
+    if (canPrint_) out << TableAction{Icon::print, QStringLiteral("Print"), [this, row] { printDoc(row); }};
+    if (!isVoid && canEdit_ && hasFormFactory(config_.editForm(row).form))
+        out << TableAction{Icon::edit, QStringLiteral("Edit"), [this, row] { openEdit(row); }};
+    if (!isVoid && canDelete_) out << TableAction{Icon::voidDoc, QStringLiteral("Void"), [this, row] { voidDoc(row); }};
+    return out;
 }
 
 QStringList DocListPage::actions(int row) const {
     QStringList tips;
-    const auto& rows = table_->model()->rows();
-    if (row < 0 || row >= rows.size() || rows[row].cells.isEmpty()) return tips;
-    for (const TableAction& a : rows[row].cells.last().actions) tips << a.tooltip;
+    for (const TableAction& a : table_->model()->actions(row)) tips << a.tooltip;
     return tips;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 #include "doc_kinds.h"
 
+#include "core/row_search.h"
 #include "core/widgets/layout_parts.h"
+#include "core/widgets/table_card.h"
 
 #include <QDialog>
 #include <QList>
@@ -13,12 +15,13 @@
 
 class App;
 class AppDb;
+class ChangeFollower;
 class DateField;
 class MenuRegistry;
 class PageFrame;
 class QLineEdit;
 class QPushButton;
-class TableCard;
+class RowTableCard;
 
 // --- what the list shows, without a window -------------------------------
 
@@ -38,10 +41,48 @@ QString monthStart();
 // earliest date of the kind's table for the opening kinds (today's month
 // when the table is empty), else the first of this month.
 QString periodStart(AppDb& db, const DocConfig& config);
-// Runs the kind's list query for from..to (both days included), newest
-// date first and within a date the latest made first, and keeps the rows
-// that are not void (or all with showVoid) and whose shown texts contain the
-// search key. Void rows are never counted or summed.
+// The kind's documents dated from..to (both days included), void ones too:
+// newest date first and within a date the latest made first. The list query
+// gives each row its columns, then every part of the kind adds its own
+// (read once for the period, grouped by document).
+Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to);
+
+// The documents of one kind over a period as read, kept until the next
+// read: a search keystroke and "Show void" choose among them without a
+// read. Void rows are never counted or summed.
+class DocList {
+public:
+    explicit DocList(const DocConfig& config) : config_(config) {}
+    void read(AppDb& db, const QString& from, const QString& to);
+    void clear();
+    const Rows& rows() const { return rows_; }
+    bool isVoid(int place) const { return void_[size_t(place)] != 0; }
+    // The places of the rows shown: not void (or all with showVoid), and a
+    // list column's shown text contains the key (trimmed, lower case).
+    const QList<int>& shown(const QString& key, bool showVoid);
+    // Makes the texts the search looks in, unless they are made: the first
+    // search does it, or the page once the list is drawn.
+    void prepareSearch();
+    // "Entries" with the shown rows that are not void, then the sum of each
+    // qty and money column over them.
+    TotalItems totals(const QList<int>& places) const;
+    int counted(const QList<int>& places) const;
+
+private:
+    const DocConfig& config_;
+    Rows rows_;
+    std::vector<char> void_;
+    // Per summed column (its place in config.columns): each row's value.
+    QList<QPair<qsizetype, std::vector<qint64>>> money_;
+    QList<QPair<qsizetype, std::vector<double>>> qty_;
+    RowSearch search_;
+    bool searchable_ = false;
+    QList<int> all_;
+    QList<int> shown_;
+};
+
+// The rows read and kept by the search and show-void flag, with their
+// texts: what the list shows, without a window.
 DocListView readDocList(AppDb& db, const DocConfig& config, const QString& from, const QString& to,
                         const QString& searchKey, bool showVoid);
 
@@ -59,17 +100,18 @@ void openForm(QWidget* context, QWidget* form, std::function<void(bool saved)> d
 // the period, a search over the shown texts, "Show void", the table with
 // Print, Edit and Void per row as the rights allow, and the totals line.
 // Tapping a row of a kind with details opens them. It reads the database
-// again on every change of its filters, after every form or void, and on
-// every change notice while shown (once shown again after one).
+// when the period changes, after every form or void, and on a change
+// notice (while shown, else once shown again); a search keystroke and "Show
+// void" choose among the rows read. The table is its own model over them.
 class DocListPage : public QWidget {
     Q_OBJECT
 public:
     DocListPage(App& app, const DocConfig& config, QWidget* parent = nullptr);
 
     const DocConfig& config() const { return config_; }
-    // Runs the query again and shows what it gives.
+    // Reads the period's documents again and shows them.
     void reload();
-    const DocListView& view() const { return view_; }
+    const DocList& list() const { return list_; }
 
     QString from() const { return from_; }
     QString to() const { return to_; }
@@ -94,24 +136,24 @@ public:
     void printDoc(const Row& row);
     QDialog* openDetails(const Row& row);
 
-    TableCard* table() const { return table_; }
+    RowTableCard* table() const { return table_; }
     Totals* totals() const { return totals_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    // Shows the rows read that the search and "Show void" keep.
+    void filter();
+    QList<TableAction> rowActions(int place);
     void open(const FormRequest& request);
     bool canEdit() const;
 
     App& app_;
     const DocConfig& config_;
-    DocListView view_;
+    DocList list_;
     QString from_;
     QString to_;
     QString search_;
     bool showVoid_ = false;
-    bool stale_ = false;
+    ChangeFollower* follower_;
     bool canAdd_ = false;
     bool canEdit_ = false;
     bool canDelete_ = false;
@@ -123,7 +165,7 @@ private:
     DateField* toField_;
     QLineEdit* searchInput_;
     QPushButton* showVoidChip_;
-    TableCard* table_;
+    RowTableCard* table_;
     Totals* totals_;
 };
 

@@ -3,6 +3,7 @@
 #include "entry_forms.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
@@ -32,7 +33,7 @@ QVariant opt(const std::optional<QString>& v) { return v ? QVariant(*v) : QVaria
 // --- state -------------------------------------------------------------------
 
 ProductionFormState::ProductionFormState(AppDb& db, Factory& factory, QString stage, OptRow row)
-    : db_(db), f_(factory), stage_(std::move(stage)), row_(std::move(row)) {
+    : db_(db), f_(factory), stage_(std::move(stage)), row_(std::move(row)), recipes_(db, true) {
     date = row_ ? row_->text("doc_date") : today();
     if (row_ && !row_->isNull("staff_id")) staff = row_->text("staff_id");
     if (row_ && !row_->isNull("machine_id")) machine = row_->text("machine_id");
@@ -81,6 +82,59 @@ void ProductionFormState::load() {
     if (!cutting() && bundles.isEmpty()) addBundle();
 }
 
+void ProductionFormState::forget() {
+    recipes_.clear();
+    godam_.reset();
+    materialStock_.clear();
+    materialNames_.clear();
+    materialUnits_.clear();
+    cut_.reset();
+    wagesOf_.reset();
+    prepared_.clear();
+}
+
+void ProductionFormState::prepare() {
+    QList<WorkLine> fresh;
+    auto consider = [&](const QString& variant) {
+        if (prepared_.contains(variant)) return;
+        prepared_.insert(variant);
+        fresh.append(WorkLine{std::nullopt, variant, 1, std::nullopt, std::nullopt});
+    };
+    for (const QtyBlockPtr& b : blocks)
+        for (const auto& cell : b->cells) consider(cell.first);
+    for (const BundleDraft& b : bundles)
+        if (b.variantId) consider(*b.variantId);
+    if (fresh.isEmpty()) return;
+    // One line per variant: every recipe row and material key it can need.
+    for (const WorkLine& line : fresh) {
+        try {
+            for (const auto& n : Factory::materialNeed(stage_, {line}, recipes_)) remember(n.first);
+        } catch (const AppError&) {
+            // An item without a recipe: the card says so when it is asked.
+        }
+    }
+}
+
+void ProductionFormState::remember(const MaterialKey& k) {
+    const QString key = k.material + QLatin1Char('\n') + k.color.value_or(QString());
+    if (materialNames_.contains(key)) return;
+    const OptRow m = db_.first("SELECT name, uom FROM materials WHERE id = ?", {k.material});
+    QString name = m ? m->text("name") : QString();
+    if (k.color) {
+        const OptRow c = db_.first("SELECT name FROM colors WHERE id = ?", {*k.color});
+        name += QStringLiteral("  ") + (c ? c->text("name") : QString());
+    }
+    materialNames_.insert(key, name);
+    materialUnits_.insert(key, m ? m->text("uom") : QString());
+    materialStock_.insert(key,
+                          f_.stockOf(StockKey{k.color, godam(), k.material, "material", std::nullopt}, docId()).first);
+}
+
+QString ProductionFormState::godam() {
+    if (!godam_) godam_ = db_.godamId();
+    return *godam_;
+}
+
 QList<WorkLine> ProductionFormState::lines() const {
     QList<WorkLine> out;
     if (cutting()) {
@@ -108,8 +162,12 @@ qint64 ProductionFormState::pieces() const {
 
 bool ProductionFormState::earnsWages() {
     if (!staff) return true;
-    const OptRow s = db_.first("SELECT kind, earns_wages FROM staff WHERE id = ?", {*staff});
-    return s && s->text("kind") == "worker" && s->integer("earns_wages") == 1;
+    if (wagesOf_ != staff) {
+        const OptRow s = db_.first("SELECT kind, earns_wages FROM staff WHERE id = ?", {*staff});
+        earns_ = s && s->text("kind") == "worker" && s->integer("earns_wages") == 1;
+        wagesOf_ = staff;
+    }
+    return earns_;
 }
 
 qint64 ProductionFormState::wages() {
@@ -169,22 +227,29 @@ void ProductionFormState::setTotal(int key, const QString& text) {
 }
 
 QList<CutChoice> ProductionFormState::cutChoices() {
-    const QString godam = db_.godamId();
+    if (!cut_) {
+        const QString at = godam();
+        cut_.emplace();
+        for (const Row& r : db_.query("SELECT v.id, i.name AS i, s.name AS s, c.name AS c FROM variants v "
+                                      "JOIN items i ON i.id = v.item_id JOIN sizes s ON s.id = v.size_id "
+                                      "JOIN colors c ON c.id = v.color_id "
+                                      "WHERE v.id IN (SELECT variant_id FROM stock_moves WHERE stock = 'wip') "
+                                      "ORDER BY lower(i.name), lower(c.name), s.sort_order")) {
+            const QString id = r.text("id");
+            const qint64 cut = std::llround(f_.stockOf(StockKey{std::nullopt, at, std::nullopt, "wip", id}, docId()).first);
+            cut_->append({id,
+                          r.text("i") + "  " + r.text("c") + "  " + r.text("s") + "   (" + QString::number(cut) +
+                              " pcs cut)",
+                          cut});
+        }
+    }
     QList<CutChoice> out;
-    for (const Row& r : db_.query("SELECT v.id, i.name AS i, s.name AS s, c.name AS c FROM variants v "
-                                  "JOIN items i ON i.id = v.item_id JOIN sizes s ON s.id = v.size_id "
-                                  "JOIN colors c ON c.id = v.color_id "
-                                  "WHERE v.id IN (SELECT variant_id FROM stock_moves WHERE stock = 'wip') "
-                                  "ORDER BY lower(i.name), lower(c.name), s.sort_order")) {
-        const QString id = r.text("id");
-        const qint64 cut = std::llround(f_.stockOf(StockKey{std::nullopt, godam, std::nullopt, "wip", id}, docId()).first);
+    for (const CutChoice& c : *cut_) {
         bool chosen = false;
         for (const BundleDraft& b : bundles)
-            if (b.variantId == id) chosen = true;
-        if (cut <= 0 && !chosen) continue;
-        out.append({id,
-                    r.text("i") + "  " + r.text("c") + "  " + r.text("s") + "   (" + QString::number(cut) + " pcs cut)",
-                    cut});
+            if (b.variantId == c.variantId) chosen = true;
+        if (c.cut <= 0 && !chosen) continue;
+        out.append(c);
     }
     return out;
 }
@@ -222,26 +287,22 @@ MaterialCardView ProductionFormState::materialCard() {
     if (ls.isEmpty()) return view;
     MaterialNeed need;
     try {
-        need = f_.materialNeed(stage_, ls);
+        need = Factory::materialNeed(stage_, ls, recipes_);
     } catch (const AppError& e) {
         view.error = e.message();
         return view;
     }
-    const QString godam = db_.godamId();
     for (const auto& n : need) {
         MaterialRowView r;
         r.key = n.first;
-        const OptRow m = db_.first("SELECT name, uom FROM materials WHERE id = ?", {n.first.material});
-        r.name = m ? m->text("name") : QString();
-        r.uom = m ? m->text("uom") : QString();
-        if (n.first.color) {
-            const OptRow c = db_.first("SELECT name FROM colors WHERE id = ?", {*n.first.color});
-            r.name += QStringLiteral("  ") + (c ? c->text("name") : QString());
-        }
+        const QString key = n.first.material + QLatin1Char('\n') + n.first.color.value_or(QString());
+        remember(n.first);
+        r.name = materialNames_.value(key);
+        r.uom = materialUnits_.value(key);
         double sum = 0;
         for (double q : n.second) sum += q;
         r.byRecipe = q3(sum);
-        r.inGodam = f_.stockOf(StockKey{n.first.color, godam, n.first.material, "material", std::nullopt}, docId()).first;
+        r.inGodam = materialStock_.value(key);
         const double usedNow = hasUsed(n.first) ? numOf(used(n.first)) : r.byRecipe;
         r.balanceAfter = q3(r.inGodam - usedNow);
         view.rows.append(r);
@@ -324,7 +385,7 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
     addChild(new SectionCard(head));
 
     if (cutting) {
-        grid_ = new QtyBlocks(app.db(), state_->blocks, [this] { refresh(); }, QStringLiteral("Cutting Rate / pc"),
+        grid_ = new QtyBlocks(app.db(), state_->blocks, [this] { update(); }, QStringLiteral("Cutting Rate / pc"),
                               QStringLiteral("cutting_rate"));
         addChild(grid_);
     } else {
@@ -346,7 +407,7 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
         addChild(new SectionCard(QStringLiteral("Bundles"), box));
         connect(addBundle_, &QPushButton::clicked, this, [this] {
             state_->addBundle();
-            refresh();
+            update();
         });
     }
 
@@ -363,21 +424,21 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
 
     connect(date_, &DateField::changed, this, [this](const QString& d) {
         state_->date = d;
-        refresh();
+        update();
     });
     worker_->onChange = [this](const std::optional<QString>& id) {
         state_->staff = id;
-        refresh();
+        update();
     };
     if (machine_)
         machine_->onChange = [this](const std::optional<QString>& id) {
             state_->machine = id;
-            refresh();
+            update();
         };
     connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
-    // A change elsewhere (a save, a sync pull) shows at once; what was
-    // typed stays.
-    connect(&app, &App::changed, this, [this] { refresh(); });
+    // A change elsewhere (a save, a sync pull) shows once the form is shown;
+    // what was typed stays.
+    new ChangeFollower(app, this, [this] { refresh(); });
     refresh();
 }
 
@@ -385,15 +446,22 @@ ProductionForm::~ProductionForm() = default;
 
 void ProductionForm::refresh() {
     AppDb& db = app_.db();
-    date_->setValue(state_->date);
+    state_->forget();
     worker_->setOptions(state_->workers());
-    if (worker_->value() != state_->staff) worker_->setValue(state_->staff);
-    if (machine_) {
-        machine_->setOptions(lookup(db, masterDef("machines"), state_->machine));
-        if (machine_->value() != state_->machine) machine_->setValue(state_->machine);
-    }
+    if (machine_) machine_->setOptions(lookup(db, masterDef("machines"), state_->machine));
     if (grid_) grid_->reload();
+    update();
+}
+
+void ProductionForm::update() {
+    date_->setValue(state_->date);
+    if (worker_->value() != state_->staff) worker_->setValue(state_->staff);
+    if (machine_ && machine_->value() != state_->machine) machine_->setValue(state_->machine);
+    if (grid_) grid_->update();
     else refreshBundles();
+    // New cards or chosen cut goods: what their figures need is read now,
+    // once, so that typing reads nothing.
+    state_->prepare();
     refreshMaterials();
 
     TotalItems totals{{QStringLiteral("Pcs"), QString::number(state_->pieces())},
@@ -448,27 +516,27 @@ ProductionForm::BundleWidgets& ProductionForm::bundleWidgetsOf(int key) {
 
     w.variant->onChange = [this, key](const std::optional<QString>& id) {
         if (id) state_->chooseVariant(key, *id);
-        refresh();
+        update();
     };
     connect(w.bundles, &NumField::changed, this, [this, key](const QString& t) {
         state_->setBundles(key, t);
-        refresh();
+        update();
     });
     connect(w.perBundle, &NumField::changed, this, [this, key](const QString& t) {
         state_->setPerBundle(key, t);
-        refresh();
+        update();
     });
     connect(w.total, &NumField::changed, this, [this, key](const QString& t) {
         state_->setTotal(key, t);
-        refresh();
+        update();
     });
     connect(w.rate, &NumField::changed, this, [this, key](const QString& t) {
         if (BundleDraft* b = state_->bundle(key)) b->rate = t;
-        refresh();
+        update();
     });
     connect(w.remove, &QToolButton::clicked, this, [this, key] {
         state_->removeBundle(key);
-        refresh();
+        update();
     });
     return *bundleWidgets_.insert(key, w);
 }
@@ -549,7 +617,7 @@ void ProductionForm::refreshMaterials() {
             const MaterialKey key = view.rows[r].key;
             connect(w.used, &QLineEdit::textEdited, this, [this, key](const QString& t) {
                 state_->used(key) = t;
-                refresh();
+                update();
             });
             materialWidgets_ << w;
         }

@@ -3,10 +3,12 @@
 
 #include "core/entry_frame.h"
 #include "core/picker.h"
+#include "data/factory.h"
 #include "data/posting_types.h"
 #include "data/row.h"
 
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -62,6 +64,9 @@ struct MaterialCardView {
 };
 
 // What the cutting and stitching form edits and posts, without widgets.
+// What it reads for the figures (recipes, material stock and names, the
+// cut goods, the worker's kind) is read once and kept, so a keystroke is
+// worked out from memory; forget() drops it (a change notice).
 class ProductionFormState {
 public:
     // `stage` is "cutting" or "stitching"; `row` the saved production_docs
@@ -85,6 +90,12 @@ public:
 
     // Reads the saved lines and corrected materials, once.
     void load();
+    // Drops what was read for the figures, so it is read again when asked.
+    void forget();
+    // Reads what the figures of every variant on the form could need (its
+    // recipe, the materials' names and stock), for the variants not read
+    // yet: done when cards or lines are added, so that no keystroke reads.
+    void prepare();
 
     QList<WorkLine> lines() const;
     qint64 pieces() const;
@@ -120,6 +131,9 @@ public:
 
 private:
     void multiply(BundleDraft& b);
+    QString godam();
+    // The name, unit and stock of a material, read once.
+    void remember(const MaterialKey& key);
 
     AppDb& db_;
     Factory& f_;
@@ -127,6 +141,16 @@ private:
     OptRow row_;
     bool loaded_ = false;
     int nextKey_ = 1;
+    // Read once and kept (see forget).
+    RecipeReads recipes_;
+    std::optional<QString> godam_;
+    QHash<QString, double> materialStock_;    // by material and colour
+    QHash<QString, QString> materialNames_;   // by material and colour: name and unit
+    QHash<QString, QString> materialUnits_;
+    std::optional<QList<CutChoice>> cut_;     // every variant with cut goods
+    std::optional<QString> wagesOf_;          // the staff member of earns_
+    bool earns_ = true;
+    QSet<QString> prepared_;                  // variants whose needs are read
 };
 
 // The full-page form of a cutting or stitching document.
@@ -137,7 +161,11 @@ public:
     ~ProductionForm() override;
 
     ProductionFormState& state() { return *state_; }
+    // Reads the pick lists, items, recipes and stock again and shows the
+    // state (opening, a change notice).
     void refresh();
+    // Shows the state from what was read; a keystroke reads nothing.
+    void update();
 
     DateField* dateField() const { return date_; }
     Pick* workerPick() const { return worker_; }

@@ -3,6 +3,7 @@
 #include "entry_forms.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
@@ -201,7 +202,7 @@ PurchaseForm::PurchaseForm(App& app, OptRow row, QWidget* parent)
     });
     // A change elsewhere (a save, a sync pull) shows at once; what was
     // typed stays.
-    connect(&app, &App::changed, this, [this] { refresh(); });
+    new ChangeFollower(app, this, [this] { refresh(); });
     refresh();
 }
 

@@ -96,12 +96,17 @@ QtyBlockList QtyBlock::load(const Rows& rows) {
     return out;
 }
 
-QtyCardLayout qtyCardLayout(AppDb& db, QtyBlock& block) {
-    const Rows rows = db.query(
+Rows qtyVariants(AppDb& db, const QString& itemId) {
+    return db.query(
         "SELECT v.id, v.size_id, v.color_id, v.is_active, s.name AS size, c.name AS color "
         "FROM variants v JOIN sizes s ON s.id = v.size_id JOIN colors c ON c.id = v.color_id "
         "WHERE v.item_id = ? ORDER BY s.sort_order, lower(s.name), lower(c.name)",
-        {block.itemId});
+        {itemId});
+}
+
+QtyCardLayout qtyCardLayout(AppDb& db, QtyBlock& block) { return qtyCardLayout(qtyVariants(db, block.itemId), block); }
+
+QtyCardLayout qtyCardLayout(const Rows& rows, QtyBlock& block) {
     QtyCardLayout l;
     Rows kept;
     for (const Row& r : rows)
@@ -192,7 +197,11 @@ QtyBlocks::~QtyBlocks() = default;
 
 void QtyBlocks::setStockMap(std::optional<StockMap> stock) { stock_ = std::move(stock); }
 
-void QtyBlocks::reload() {
+void QtyBlocks::reload() { syncCards(true); }
+
+void QtyBlocks::update() { syncCards(false); }
+
+void QtyBlocks::syncCards(bool read) {
     // Cards of blocks that are gone are dropped; every block keeps its card.
     QList<QPair<const QtyBlock*, QtyCard*>> kept;
     for (const auto& c : cards_) {
@@ -212,14 +221,16 @@ void QtyBlocks::reload() {
         QtyCard* card = nullptr;
         for (const auto& c : kept)
             if (c.first == b.get()) card = c.second;
-        if (!card) card = new QtyCard(this, b);
+        const bool made = !card;
+        if (made) card = new QtyCard(this, b);
         cards_.append({b.get(), card});
         if (cardsLayout_->indexOf(card) != i) {
             cardsLayout_->removeWidget(card);
             cardsLayout_->insertWidget(i, card);
             card->show();
         }
-        card->refresh(db_);
+        if (read || made) card->refresh(db_);
+        else card->update();
     }
 }
 
@@ -323,14 +334,21 @@ QtyCard::QtyCard(QtyBlocks* grid, QtyBlockPtr block)
 
 void QtyCard::refresh(AppDb& db) {
     const OptRow item = db.first("SELECT name FROM items WHERE id = ?", {block_->itemId});
-    if (title_) title_->setText((item ? item->text("name") : QString()) + QStringLiteral("  (pcs)"));
-    if (rate_ && rate_->text() != block_->rate) rate_->setText(block_->rate);
-    QtyCardLayout l = qtyCardLayout(db, *block_);
+    itemName_ = item ? item->text("name") : QString();
+    variants_ = qtyVariants(db, block_->itemId);
+    QtyCardLayout l = qtyCardLayout(variants_, *block_);
     if (!built_ || !(l == layout_)) {
         layout_ = std::move(l);
         buildTable();
         built_ = true;
     }
+    update();
+}
+
+void QtyCard::update() {
+    const QString title = itemName_ + QStringLiteral("  (pcs)");
+    if (title_ && title_->text() != title) title_->setText(title);
+    if (rate_ && rate_->text() != block_->rate) rate_->setText(block_->rate);
     updateFigures();
 }
 
@@ -414,10 +432,11 @@ void QtyCard::updateFigures() {
         bool marked = false;
         if (stock) {
             const qint64 have = stock->value(it.key(), 0);
-            hint->setText(QStringLiteral("/ ") + QString::number(have));
-            hint->show();
+            const QString text = QStringLiteral("/ ") + QString::number(have);
+            if (hint->text() != text) hint->setText(text);
+            if (hint->isHidden()) hint->show();
             marked = qtyOver(typed, have);
-        } else {
+        } else if (!hint->isHidden()) {
             hint->clear();
             hint->hide();
         }
@@ -428,9 +447,12 @@ void QtyCard::updateFigures() {
                                         : QString());
         }
     }
-    for (int r = 0; r < totals_.size(); ++r)
-        totals_[r]->setText(QString::number(qtyRowTotal(*block_, layout_, r)));
-    footer_->setText(qtyFooter(*block_, grid_->rateLabel_.has_value(), stock.has_value()));
+    for (int r = 0; r < totals_.size(); ++r) {
+        const QString total = QString::number(qtyRowTotal(*block_, layout_, r));
+        if (totals_[r]->text() != total) totals_[r]->setText(total);
+    }
+    const QString footer = qtyFooter(*block_, grid_->rateLabel_.has_value(), stock.has_value());
+    if (footer_->text() != footer) footer_->setText(footer);
 }
 
 QString QtyCard::title() const { return title_ ? title_->text() : QString(); }

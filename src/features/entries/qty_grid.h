@@ -86,8 +86,13 @@ struct QtyCardLayout {
                colors == o.colors && variants == o.variants;
     }
 };
-// Reads the item's variants and lays them out; makes the block's input of
-// every shown variant (row by row), as drawing the table does.
+// The item's variants as a card lays them out: id, size_id, color_id,
+// is_active, size and color, by size order, size name and colour name.
+Rows qtyVariants(AppDb& db, const QString& itemId);
+// Lays out variants read by qtyVariants; makes the block's input of every
+// shown variant (row by row), as drawing the table does.
+QtyCardLayout qtyCardLayout(const Rows& variants, QtyBlock& block);
+// Both at once: reads the item's variants and lays them out.
 QtyCardLayout qtyCardLayout(AppDb& db, QtyBlock& block);
 // The sum of the whole numbers typed in one colour row.
 qint64 qtyRowTotal(const QtyBlock& block, const QtyCardLayout& layout, int row);
@@ -107,7 +112,10 @@ class QtyCard;
 
 // The grid part: one card per block of the owner's list, "Add Item" below
 // them. The owner keeps the list; the grid changes it in place and calls
-// onChanged after every change, and the owner calls reload() to show it.
+// onChanged after every change, and the owner calls update() to show it.
+// Each card reads its item's name and variants once, when it is made and
+// on reload(); a keystroke is shown from what the cards hold, without a
+// read.
 class QtyBlocks : public QWidget {
     Q_OBJECT
 public:
@@ -121,6 +129,10 @@ public:
     // Reads items and variants again and shows the blocks, keeping every
     // input that stays (and with it the focus).
     void reload();
+    // Shows the blocks as they are now: a card for each new block (which
+    // reads its item once), none for a removed one, and every typed figure,
+    // total and stock mark from memory.
+    void update();
 
     // What "Add Item" does: the pick dialog over the active items.
     PickDialog* addItem();
@@ -133,6 +145,8 @@ public:
     QtyCard* cardOf(const QtyBlock* block) const;
 
 private:
+    void syncCards(bool read);
+
     AppDb& db_;
     QtyBlockList& blocks_;
     std::function<void()> onChanged_;
@@ -150,7 +164,10 @@ class QtyCard : public QWidget {
 public:
     QtyCard(QtyBlocks* grid, QtyBlockPtr block);
     const QtyBlockPtr& block() const { return block_; }
+    // Reads the item's name and variants and shows the card.
     void refresh(AppDb& db);
+    // Shows the card from what it read last: typed figures, totals, marks.
+    void update();
 
     QString title() const;
     QString footer() const;
@@ -170,6 +187,8 @@ private:
 
     QtyBlocks* grid_;
     QtyBlockPtr block_;
+    Rows variants_;     // as last read
+    QString itemName_;  // as last read
     QtyCardLayout layout_;
     bool built_ = false;
     SectionCard* card_;

@@ -4,6 +4,7 @@
 #include "transfer_form.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/num_field.h"
@@ -53,11 +54,27 @@ QtyBlockList& SaleFormState::blocks() {
     return *blocks_;
 }
 
-QString SaleFormState::locationUsed() { return location ? *location : db_.godamId(); }
+void SaleFormState::forget() {
+    godam_.reset();
+    stockAt_.reset();
+    stock_.clear();
+    balanceOf_.reset();
+}
+
+QString SaleFormState::locationUsed() {
+    if (location) return *location;
+    if (!godam_) godam_ = db_.godamId();
+    return *godam_;
+}
 
 std::optional<StockMap> SaleFormState::stockMap() {
     if (isReturn_) return std::nullopt;
-    return readyStockAt(db_, locationUsed(), docId());
+    const QString at = locationUsed();
+    if (stockAt_ != at) {
+        stock_ = readyStockAt(db_, at, docId());
+        stockAt_ = at;
+    }
+    return stock_;
 }
 
 QList<SaleLine> SaleFormState::lines() {
@@ -85,7 +102,11 @@ qint64 SaleFormState::total() { return linesAmount() - billDiscount(); }
 
 std::optional<qint64> SaleFormState::customerOwes() {
     if (!customer) return std::nullopt;
-    qint64 b = f_.partyBalance(QStringLiteral("1100"), *customer);
+    if (balanceOf_ != customer) {
+        balance_ = f_.partyBalance(QStringLiteral("1100"), *customer);
+        balanceOf_ = customer;
+    }
+    qint64 b = balance_;
     if (row_ && row_->text("customer_id") == *customer) {
         const qint64 own = row_->integer("total");
         b += isReturn_ ? own : -own;
@@ -159,28 +180,31 @@ SaleForm::SaleForm(App& app, OptRow row, bool isReturn, QWidget* parent)
     owes_->setSizePolicy(keep);
     layout->addWidget(owes_);
     addChild(new SectionCard(head));
-    grid_ = new QtyBlocks(app.db(), state_->blocks(), [this] { refresh(); }, QStringLiteral("Rate / pc (Rs)"),
+    grid_ = new QtyBlocks(app.db(), state_->blocks(), [this] { update(); }, QStringLiteral("Rate / pc (Rs)"),
                           QStringLiteral("wholesale_price"));
     grid_->setObjectName("sale.grid");
     addChild(grid_);
 
     connect(date_, &DateField::changed, this, [this](const QString& d) {
         state_->date = d;
-        refresh();
+        update();
     });
     customer_->onChange = [this](const std::optional<QString>& id) {
         state_->customer = id;
-        refresh();
+        update();
     };
     location_->onChange = [this](const std::optional<QString>& id) {
         state_->location = id;
-        refresh();
+        update();
     };
     connect(discount_, &NumField::changed, this, [this](const QString& t) {
         state_->discount = t;
-        refresh();
+        update();
     });
     connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    // A change elsewhere (a save, a sync pull) shows once the form is shown;
+    // what was typed stays.
+    new ChangeFollower(app, this, [this] { refresh(); });
     refresh();
 }
 
@@ -188,11 +212,18 @@ SaleForm::~SaleForm() = default;
 
 void SaleForm::refresh() {
     AppDb& db = app_.db();
-    date_->setValue(state_->date);
+    state_->forget();
     customer_->setOptions(lookup(db, masterDef("customers"), state_->customer));
+    location_->setOptions(lookup(db, masterDef("locations"), state_->locationUsed()));
+    grid_->setStockMap(state_->stockMap());
+    grid_->reload();
+    update();
+}
+
+void SaleForm::update() {
+    date_->setValue(state_->date);
     if (customer_->value() != state_->customer) customer_->setValue(state_->customer);
     const QString used = state_->locationUsed();
-    location_->setOptions(lookup(db, masterDef("locations"), used));
     if (location_->value() != used) location_->setValue(used);
     if (discount_->text() != state_->discount) discount_->setText(state_->discount);
     const std::optional<qint64> owes = state_->customerOwes();
@@ -200,6 +231,6 @@ void SaleForm::refresh() {
     owes_->setItems({{QStringLiteral("Customer owes now"), money(owes.value_or(0))}});
     owes_->setVisible(owes.has_value());
     grid_->setStockMap(state_->stockMap());
-    grid_->reload();
+    grid_->update();
     totals()->setItems(state_->totals());
 }

@@ -21,7 +21,10 @@ class Pick;
 class TextField;
 
 // What the credit sale and sale return form edits and posts, without
-// widgets.
+// widgets. The customer's balance, the stock of the location used and the
+// main godam are read once and kept while the customer and the location stay
+// the same, so the figures of a keystroke come from memory; forget() drops
+// them (a change notice).
 class SaleFormState {
 public:
     // `row` is the saved sales row, none for a new document.
@@ -40,6 +43,10 @@ public:
 
     // The cards of pieces: the saved lines, read once at first use.
     QtyBlockList& blocks();
+
+    // Drops what was read from the database, so it is read again when next
+    // asked for.
+    void forget();
 
     // The chosen location, else the main godam.
     QString locationUsed();
@@ -70,6 +77,12 @@ private:
     OptRow row_;
     bool isReturn_;
     std::optional<QtyBlockList> blocks_;
+    // Read once and kept (see forget).
+    std::optional<QString> godam_;
+    std::optional<QString> stockAt_;  // the location of stock_
+    StockMap stock_;
+    std::optional<QString> balanceOf_;  // the customer of balance_
+    qint64 balance_ = 0;
 };
 
 // The full-page form of a credit sale or a sale return.
@@ -81,8 +94,11 @@ public:
 
     SaleFormState& state() { return *state_; }
     // Reads the masters, stock and balances again and shows the state,
-    // keeping every input.
+    // keeping every input (opening, a change notice).
     void refresh();
+    // Shows the state from what was read: a keystroke reads nothing; a
+    // changed customer or location reads its balance or stock once.
+    void update();
 
     DateField* dateField() const { return date_; }
     Pick* customerPick() const { return customer_; }

@@ -3,12 +3,14 @@
 #include "entry_forms.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/picker.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
 #include "data/app_db.h"
 #include "data/factory.h"
+#include "data/reports.h"
 #include "features/masters/lookup.h"
 #include "features/masters/master_defs.h"
 
@@ -16,13 +18,13 @@
 #include <cmath>
 
 StockMap readyStockAt(AppDb& db, const QString& locationId, const std::optional<QString>& without) {
+    GoodsFilter filter;
+    filter.without = without;
     StockMap out;
-    const QVariant w = without ? QVariant(*without) : QVariant();
-    for (const Row& r : db.query("SELECT variant_id, SUM(qty) AS q FROM stock_moves WHERE unit_id = ? AND stock = 'ready' "
-                                 "AND location_id = ? AND is_void = 0 AND (? IS NULL OR source_id <> ?) "
-                                 "GROUP BY variant_id",
-                                 {db.unitId(), locationId, w, w}))
-        out.insert(r.text("variant_id"), std::llround(r.real("q")));
+    for (const Row& r : Reports(db).goods(locationId, filter)) {
+        const qint64 pieces = std::llround(r.real(QStringLiteral("qty")));
+        if (pieces != 0) out.insert(r.text(QStringLiteral("id")), pieces);
+    }
     return out;
 }
 
@@ -59,7 +61,14 @@ void TransferFormState::applyDefaults() {
 }
 
 bool TransferFormState::tooFewLocations() {
-    return db_.intOf("SELECT COUNT(*) FROM locations WHERE is_active = 1") < 2;
+    if (!tooFew_) tooFew_ = db_.intOf("SELECT COUNT(*) FROM locations WHERE is_active = 1") < 2;
+    return *tooFew_;
+}
+
+void TransferFormState::forget() {
+    stockAt_.reset();
+    stock_.clear();
+    tooFew_.reset();
 }
 
 QList<QPair<QString, qint64>> TransferFormState::pieces() const {
@@ -85,7 +94,11 @@ qint64 TransferFormState::totalPieces() const {
 
 std::optional<StockMap> TransferFormState::stockMap() {
     if (!from) return std::nullopt;
-    return readyStockAt(db_, *from, row_ ? std::optional<QString>(row_->text("id")) : std::nullopt);
+    if (stockAt_ != from) {
+        stock_ = readyStockAt(db_, *from, row_ ? std::optional<QString>(row_->text("id")) : std::nullopt);
+        stockAt_ = from;
+    }
+    return stock_;
 }
 
 void TransferFormState::save() {
@@ -124,42 +137,49 @@ TransferForm::TransferForm(App& app, OptRow row, bool toGodam, QWidget* parent)
     notes_ = new TextField(QStringLiteral("Notes"), state_->notes);
     layout->addWidget(notes_);
     addChild(new SectionCard(head));
-    grid_ = new QtyBlocks(app.db(), state_->blocks, [this] { refresh(); }, std::nullopt, std::nullopt);
+    grid_ = new QtyBlocks(app.db(), state_->blocks, [this] { update(); }, std::nullopt, std::nullopt);
     addChild(grid_);
 
     connect(date_, &DateField::changed, this, [this](const QString& d) {
         state_->date = d;
-        refresh();
+        update();
     });
     from_->onChange = [this](const std::optional<QString>& id) {
         state_->from = id;
-        refresh();
+        update();
     };
     to_->onChange = [this](const std::optional<QString>& id) {
         state_->to = id;
-        refresh();
+        update();
     };
     connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
-    // A change elsewhere (a save, a sync pull) shows at once; what was
-    // typed stays.
-    connect(&app, &App::changed, this, [this] { refresh(); });
+    // A change elsewhere (a save, a sync pull) shows once the form is shown;
+    // what was typed stays.
+    new ChangeFollower(app, this, [this] { refresh(); });
     refresh();
 }
 
 TransferForm::~TransferForm() = default;
 
 void TransferForm::refresh() {
-    outletError_->setText(state_->tooFewLocations() ? QStringLiteral("Add an outlet first in Setup > Godam & Outlets.")
-                                                    : QString());
-    date_->setValue(state_->date);
+    state_->forget();
     // Each side also lists the location it holds, so a saved transfer from
     // or to a location deactivated since shows it rather than a blank.
     const MasterDef& locations = masterDef("locations");
     from_->setOptions(lookup(app_.db(), locations, state_->from));
     to_->setOptions(lookup(app_.db(), locations, state_->to));
+    grid_->setStockMap(state_->stockMap());
+    grid_->reload();
+    update();
+}
+
+void TransferForm::update() {
+    outletError_->setText(state_->tooFewLocations() ? QStringLiteral("Add an outlet first in Setup > Godam & Outlets.")
+                                                    : QString());
+    date_->setValue(state_->date);
     if (from_->value() != state_->from) from_->setValue(state_->from);
     if (to_->value() != state_->to) to_->setValue(state_->to);
     grid_->setStockMap(state_->stockMap());
-    grid_->reload();
+    grid_->update();
     totals()->setItems({{QStringLiteral("Pcs"), QString::number(state_->totalPieces())}});
 }

@@ -19,10 +19,12 @@ class Pick;
 class TextField;
 
 // Ready pieces per variant at one location, leaving out one document's own
-// stock moves.
+// stock moves: the goods look-up of the shared stock queries.
 StockMap readyStockAt(AppDb& db, const QString& locationId, const std::optional<QString>& without);
 
-// What the stock transfer form edits and posts, without widgets.
+// What the stock transfer form edits and posts, without widgets. The stock
+// at "From" and the count of active locations are read once and kept while
+// "From" stays the same; forget() drops them (a change notice).
 class TransferFormState {
 public:
     // `row` is the saved transfers row, none for a new transfer; `toGodam`
@@ -47,6 +49,8 @@ public:
     qint64 totalPieces() const;
     // The ready stock at "From", none while no source is chosen.
     std::optional<StockMap> stockMap();
+    // Drops what was read, so it is read again when next asked for.
+    void forget();
     void save();
 
 private:
@@ -54,6 +58,9 @@ private:
     Factory& f_;
     OptRow row_;
     bool toGodam_;
+    std::optional<QString> stockAt_;  // the location of stock_
+    StockMap stock_;
+    std::optional<bool> tooFew_;
 };
 
 // The full-page form of a stock transfer between two locations.
@@ -64,7 +71,12 @@ public:
     ~TransferForm() override;
 
     TransferFormState& state() { return *state_; }
+    // Reads the locations and the stock again and shows the state (opening,
+    // a change notice).
     void refresh();
+    // Shows the state from what was read; a changed "From" reads its stock
+    // once.
+    void update();
 
     Pick* fromPick() const { return from_; }
     Pick* toPick() const { return to_; }

@@ -3,6 +3,7 @@
 #include "core/menu.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/reports.h"
@@ -163,20 +164,12 @@ DashboardPage::DashboardPage(App& app, std::function<void(const QString&)> onOpe
     setObjectName("dashboard");
     outer_ = new QVBoxLayout(this);
     outer_->setContentsMargins(0, 0, 0, 0);
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) reload();
-        else stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
-void DashboardPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
-}
-
 void DashboardPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
     view_ = readDashboard(app_);
     if (content_) {
         outer_->removeWidget(content_);

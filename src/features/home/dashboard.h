@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+class ChangeFollower;
 class App;
 class MenuRegistry;
 class QLabel;
@@ -55,16 +56,13 @@ public:
     void reload();
     const DashboardView& view() const { return view_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     App& app_;
     std::function<void(const QString&)> onOpen_;
     DashboardView view_;
     QWidget* content_ = nullptr;
     QVBoxLayout* outer_;
-    bool stale_ = false;
+    ChangeFollower* follower_ = nullptr;
 };
 
 // A card that opens something when it is clicked.

@@ -4,6 +4,7 @@
 #include "master_table_model.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/form.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -121,20 +122,12 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) reload();
-        else stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
-void MasterListPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
-}
-
 void MasterListPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
     canEdit_ = app_.can(kDefines, QStringLiteral("edit"));
     canDelete_ = app_.can(kDefines, QStringLiteral("delete"));
     if (new_) new_->setVisible(app_.can(kDefines, QStringLiteral("add")));

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 
+class ChangeFollower;
 class App;
 class MasterTableModel;
 class PageFrame;
@@ -63,7 +64,6 @@ public:
     bool isEmptyShown() const;
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -84,7 +84,7 @@ private:
     QPushButton* new_ = nullptr;
     QString key_;  // the search, trimmed and in lower case
     bool showInactive_ = false;
-    bool stale_ = false;
+    ChangeFollower* follower_ = nullptr;
     bool widthsStale_ = false;
     bool canEdit_ = false;
     bool canDelete_ = false;

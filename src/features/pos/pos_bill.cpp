@@ -1,5 +1,7 @@
 #include "pos_bill.h"
 
+#include "counter_goods.h"
+
 #include "core/app.h"
 #include "core/format.h"
 #include "data/clock.h"
@@ -52,9 +54,14 @@ AddOutcome PosBill::add(const Row& r) {
 AddOutcome PosBill::scan(const QString& text) {
     const QString code = text.trimmed();
     if (code.isEmpty()) return {};
+    const QString at = location();
+    // The goods read for the counter when they are current, else the one
+    // variant of the barcode.
+    if (const auto goods = CounterGoods::of(app_).current(at))
+        if (const Row* row = goods->barcode(code)) return add(*row);
     GoodsFilter filter;
     filter.barcode = code;
-    const Rows rows = app_.reports().goods(location(), filter);
+    const Rows rows = app_.reports().goods(at, filter);
     if (rows.isEmpty())
         return {false, Notice{QStringLiteral("No item found for \"") + code + QStringLiteral("\"."), true}};
     return add(rows.first());
@@ -98,15 +105,16 @@ QJsonObject PosBill::data() const {
                        {QStringLiteral("lines"), arr}};
 }
 
+std::shared_ptr<const GoodsList> PosBill::goods() const { return CounterGoods::of(app_).at(location()); }
+
 void PosBill::load(const QJsonObject& snap) {
-    QHash<QString, Row> byId;
-    for (const Row& r : app_.reports().goods(location())) byId.insert(r.text(QStringLiteral("id")), r);
+    const std::shared_ptr<const GoodsList> goods = this->goods();
     for (const QJsonValue& v : snap.value(QStringLiteral("lines")).toArray()) {
         const QJsonObject o = v.toObject();
-        const auto it = byId.constFind(o.value(QStringLiteral("id")).toString());
-        if (it == byId.constEnd()) continue;
-        const qint64 retail = it->integer(QStringLiteral("retail_price"));
-        lines.append(CartLine{*it, o.value(QStringLiteral("qty")).toInteger(),
+        const Row* row = goods->row(o.value(QStringLiteral("id")).toString());
+        if (!row) continue;
+        const qint64 retail = row->integer(QStringLiteral("retail_price"));
+        lines.append(CartLine{*row, o.value(QStringLiteral("qty")).toInteger(),
                               qMin(o.value(QStringLiteral("discount")).toInteger(), retail)});
     }
     phone = snap.value(QStringLiteral("phone")).toString();
@@ -135,18 +143,17 @@ bool PosBill::loadHeld(const QString& data) {
     const QJsonObject snap = doc.object();
     const QJsonValue held = snap.value(QStringLiteral("lines"));
     if (!held.isArray() || held.toArray().isEmpty()) return false;
-    QHash<QString, Row> byId;
-    for (const Row& r : app_.reports().goods(location())) byId.insert(r.text(QStringLiteral("id")), r);
+    const std::shared_ptr<const GoodsList> goods = this->goods();
     QList<CartLine> read;
     for (const QJsonValue& v : held.toArray()) {
         if (!v.isObject()) return false;
         const QJsonObject o = v.toObject();
-        const auto it = byId.constFind(o.value(QStringLiteral("id")).toString());
+        const Row* row = goods->row(o.value(QStringLiteral("id")).toString());
         qint64 qty = 0, discount = 0;
-        if (it == byId.constEnd() || !wholeNumber(o.value(QStringLiteral("qty")), qty) || qty == 0 ||
+        if (!row || !wholeNumber(o.value(QStringLiteral("qty")), qty) || qty == 0 ||
             !wholeNumber(o.value(QStringLiteral("discount")), discount) || discount < 0)
             return false;
-        read.append(CartLine{*it, qty, qMin(discount, it->integer(QStringLiteral("retail_price")))});
+        read.append(CartLine{*row, qty, qMin(discount, row->integer(QStringLiteral("retail_price")))});
     }
     lines += read;
     phone = snap.value(QStringLiteral("phone")).toString();

@@ -5,9 +5,11 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
 
 class App;
+struct GoodsList;
 
 // One line of a counter bill: a goods row (as read when the line was made
 // or last reloaded), signed pieces (below 0: taken back) and the paisa off
@@ -72,9 +74,9 @@ public:
     // The bill as plain data: phone, name, extra, percent and lines of id,
     // qty and discount.
     QJsonObject data() const;
-    // Appends the snapshot's lines against fresh goods rows (lines whose
-    // variant is gone are dropped, discounts cut to the current price) and
-    // restores its texts.
+    // Appends the snapshot's lines against the goods rows of the counter
+    // location (lines whose variant is gone are dropped, discounts cut to
+    // the current price) and restores its texts.
     void load(const QJsonObject& snapshot);
     // A held bill's stored data (JSON text) loaded as load() does, but only
     // when every line reads: an object whose "lines" is a non-empty array
@@ -82,8 +84,12 @@ public:
     // "qty" other than 0 and a whole "discount" of 0 or more. False, with
     // the bill unchanged, otherwise.
     bool loadHeld(const QString& data);
-    // Reloads every line against fresh goods rows.
+    // Reloads every line against the goods rows of the counter location as
+    // the counter keeps them (CounterGoods).
     void refreshStock();
+    // The goods rows of the counter location as the counter keeps them, read
+    // first when they are not current.
+    std::shared_ptr<const GoodsList> goods() const;
     // Whether the bill asks for more pieces of the line's variant than the
     // row's stock.
     bool isShort(int index) const;

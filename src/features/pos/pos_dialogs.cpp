@@ -1,5 +1,7 @@
 #include "pos_dialogs.h"
 
+#include "counter_goods.h"
+
 #include "core/app.h"
 #include "core/form.h"
 #include "core/format.h"
@@ -9,16 +11,23 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
+#include "data/app_db.h"
 #include "data/factory.h"
 #include "data/numbers.h"
 
+#include <QAbstractListModel>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -158,9 +167,118 @@ void DiscountDialog::finish(qint64 value) {
     accept();
 }
 
+QList<int> searchGoods(const GoodsList& goods, const QString& query, const QList<int>* before) {
+    const QStringList words = searchWords(query);
+    const QStringList& texts = goods.searchTexts();
+    QList<int> out;
+    auto consider = [&](int i) {
+        if (goods.rows[i].integer(QStringLiteral("is_active")) != 1) return;
+        for (const QString& w : words)
+            if (!texts[i].contains(w)) return;
+        out << i;
+    };
+    if (before) {
+        for (int i : *before) consider(i);
+    } else {
+        for (int i = 0; i < goods.rows.size(); ++i) consider(i);
+    }
+    return out;
+}
+
 // ---- SearchItemDialog
 
-SearchItemDialog::SearchItemDialog(const Rows& rows, QWidget* parent) : QDialog(parent), rows_(rows) {
+// The matching goods rows of the search, one list row each; the delegate
+// draws them.
+class GoodsMatchModel : public QAbstractListModel {
+public:
+    static constexpr int RowRole = Qt::UserRole + 1;
+    using QAbstractListModel::QAbstractListModel;
+    void show(std::shared_ptr<const GoodsList> goods, QList<int> places) {
+        beginResetModel();
+        goods_ = std::move(goods);
+        places_ = std::move(places);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(places_.size()); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= places_.size()) return {};
+        const Row& r = goods_->rows[places_[index.row()]];
+        switch (role) {
+        case Qt::DisplayRole:
+            return r.text(QStringLiteral("item")) + QStringLiteral("  ") + r.text(QStringLiteral("color")) +
+                   QStringLiteral("  ") + r.text(QStringLiteral("size"));
+        case Qt::ToolTipRole:
+            return {};
+        case RowRole:
+            return places_[index.row()];
+        default:
+            return {};
+        }
+    }
+    const Row& rowAt(int row) const { return goods_->rows[places_[row]]; }
+
+private:
+    std::shared_ptr<const GoodsList> goods_;
+    QList<int> places_;
+};
+
+namespace {
+
+// One goods row: the name on the first line; the barcode and the stock
+// (in the error colour at 0 or less) on the second; the price in bold at
+// the end.
+class GoodsRowDelegate : public QStyledItemDelegate {
+public:
+    GoodsRowDelegate(const GoodsMatchModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        o.text.clear();
+        QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &o, p, option.widget);
+        const Row& r = model_.rowAt(index.row());
+        const double qty = r.real(QStringLiteral("qty"));
+        const QRect box = option.rect.adjusted(12, 6, -12, -6);
+        const QFontMetrics fm(option.font);
+        QFont bold = option.font;
+        bold.setBold(true);
+        const QString price = QStringLiteral("Rs ") + money(r.integer(QStringLiteral("retail_price")));
+        const int priceWidth = QFontMetrics(bold).horizontalAdvance(price);
+        const QRect texts = box.adjusted(0, 0, -priceWidth - 16, 0);
+        const QColor text = option.palette.color(QPalette::Text);
+        p->save();
+        p->setPen(text);
+        p->setFont(option.font);
+        const QRect first(texts.left(), texts.top(), texts.width(), fm.height());
+        p->drawText(first, Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(index.data().toString(), Qt::ElideRight, first.width()));
+        const QRect second(texts.left(), first.bottom() + 2, texts.width(), fm.height());
+        p->setPen(qty <= 0 ? theme::colors().error : text);
+        p->drawText(second, Qt::AlignLeft | Qt::AlignVCenter,
+                    fm.elidedText(r.text(QStringLiteral("barcode")) + QStringLiteral("   Stock: ") + qtyText(qty),
+                                  Qt::ElideRight, second.width()));
+        p->setPen(text);
+        p->setFont(bold);
+        p->drawText(box, Qt::AlignRight | Qt::AlignVCenter, price);
+        // A thin divider under every row but the last.
+        if (index.row() + 1 < index.model()->rowCount()) {
+            p->setPen(QColor(0xd7, 0xdd, 0xe3));
+            p->drawLine(option.rect.left() + 4, option.rect.bottom(), option.rect.right() - 4, option.rect.bottom());
+        }
+        p->restore();
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), 2 * QFontMetrics(option.font).height() + 14};
+    }
+
+private:
+    const GoodsMatchModel& model_;
+};
+
+}  // namespace
+
+SearchItemDialog::SearchItemDialog(std::shared_ptr<const GoodsList> goods, QWidget* parent)
+    : QDialog(parent), goods_(std::move(goods)) {
     setObjectName("pos.searchDialog");
     setWindowTitle(QStringLiteral("Search Item"));
     setModal(true);
@@ -172,8 +290,15 @@ SearchItemDialog::SearchItemDialog(const Rows& rows, QWidget* parent) : QDialog(
     input_->setPlaceholderText(QStringLiteral("Item, color, size... Enter selects the first"));
     input_->addAction(icon(Icon::search), QLineEdit::LeadingPosition);
     col->addWidget(input_);
-    list_ = makeList(this);
+    list_ = new QListView(this);
     list_->setObjectName("pos.searchList");
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setUniformItemSizes(true);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    model_ = new GoodsMatchModel(this);
+    list_->setModel(model_);
+    list_->setItemDelegate(new GoodsRowDelegate(*model_, list_));
     col->addWidget(list_, 1);
     empty_ = plain(QStringLiteral("Nothing matches."), this);
     empty_->setAlignment(Qt::AlignCenter);
@@ -185,44 +310,91 @@ SearchItemDialog::SearchItemDialog(const Rows& rows, QWidget* parent) : QDialog(
     connect(input_, &QLineEdit::returnPressed, this, [this] {
         if (!matches_.isEmpty()) choose(0);
     });
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { choose(i.row()); });
     render();
     input_->setFocus();
 }
 
+SearchItemDialog::~SearchItemDialog() = default;
+
 void SearchItemDialog::render() {
-    matches_ = searchGoods(rows_, input_->text());
-    list_->clear();
-    for (const Row& r : matches_) {
-        auto* w = new QWidget;
-        auto* h = new QHBoxLayout(w);
-        auto* texts = new QVBoxLayout;
-        texts->addWidget(plain(r.text(QStringLiteral("item")) + QStringLiteral("  ") + r.text(QStringLiteral("color")) +
-                                   QStringLiteral("  ") + r.text(QStringLiteral("size")),
-                               w));
-        const double qty = r.real(QStringLiteral("qty"));
-        auto* second = plain(r.text(QStringLiteral("barcode")) + QStringLiteral("   Stock: ") + qtyText(qty), w);
-        if (qty <= 0) setColor(second, theme::colors().error);
-        texts->addWidget(second);
-        h->addLayout(texts, 1);
-        auto* price = plain(QStringLiteral("Rs ") + money(r.integer(QStringLiteral("retail_price"))), w);
-        QFont b = price->font();
-        b.setBold(true);
-        price->setFont(b);
-        h->addWidget(price);
-        addRow(list_, w);
-    }
+    const QString query = input_->text();
+    // Typing on: when every earlier word is inside a word of the query, only
+    // the rows that matched before can match.
+    const QStringList before = searchWords(query_), now = searchWords(query);
+    bool narrower = !before.isEmpty();
+    for (const QString& w : before)
+        narrower = narrower && std::any_of(now.cbegin(), now.cend(), [&w](const QString& n) { return n.contains(w); });
+    matches_ = searchGoods(*goods_, query, narrower ? &matches_ : nullptr);
+    query_ = query;
+    model_->show(goods_, matches_);
     list_->setVisible(!matches_.isEmpty());
     empty_->setVisible(matches_.isEmpty());
 }
 
+Rows SearchItemDialog::matches() const {
+    Rows out;
+    for (int i : matches_) out << goods_->rows[i];
+    return out;
+}
+
 void SearchItemDialog::choose(int match) {
     if (match < 0 || match >= matches_.size()) return;
-    chosen_ = matches_[match];
+    chosen_ = goods_->rows[matches_[match]];
     accept();
 }
 
 // ---- RecentSalesDialog
+
+Rows recentBills(AppDb& db, const QString& deviceId, int limit) {
+    // The tills of the PC: an open one first, then by closing time, newest
+    // first.
+    struct Till {
+        QString id;
+        QString closed;  // empty while open
+    };
+    QList<Till> tills;
+    for (const Row& r : db.query(QStringLiteral("SELECT id, closed_at FROM pos_shifts WHERE device_id = ?"), {deviceId}))
+        tills.append({r.text(QStringLiteral("id")), r.text(QStringLiteral("closed_at"))});
+    std::stable_sort(tills.begin(), tills.end(), [](const Till& a, const Till& b) {
+        if (a.closed.isEmpty() != b.closed.isEmpty()) return a.closed.isEmpty();
+        return a.closed > b.closed;
+    });
+    // Bills by their creation time, newest first, till by till, until no
+    // further till can hold a bill newer than the last one kept.
+    QList<QPair<QString, QString>> found;  // created_at, id
+    for (const Till& t : tills) {
+        if (found.size() >= limit && !t.closed.isEmpty() && t.closed < found[limit - 1].first) break;
+        for (const Row& r : db.query(QStringLiteral("SELECT created_at, id FROM sales WHERE shift_id = ? AND kind = 'pos'"),
+                                     {t.id}))
+            found.append({r.text(QStringLiteral("created_at")), r.text(QStringLiteral("id"))});
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        if (found.size() > limit) found.resize(limit);
+    }
+    if (found.isEmpty()) return {};
+    QString marks;
+    Args ids;
+    for (const auto& f : found) {
+        marks += marks.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
+        ids << f.second;
+    }
+    return db.query(QStringLiteral("SELECT s.*, (SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = s.id) AS qty "
+                                   "FROM sales s WHERE s.id IN (") +
+                        marks + QStringLiteral(") ORDER BY s.created_at DESC"),
+                    ids);
+}
+
+std::pair<qint64, qint64> todaysBills(AppDb& db, const QString& deviceId, const QString& day) {
+    // The unit is bound so that the sales' (unit_id, doc_date) index serves
+    // the day.
+    const OptRow r = db.first(
+        QStringLiteral("SELECT COUNT(*) n, COALESCE(SUM(s.total), 0) total FROM sales s JOIN pos_shifts p "
+                       "ON p.id = s.shift_id WHERE s.unit_id = ? AND s.doc_date = ? AND s.kind = 'pos' "
+                       "AND s.is_void = 0 AND p.device_id = ?"),
+        {db.unitId(), day, deviceId});
+    return {r ? r->integer(QStringLiteral("n")) : 0, r ? r->integer(QStringLiteral("total")) : 0};
+}
 
 RecentSalesDialog::RecentSalesDialog(App& app, std::function<void(const QString&)> onReprint, QWidget* parent)
     : QDialog(parent), app_(app), onReprint_(std::move(onReprint)) {
@@ -250,18 +422,10 @@ RecentSalesDialog::RecentSalesDialog(App& app, std::function<void(const QString&
 
 void RecentSalesDialog::reload() {
     const QString device = app_.db().setting(QStringLiteral("device_id")).value_or(QString());
-    bills_ = app_.db().query(
-        QStringLiteral("SELECT s.*, (SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = s.id) AS qty "
-                       "FROM sales s JOIN pos_shifts p ON p.id = s.shift_id WHERE s.kind = 'pos' "
-                       "AND p.device_id = ? ORDER BY s.created_at DESC LIMIT 50"),
-        {device});
-    const OptRow today_ = app_.db().first(
-        QStringLiteral("SELECT COUNT(*) n, COALESCE(SUM(s.total), 0) total FROM sales s JOIN pos_shifts p "
-                       "ON p.id = s.shift_id WHERE s.kind = 'pos' AND s.is_void = 0 AND s.doc_date = ? "
-                       "AND p.device_id = ?"),
-        {today(), device});
-    title_->setText(QStringLiteral("Recent Sales  (today: %1 bills, Rs ").arg(today_ ? today_->integer("n") : 0) +
-                    money(today_ ? today_->integer("total") : 0) + QStringLiteral(")"));
+    bills_ = recentBills(app_.db(), device);
+    const auto [count, total] = todaysBills(app_.db(), device, today());
+    title_->setText(QStringLiteral("Recent Sales  (today: %1 bills, Rs ").arg(count) + money(total) +
+                    QStringLiteral(")"));
     canDelete_ = app_.can(QStringLiteral("POS"), QStringLiteral("delete"));
 
     list_->clear();
@@ -324,7 +488,13 @@ void RecentSalesDialog::voidBill(int row) {
 
 void RecentSalesDialog::voidConfirmed(const QString& saleId) {
     try {
+        QStringList variants;
+        for (const Row& r : app_.db().query(QStringLiteral("SELECT variant_id FROM sale_lines WHERE doc_id = ?"), {saleId}))
+            variants << r.text(QStringLiteral("variant_id"));
+        const qint64 before = CounterGoods::of(app_).mark();
         app_.factory().voidDoc(QStringLiteral("sales"), saleId);
+        // The counter's kept goods take the pieces given back.
+        CounterGoods::of(app_).wrote(before, variants);
     } catch (...) {
         error_->setText(errorText(std::current_exception()));
         return;

@@ -1,10 +1,12 @@
 #include "pos_page.h"
 
+#include "counter_goods.h"
 #include "pos_dialogs.h"
 #include "pos_settings.h"
 #include "till_page.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/form.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -95,11 +97,23 @@ PosPage::PosPage(App& app, QWidget* parent) : QWidget(parent), app_(app), bill_(
         }
     }
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) render();
+    // A change notice reads the till and, once the counter is shown again,
+    // the goods of its location.
+    new ChangeFollower(app_, this, [this] {
+        render();
+        prefetchGoods();
     });
     render();
     focusScan();
+}
+
+void PosPage::prefetchGoods() {
+    if (!hasTill()) return;
+    try {
+        bill_.goods();
+    } catch (const std::exception& e) {
+        msg(errorText(e), true);
+    }
 }
 
 PosPage::~PosPage() {
@@ -118,6 +132,8 @@ QDialog* PosPage::askToLeave(std::function<void(bool leave)> answered) {
 void PosPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     render();
+    // F4, a held bill and the close of Recent Sales use the goods read here.
+    prefetchGoods();
     focusScan();
 }
 
@@ -575,14 +591,14 @@ void PosPage::toggleReturn() {
 
 void PosPage::search() {
     if (searchDialog_ || !hasTill()) return;
-    Rows rows;
+    std::shared_ptr<const GoodsList> goods;
     try {
-        rows = app_.reports().goods(bill_.location());
+        goods = bill_.goods();
     } catch (const std::exception& e) {
         msg(errorText(e), true);
         return;
     }
-    auto* dlg = new SearchItemDialog(rows, this);
+    auto* dlg = new SearchItemDialog(std::move(goods), this);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     searchDialog_ = dlg;
     QPointer<PosPage> self(this);
@@ -672,10 +688,15 @@ void PosPage::complete(const PayResult& r) {
     a.pays = r.pays;
     a.tendered = r.tendered;
     QString id;
+    QStringList variants;
+    for (const SaleLine& l : a.lines) variants << l.variantId;
     if (!attempt(this, [&] {
             a.discount = bill_.extraValue();
             a.locationId = bill_.location();
+            const qint64 before = CounterGoods::of(app_).mark();
             id = app_.factory().posSale(a);
+            // The kept goods follow the pieces the bill took.
+            CounterGoods::of(app_).wrote(before, variants);
         }))
         return;
     // The bill is posted: it leaves the counter whatever happens next, so

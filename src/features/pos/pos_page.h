@@ -90,6 +90,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Reads the goods of the counter location unless they are current.
+    void prefetchGoods();
     void addRow(const Row& goodsRow);
     void notify(const std::optional<Notice>& notice);
     void msg(const QString& text, bool error = false);

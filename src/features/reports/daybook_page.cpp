@@ -4,6 +4,7 @@
 #include "report_view.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/form.h"
 #include "core/messages.h"
@@ -101,12 +102,7 @@ DaybookPage::DaybookPage(App& app, QWidget* parent) : QWidget(parent), app_(app)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new PageFrame(QStringLiteral("Daybook"), {prev_, date_, next_, today_, print_}, body));
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible())
-            reload();
-        else
-            stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
@@ -116,13 +112,8 @@ void DaybookPage::setDay(const QString& iso) {
     reload();
 }
 
-void DaybookPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
-}
-
 void DaybookPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
     // A failing read shows its sentence in place of the columns; the page
     // stays and reads again on the next change.
     std::optional<QString> failure;

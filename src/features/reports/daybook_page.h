@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class ChangeFollower;
 class App;
 class DateField;
 class QGridLayout;
@@ -47,7 +48,6 @@ public:
     bool isSideBySide() const { return sideBySide_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -58,7 +58,7 @@ private:
     App& app_;
     QString day_;
     DaybookDay shown_;
-    bool stale_ = false;
+    ChangeFollower* follower_ = nullptr;
     bool sideBySide_ = true;
     QToolButton* prev_;
     QToolButton* next_;

@@ -8,6 +8,7 @@
 #include "data/reports.h"
 #include "features/entries/doc_kinds.h"
 
+#include <QDate>
 #include <QHash>
 #include <cmath>
 #include <stdexcept>
@@ -260,9 +261,17 @@ MoneyFlow moneyFlow(App& app, const QString& account, const QString& from, const
     AppDb& db = app.db();
     const QString unit = db.unitId();
     MoneyFlow flow;
-    flow.opening = db.intOf(QStringLiteral("SELECT SUM(debit - credit) FROM journal_lines WHERE unit_id = ? "
-                                           "AND account_code = ? AND doc_date < ? AND is_void = 0"),
-                            {unit, account, from});
+    // The opening is the account's net up to the day before, as the trial
+    // balance reads it from the balance tables (never a sum over history).
+    const QDate first = QDate::fromString(from, Qt::ISODate);
+    if (first.isValid()) {
+        for (const Row& r : app.reports().trialBalance(first.addDays(-1).toString(Qt::ISODate)))
+            if (r.text(QStringLiteral("code")) == account) flow.opening = r.integer(QStringLiteral("net"));
+    } else {
+        flow.opening = db.intOf(QStringLiteral("SELECT SUM(debit - credit) FROM journal_lines WHERE unit_id = ? "
+                                               "AND account_code = ? AND doc_date < ? AND is_void = 0"),
+                                {unit, account, from});
+    }
     const Rows rows = db.query(
         QStringLiteral("SELECT substr(doc_no, 1, 3) AS prefix, COUNT(DISTINCT source_id) AS entries, "
                        "SUM(debit) AS cash_in, SUM(credit) AS cash_out FROM journal_lines "

@@ -4,6 +4,7 @@
 #include "report_table.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/format.h"
 #include "core/form.h"
 #include "core/messages.h"
@@ -258,12 +259,7 @@ ReportView::ReportView(App& app, const Rep& rep, bool page, const std::optional<
         layout->addWidget(column);
     }
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible())
-            reload();
-        else
-            stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
@@ -275,13 +271,8 @@ QPushButton* ReportView::button(const QString& text) const {
     return nullptr;
 }
 
-void ReportView::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
-}
-
 void ReportView::reload() {
-    stale_ = false;
+    follower_->reloaded();
     const Rep& rep = state_.rep();
     if (fromField_) fromField_->setValue(state_.from());
     if (toField_) toField_->setValue(state_.to());

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+class ChangeFollower;
 class App;
 class AppDb;
 class DateField;
@@ -109,9 +110,6 @@ public:
     Totals* totals() const { return totals_; }
     QPushButton* button(const QString& text) const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void changedFilters();
 
@@ -119,7 +117,7 @@ private:
     ReportViewState state_;
     bool page_;
     RepData data_;
-    bool stale_ = false;
+    ChangeFollower* follower_ = nullptr;
     PageFrame* frame_ = nullptr;
     DateField* fromField_ = nullptr;
     DateField* toField_ = nullptr;

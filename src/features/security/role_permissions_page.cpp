@@ -3,6 +3,7 @@
 #include "rights_grid.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/ask_text.h"
 #include "core/form.h"
 #include "core/messages.h"
@@ -107,20 +108,12 @@ RolePermissionsPage::RolePermissionsPage(App& app, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) reload();
-        else stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
-void RolePermissionsPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
-}
-
 void RolePermissionsPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
     // The role on screen may have been renamed or changed elsewhere; the
     // rights being edited stay as they are.
     if (rights_.hasRole()) {

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class ChangeFollower;
 class App;
 class PageFrame;
 class QComboBox;
@@ -44,9 +45,6 @@ public:
     // is shown.
     QString cardText() const;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void rebuild();
     void fillRoles();
@@ -72,5 +70,5 @@ private:
     QList<QPair<QString, QString>> shownRoles_;  // what the drop-down lists
     bool canAdd_ = false;
     bool canEdit_ = false;
-    bool stale_ = false;
+    ChangeFollower* follower_ = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "security_icons.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/form.h"
 #include "core/messages.h"
 #include "core/theme.h"
@@ -48,20 +49,12 @@ UsersPage::UsersPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) reload();
-        else stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
-void UsersPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
-}
-
 void UsersPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
     new_->setVisible(app_.can(kUsers, QStringLiteral("add")));
     const bool canEdit = app_.can(kUsers, QStringLiteral("edit"));
     rows_ = app_.db().query(kListSql);

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+class ChangeFollower;
 class App;
 class PageFrame;
 class QPushButton;
@@ -25,14 +26,11 @@ public:
     TableCard* table() const { return table_; }
     QPushButton* newButton() const { return new_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     App& app_;
     PageFrame* frame_;
     TableCard* table_;
     QPushButton* new_;
     Rows rows_;
-    bool stale_ = false;
+    ChangeFollower* follower_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "balances_page.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/form.h"
 #include "core/openers.h"
 #include "core/format.h"
@@ -123,20 +124,12 @@ BalancesPage::BalancesPage(App& app, bool workers, bool customers, QWidget* pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) reload();
-        else stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
-void BalancesPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
-}
-
 void BalancesPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
     try {
         rows_ = balanceRows(app_.reports(), setup_);
         canAdd_ = app_.can(setup_.module, QStringLiteral("add"));

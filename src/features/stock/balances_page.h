@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class ChangeFollower;
 class App;
 class DateField;
 class PageFrame;
@@ -56,7 +57,6 @@ public:
     Totals* totals() const { return totals_; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -66,7 +66,7 @@ private:
     const BalancesSetup& setup_;
     Rows rows_;
     bool canAdd_ = false;
-    bool stale_ = false;
+    ChangeFollower* follower_ = nullptr;
     PageFrame* frame_;
     TableCard* table_;
     Totals* totals_;

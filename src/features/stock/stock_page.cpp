@@ -1,6 +1,7 @@
 #include "stock_page.h"
 
 #include "core/app.h"
+#include "core/change_follower.h"
 #include "core/form.h"
 #include "core/format.h"
 #include "core/messages.h"
@@ -9,6 +10,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
+#include "core/widgets/row_table.h"
 #include "core/widgets/table_card.h"
 #include "data/reports.h"
 #include "features/masters/lookup.h"
@@ -16,8 +18,10 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -39,18 +43,10 @@ QPushButton* chip(const QString& text, const char* name) {
     return b;
 }
 
-QString lineKey(const QString& kind, bool grouped, const Row& r) {
-    auto t = [&r](const char* k) { return r.text(QString::fromLatin1(k)); };
-    const QString sep = QStringLiteral("|");
-    if (kind == QLatin1String("material")) return t("material_id") + sep + t("color_id") + sep + t("location_id");
-    if (grouped) return t("item") + sep + t("location_id");
-    return t("variant_id") + sep + t("location_id");
-}
-
-bool sameColumns(const QList<TableColumn>& a, const QList<TableColumn>& b) {
+bool sameColumns(const QList<DocCol>& a, const QList<DocCol>& b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i].heading != b[i].heading || a[i].numeric != b[i].numeric) return false;
+        if (a[i].key != b[i].key || a[i].label != b[i].label || a[i].kind != b[i].kind) return false;
     return true;
 }
 
@@ -92,7 +88,7 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
         const QString key = stockSearchKey(t);
         if (key == filters_.search) return;
         filters_.search = key;
-        reload();
+        showLines();
     });
     flow->addWidget(search_);
 
@@ -102,7 +98,7 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     category_->setFixedWidth(210);
     category_->onChange = [this](const std::optional<QString>& id) {
         filters_.category = id;
-        reload();
+        showLines();
     };
     flow->addWidget(category_);
     location_ = new Pick(QStringLiteral("Location"), none, {}, std::nullopt, false, filters);
@@ -110,26 +106,44 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     location_->setFixedWidth(210);
     location_->onChange = [this](const std::optional<QString>& id) {
         filters_.location = id;
-        reload();
+        showLines();
     };
     flow->addWidget(location_);
 
     lowOnly_ = chip(QStringLiteral("Low stock only"), "stock.lowOnly");
     connect(lowOnly_, &QPushButton::toggled, this, [this](bool on) {
         filters_.lowOnly = on;
-        reload();
+        showLines();
     });
     flow->addWidget(lowOnly_);
     itemTotals_ = chip(QStringLiteral("Item totals"), "stock.itemTotals");
     connect(itemTotals_, &QPushButton::toggled, this, [this](bool on) {
         filters_.itemTotals = on;
-        reload();
+        showLines();
     });
     flow->addWidget(itemTotals_);
     col->addWidget(filters);
 
-    table_ = new TableCard({}, {}, QStringLiteral("No stock found."), body);
+    table_ = new RowTableCard(QStringLiteral("No stock found."), body);
     table_->setObjectName("stock.table");
+    table_->setStretchColumn(0);
+    table_->onTap = [this](int place) { return openBucket(place); };
+    RowTableModel::Hooks hooks;
+    hooks.value = [this](int place, const DocCol& c) -> QVariant {
+        if (c.key == QLatin1String("rate"))
+            return costRate(list_.value(filters_, place, QStringLiteral("value")).toLongLong(),
+                            list_.value(filters_, place, QStringLiteral("qty")).toDouble());
+        return list_.value(filters_, place, c.key);
+    };
+    hooks.look = [this](int place, const DocCol& c) {
+        RowCellLook look;
+        if (c.key == QLatin1String("qty") && list_.isLow(filters_, place)) {
+            look.bold = true;
+            look.color = theme::colors().error;
+        }
+        return look;
+    };
+    table_->model()->setHooks(hooks);
     col->addWidget(table_, 1);
     totals_ = new Totals({}, body);
     totals_->setObjectName("stock.totals");
@@ -140,10 +154,7 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
 
-    connect(&app_, &App::changed, this, [this] {
-        if (isVisible()) reload();
-        else stale_ = true;
-    });
+    follower_ = new ChangeFollower(app_, this, [this] { reload(); });
     reload();
 }
 
@@ -156,16 +167,24 @@ QPushButton* StockPage::kindButton(const QString& kind) const {
 void StockPage::setKind(const QString& kind) {
     if (!kindButton(kind)) return;
     filters_.kind = kind;
-    reload();
-}
-
-void StockPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (stale_) reload();
+    showLines();
 }
 
 void StockPage::reload() {
-    stale_ = false;
+    follower_->reloaded();
+    list_.clear();
+    failure_.clear();
+    try {
+        money_ = app_.can(QStringLiteral("REPORTS"), QStringLiteral("view"));
+        category_->setOptions(lookup(app_.db(), masterDef(QStringLiteral("categories")), filters_.category));
+        location_->setOptions(lookup(app_.db(), masterDef(QStringLiteral("locations")), filters_.location));
+    } catch (const std::exception& e) {
+        failure_ = errorText(e);
+    }
+    showLines();
+}
+
+void StockPage::showLines() {
     const QString& kind = filters_.kind;
     const bool material = kind == QLatin1String("material");
     const bool ready = kind == QLatin1String("ready");
@@ -177,69 +196,82 @@ void StockPage::reload() {
     location_->setVisible(ready);
     lowOnly_->setVisible(material);
     itemTotals_->setVisible(!material);
+    if (category_->value() != filters_.category) category_->setValue(filters_.category);
+    if (location_->value() != filters_.location) location_->setValue(filters_.location);
 
-    QString failure;
-    try {
-        const bool money = app_.can(QStringLiteral("REPORTS"), QStringLiteral("view"));
-        category_->setOptions(lookup(app_.db(), masterDef(QStringLiteral("categories")), filters_.category));
-        category_->setValue(filters_.category);
-        location_->setOptions(lookup(app_.db(), masterDef(QStringLiteral("locations")), filters_.location));
-        location_->setValue(filters_.location);
-        view_ = readStock(app_.reports(), filters_, money);
-    } catch (const std::exception& e) {
-        // A failed read shows its error in place of the lines; the filters stay.
-        failure = errorText(e);
-        view_ = StockView{stockColumns(filters_, false), {}, false, {}};
-    }
-
-    QList<TableColumn> columns;
-    for (const DocCol& c : view_.columns) columns << TableColumn{c.label, c.numeric()};
-    if (!sameColumns(columns, table_->model()->columns())) {
-        table_->setColumns(columns);
-        // The name column takes the spare width, the numbers keep theirs.
-        QHeaderView* header = table_->view()->horizontalHeader();
-        header->setStretchLastSection(false);
-        for (int i = 0; i < columns.size(); ++i)
-            header->setSectionResizeMode(i, i == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
-    }
-
-    const QColor error = theme::colors().error;
-    QList<TableRow> rows;
-    rows.reserve(view_.lines.size());
-    for (qsizetype i = 0; i < view_.lines.size(); ++i) {
-        const Row& line = view_.lines[i];
-        TableRow t;
-        t.key = lineKey(kind, filters_.itemTotals && !material, line);
-        for (const DocCol& c : view_.columns) {
-            TableCell cell(c.show(line));
-            if (c.key == QLatin1String("qty") && line.integer(QStringLiteral("is_low")) == 1) {
-                cell.bold = true;
-                cell.color = error;
-            }
-            t.cells << cell;
+    const bool fresh = !list_.holds(filters_);
+    if (fresh && failure_.isEmpty()) {
+        try {
+            list_.read(app_.db(), app_.reports(), filters_);
+        } catch (const std::exception& e) {
+            // A failed read shows its error in place of the lines; the
+            // filters stay.
+            failure_ = errorText(e);
         }
-        if (view_.tappable) t.onTap = [this, i] { openHistory(int(i)); };
-        rows << t;
     }
+    const QString failure = failure_;
+    if (!failure.isEmpty()) list_.clear();
+    failure_.clear();
+
+    const QList<DocCol> columns = stockColumns(filters_, money_ && failure.isEmpty());
+    const bool newColumns = !sameColumns(columns, table_->model()->columns());
+    if (newColumns) table_->setColumns(columns);
+    const bool grouped = filters_.itemTotals && !material;
+    const bool regrouped = grouped != shownGrouped_;
+    shownGrouped_ = grouped;
+    QList<int> shown = list_.shown(filters_);
+    view_.reset();
+    failed_ = !failure.isEmpty();
+    if (failed_) shown.clear();
     table_->setEmptyText(failure.isEmpty() ? QStringLiteral("No stock found.") : failure);
-    table_->setRows(rows);
-    totals_->setItems(view_.totals);
+    if (fresh || newColumns || regrouped) {
+        const QString k = kind;
+        table_->show(nullptr, shown, [this, k, grouped](int place) {
+            auto t = [&](const char* key) { return list_.value(filters_, place, QString::fromLatin1(key)).toString(); };
+            const QString sep = QStringLiteral("|");
+            if (k == QLatin1String("material")) return t("material_id") + sep + t("color_id") + sep + t("location_id");
+            if (grouped) return t("item") + sep + t("location_id");
+            return t("variant_id") + sep + t("location_id");
+        });
+    } else {
+        table_->filter(shown);
+    }
+    totals_->setItems(failed_ ? TotalItems{} : list_.totals(filters_, money_));
+    // The texts a search looks in are made once the lines are drawn.
+    QPointer<StockPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->failed_) self->list_.prepareSearch(self->filters_);
+    });
 }
 
-bool StockPage::openHistory(int line) {
-    if (!view_.tappable || line < 0 || line >= view_.lines.size()) return false;
-    const Row picked = view_.lines[line];
-    QList<HistoryLine> lines;
+const StockView& StockPage::view() const {
+    if (!view_) {
+        auto& list = const_cast<StockList&>(list_);
+        view_ = failed_ ? StockView{stockColumns(filters_, false), {}, false, {}} : list.view(filters_, money_);
+    }
+    return *view_;
+}
+
+bool StockPage::openBucket(int place) {
+    if (!list_.tappable(filters_)) return false;
+    if (place < 0 || place >= list_.baseCount(filters_)) return false;
+    const Row picked = list_.row(filters_, place);
+    QList<HistoryLine> history;
     try {
-        lines = readHistory(app_.reports(), bucketOf(filters_.kind, picked));
+        history = readHistory(app_.reports(), bucketOf(filters_.kind, picked));
     } catch (const std::exception& e) {
         showMessage(this, errorText(e), true);
         return true;
     }
-    auto* dialog = new StockHistoryDialog(historyTitle(picked), lines, window());
+    auto* dialog = new StockHistoryDialog(historyTitle(picked), history, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return true;
+}
+
+bool StockPage::openHistory(int line) {
+    if (line < 0 || line >= table_->model()->rowCount()) return false;
+    return openBucket(table_->model()->place(line));
 }
 
 // --- history ------------------------------------------------------------------

@@ -5,25 +5,32 @@
 #include <QWidget>
 
 class App;
+class ChangeFollower;
 class PageFrame;
 class Pick;
 class QLineEdit;
 class QPushButton;
+class RowTableCard;
 class TableCard;
 class Totals;
 
 // "Stock in Hand": the stock of materials, cut goods or ready goods, one
 // line per bucket, with the filters of each kind; a tap on a line opens
-// its bucket's history. It reads the stock again after every filter
-// change and on every change notice while shown.
+// its bucket's history. It reads the stock when the kind, the category or
+// the location changes and on a change notice (while shown, else once
+// shown again); a search keystroke, "Low stock only" and "Item totals" show
+// what was read. The table is its own model over the lines read: a cell's
+// text is made when the view draws it.
 class StockPage : public QWidget {
     Q_OBJECT
 public:
     explicit StockPage(App& app, QWidget* parent = nullptr);
 
     const StockFilters& filters() const { return filters_; }
-    const StockView& view() const { return view_; }
+    // What the screen shows (columns, lines, totals), made when asked.
+    const StockView& view() const;
     void setKind(const QString& kind);
+    // Reads the stock and the pickers' lists again and shows them.
     void reload();
 
     // Opens the history of a shown line; false when lines are grouped.
@@ -36,17 +43,24 @@ public:
     Pick* locationPick() const { return location_; }
     QPushButton* lowOnlyChip() const { return lowOnly_; }
     QPushButton* itemTotalsChip() const { return itemTotals_; }
-    TableCard* table() const { return table_; }
+    RowTableCard* table() const { return table_; }
     Totals* totals() const { return totals_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
+    // Shows the lines read with the filters of the moment; reads first when
+    // the read lines are not those the filters ask for.
+    void showLines();
+    bool openBucket(int place);
+
     App& app_;
     StockFilters filters_;
-    StockView view_;
-    bool stale_ = false;
+    StockList list_;
+    mutable std::optional<StockView> view_;
+    bool failed_ = false;
+    bool shownGrouped_ = false;
+    bool money_ = false;
+    QString failure_;
+    ChangeFollower* follower_;
     PageFrame* frame_;
     QList<QPushButton*> kinds_;
     QLineEdit* search_;
@@ -54,7 +68,7 @@ private:
     Pick* location_;
     QPushButton* lowOnly_;
     QPushButton* itemTotals_;
-    TableCard* table_;
+    RowTableCard* table_;
     Totals* totals_;
 };
 

@@ -1,0 +1,485 @@
+// The screens over five years of a busy workshop, each figure beside the same
+// screen over one month of the same shape (same masters, same daily volumes),
+// in one run: the keystroke of the entry grids, Stock in Hand, the counter,
+// the document lists, the dashboard and the daybook.
+//
+// The generated units (bench/support/large_unit) are only read: the screens
+// run over private copies of them (bench/support/scratch_unit), since the
+// counter opens a till and holds bills. The five-year unit must exist in
+// LOOMDESK_BENCH_DIR (default /tmp/loomdesk-bench); this program does not
+// generate it. Run with QT_QPA_PLATFORM=offscreen (set when unset).
+#include "core/app.h"
+#include "core/widgets/row_table.h"
+#include "data/clock.h"
+#include "data/factory.h"
+#include "data/reports.h"
+#include "features/entries/doc_list_page.h"
+#include "features/entries/production_form.h"
+#include "features/entries/qty_grid.h"
+#include "features/entries/sale_form.h"
+#include "features/entries/transfer_form.h"
+#include "features/home/dashboard.h"
+#include "features/pos/pos_page.h"
+#include "features/reports/daybook_page.h"
+#include "features/stock/stock_page.h"
+#include "support/large_unit.h"
+#include "support/scratch_unit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QDate kLast = largeunit::lastDay();
+FixedClock theClock(QDateTime(kLast, QTime(12, 0), Qt::UTC));
+
+// One unit with its App and a shown window.
+struct Unit {
+    std::string label;
+    std::unique_ptr<App> app;
+    std::unique_ptr<QWidget> root;
+    QString godam, barcode;
+    QStringList items;  // active items with variants and a cutting recipe
+};
+
+Unit openUnit(const std::string& label, const QString& source) {
+    Unit u;
+    u.label = label;
+    const QString path = scratchunit::copyOf(source);
+    u.app = std::make_unique<App>(AppDb::open(path), QString());
+    AppDb& db = u.app->db();
+    db.setUserId(db.scalar(QStringLiteral("SELECT id FROM users WHERE username = 'admin'")).toString());
+    u.godam = db.godamId();
+    // A till of this PC, so the counter shows its bill.
+    if (!u.app->factory().currentShift()) u.app->factory().openTill(largeunit::iso(kLast), 0);
+    db.removeSetting(QStringLiteral("pos_location"));
+    // A variant with stock at the godam, from the middle of the catalogue.
+    u.barcode = db.scalar(QStringLiteral("SELECT v.barcode FROM variants v JOIN items i ON i.id = v.item_id "
+                                         "WHERE v.is_active = 1 AND i.is_active = 1 AND i.retail_price > 0 "
+                                         "AND v.barcode IS NOT NULL ORDER BY v.barcode LIMIT 1 OFFSET 20000"))
+                    .toString();
+    for (const Row& r : db.query(QStringLiteral(
+             "SELECT i.id FROM items i WHERE i.is_active = 1 AND EXISTS (SELECT 1 FROM variants v "
+             "WHERE v.item_id = i.id AND v.is_active = 1) AND EXISTS (SELECT 1 FROM recipe_lines r "
+             "WHERE r.item_id = i.id AND r.stage = 'cutting' AND r.is_active = 1) ORDER BY i.name LIMIT 30")))
+        u.items << r.text(QStringLiteral("id"));
+    u.root = std::make_unique<QWidget>();
+    u.app->attachTo(u.root.get());
+    u.root->resize(1280, 720);
+    u.root->show();
+    QApplication::processEvents();
+    return u;
+}
+
+// What one screen figure measures and its goal on the five-year unit.
+struct Figure {
+    std::string name;
+    std::function<void(benchmark::State&, Unit&)> run;
+    double goalMs;
+};
+
+void settle() { QApplication::processEvents(); }
+
+// The texts of a search field while the text is typed letter by letter,
+// then cleared.
+QStringList typing(const QString& typed) {
+    QStringList states;
+    for (qsizetype n = 1; n <= typed.size(); ++n) states << typed.left(n);
+    states << QString();
+    return states;
+}
+
+// A keystroke in the first cell of the last card: a digit, then Backspace.
+void typeInGrid(benchmark::State& state, QtyBlocks* grid) {
+    QtyCard* card = grid->cards().last();
+    const QList<QLineEdit*> cells = card->findChildren<QLineEdit*>(QRegularExpression(QStringLiteral("^q-")));
+    QLineEdit* cell = cells.isEmpty() ? nullptr : cells.first();
+    if (!cell) {
+        state.SkipWithError("no cell");
+        return;
+    }
+    cell->setFocus();
+    bool digit = true;
+    for (auto _ : state) {
+        QTest::keyClick(cell, digit ? Qt::Key_1 : Qt::Key_Backspace);
+        settle();
+        digit = !digit;
+    }
+}
+
+void gridOf(benchmark::State& state, Unit& u, QWidget* form, QtyBlocks* grid, int cards) {
+    form->resize(1280, 720);
+    form->show();
+    for (int i = 0; i < cards && i < u.items.size(); ++i) grid->addBlock(u.items[i]);
+    settle();
+    typeInGrid(state, grid);
+    delete form;
+}
+
+std::unique_ptr<StockPage> stockPage(Unit& u) {
+    auto p = std::make_unique<StockPage>(*u.app, u.root.get());
+    p->resize(1280, 720);
+    p->show();
+    settle();
+    return p;
+}
+
+std::unique_ptr<PosPage> counter(Unit& u) {
+    auto p = std::make_unique<PosPage>(*u.app, u.root.get());
+    p->resize(1280, 720);
+    p->show();
+    settle();
+    return p;
+}
+
+void closeDialog(QDialog* d) {
+    if (!d) return;
+    d->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+const std::vector<Figure>& figures() {
+    static const std::vector<Figure> list{
+        {"CuttingGridKeystroke30Cards",
+         [](benchmark::State& s, Unit& u) {
+             auto* f = new ProductionForm(*u.app, QStringLiteral("cutting"), std::nullopt, u.root.get());
+             gridOf(s, u, f, f->grid(), 30);
+         },
+         16},
+        {"CreditSaleGridKeystroke",
+         [](benchmark::State& s, Unit& u) {
+             auto* f = new SaleForm(*u.app, std::nullopt, false, u.root.get());
+             gridOf(s, u, f, f->grid(), 10);
+         },
+         16},
+        {"TransferGridKeystroke",
+         [](benchmark::State& s, Unit& u) {
+             auto* f = new TransferForm(*u.app, std::nullopt, false, u.root.get());
+             f->state().from = u.godam;
+             f->update();
+             gridOf(s, u, f, f->grid(), 10);
+         },
+         16},
+        {"StockInHandOpen",
+         [](benchmark::State& s, Unit& u) {
+             for (auto _ : s) {
+                 auto p = stockPage(u);
+                 QPixmap frame = p->grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+         },
+         100},
+        // The shared stock query alone: what of the opening belongs to the
+        // database.
+        {"StockInHandQuery",
+         [](benchmark::State& s, Unit& u) {
+             size_t rows = 0;
+             for (auto _ : s) rows = size_t(u.app->reports().goodsStock(QStringLiteral("ready")).size());
+             s.counters["rows"] = double(rows);
+         },
+         100},
+        {"StockInHandRefresh",
+         [](benchmark::State& s, Unit& u) {
+             auto p = stockPage(u);
+             for (auto _ : s) {
+                 p->reload();
+                 QPixmap frame = p->table()->view()->grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+         },
+         60},
+        {"StockInHandSearchKeystroke",
+         [](benchmark::State& s, Unit& u) {
+             auto p = stockPage(u);
+             const QStringList states = typing(QStringLiteral("red xl"));
+             qsizetype next = 0;
+             for (auto _ : s) {
+                 p->searchInput()->setText(states[next]);
+                 next = (next + 1) % states.size();
+                 QPixmap frame = p->table()->view()->grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+         },
+         16},
+        {"CounterScanToLineShown",
+         [](benchmark::State& s, Unit& u) {
+             auto p = counter(u);
+             for (auto _ : s) {
+                 p->scanInput()->setText(u.barcode);
+                 QTest::keyClick(p->scanInput(), Qt::Key_Return);
+                 settle();
+                 s.PauseTiming();
+                 p->bill().clear();
+                 p->render();
+                 s.ResumeTiming();
+             }
+             if (p->bill().lines.isEmpty() && p->rowsBox()) benchmark::DoNotOptimize(p.get());
+         },
+         16},
+        {"CounterSearchOpen",
+         [](benchmark::State& s, Unit& u) {
+             auto p = counter(u);
+             for (auto _ : s) {
+                 p->search();
+                 settle();
+                 s.PauseTiming();
+                 closeDialog(p->searchDialog());
+                 s.ResumeTiming();
+             }
+         },
+         50},
+        {"CounterSearchKeystroke",
+         [](benchmark::State& s, Unit& u) {
+             auto p = counter(u);
+             p->search();
+             SearchItemDialog* d = p->searchDialog();
+             settle();
+             const QStringList states = typing(QStringLiteral("red xl"));
+             qsizetype next = 0;
+             for (auto _ : s) {
+                 d->input()->setText(states[next]);
+                 next = (next + 1) % states.size();
+                 QPixmap frame = d->list()->grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+             closeDialog(d);
+         },
+         16},
+        {"CounterHeldBillResumed",
+         [](benchmark::State& s, Unit& u) {
+             auto p = counter(u);
+             for (auto _ : s) {
+                 s.PauseTiming();
+                 for (int i = 0; i < 3; ++i) p->onScan(u.barcode);
+                 p->hold();
+                 settle();
+                 s.ResumeTiming();
+                 p->resume();
+                 p->heldDialog()->choose(0);
+                 settle();
+                 s.PauseTiming();
+                 p->bill().clear();
+                 p->render();
+                 s.ResumeTiming();
+             }
+         },
+         50},
+        {"CounterRecentSalesOpen",
+         [](benchmark::State& s, Unit& u) {
+             auto p = counter(u);
+             for (auto _ : s) {
+                 p->recent();
+                 settle();
+                 s.PauseTiming();
+                 closeDialog(p->recentDialog());
+                 s.ResumeTiming();
+             }
+         },
+         100},
+        {"CounterPhoneKeystroke",
+         [](benchmark::State& s, Unit& u) {
+             auto p = counter(u);
+             const QString phone = u.app->db()
+                                       .scalar(QStringLiteral("SELECT walkin_phone FROM sales WHERE walkin_phone "
+                                                              "IS NOT NULL ORDER BY rowid DESC LIMIT 1"))
+                                       .toString();
+             p->phoneInput()->setText(phone.left(6));
+             bool seventh = true;
+             for (auto _ : s) {
+                 p->nameInput()->clear();
+                 p->phoneInput()->setText(seventh ? phone.left(7) : phone.left(6));
+                 seventh = !seventh;
+             }
+         },
+         16},
+        {"DocListMonthOpen",
+         [](benchmark::State& s, Unit& u) {
+             for (auto _ : s) {
+                 auto* page = new DocListPage(*u.app, docConfig(QStringLiteral("pos_sales")), u.root.get());
+                 page->resize(1280, 720);
+                 page->show();
+                 QPixmap frame = page->grab();
+                 benchmark::DoNotOptimize(frame);
+                 s.PauseTiming();
+                 delete page;
+                 s.ResumeTiming();
+             }
+         },
+         60},
+        // The month's rows alone, and with their search texts: what of the
+        // opening belongs to the database.
+        {"DocListMonthRows",
+         [](benchmark::State& s, Unit& u) {
+             const QString first = largeunit::iso(QDate(kLast.year(), kLast.month(), 1));
+             for (auto _ : s)
+                 benchmark::DoNotOptimize(
+                     readDocRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
+         },
+         60},
+        {"DocListMonthRead",
+         [](benchmark::State& s, Unit& u) {
+             const QString first = largeunit::iso(QDate(kLast.year(), kLast.month(), 1));
+             DocList list(docConfig(QStringLiteral("pos_sales")));
+             for (auto _ : s) {
+                 list.read(u.app->db(), first, largeunit::iso(kLast));
+                 benchmark::DoNotOptimize(list.rows());
+             }
+         },
+         60},
+        {"DocListYearRows",
+         [](benchmark::State& s, Unit& u) {
+             const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
+             for (auto _ : s)
+                 benchmark::DoNotOptimize(
+                     readDocRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
+         },
+         300},
+        {"DocListYearRead",
+         [](benchmark::State& s, Unit& u) {
+             const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
+             DocList list(docConfig(QStringLiteral("pos_sales")));
+             for (auto _ : s) {
+                 list.read(u.app->db(), first, largeunit::iso(kLast));
+                 benchmark::DoNotOptimize(list.rows());
+             }
+         },
+         300},
+        {"DocListYearOpen",
+         [](benchmark::State& s, Unit& u) {
+             auto* page = new DocListPage(*u.app, docConfig(QStringLiteral("pos_sales")), u.root.get());
+             page->resize(1280, 720);
+             page->show();
+             settle();
+             const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
+             const QString last = largeunit::iso(kLast);
+             for (auto _ : s) {
+                 page->setPeriod(first, last);
+                 QPixmap frame = page->grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+             s.counters["rows"] = double(page->list().rows().size());
+             delete page;
+         },
+         300},
+        {"DocListYearSearchKeystroke",
+         [](benchmark::State& s, Unit& u) {
+             auto* page = new DocListPage(*u.app, docConfig(QStringLiteral("pos_sales")), u.root.get());
+             page->resize(1280, 720);
+             page->show();
+             page->setPeriod(largeunit::iso(kLast.addYears(-1).addDays(1)), largeunit::iso(kLast));
+             settle();
+             auto* search = page->findChild<QLineEdit*>(QStringLiteral("docList.search"));
+             const QStringList states = typing(QStringLiteral("pos-a-01"));
+             qsizetype next = 0;
+             for (auto _ : s) {
+                 search->setText(states[next]);
+                 next = (next + 1) % states.size();
+                 QPixmap frame = page->table()->view()->grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+             delete page;
+         },
+         16},
+        {"DashboardRebuild",
+         [](benchmark::State& s, Unit& u) {
+             DashboardPage page(*u.app, [](const QString&) {}, u.root.get());
+             page.resize(1280, 720);
+             page.show();
+             settle();
+             for (auto _ : s) {
+                 page.reload();
+                 QPixmap frame = page.grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+         },
+         50},
+        {"DaybookRebuild",
+         [](benchmark::State& s, Unit& u) {
+             DaybookPage page(*u.app, u.root.get());
+             page.resize(1280, 720);
+             page.show();
+             settle();
+             for (auto _ : s) {
+                 page.reload();
+                 QPixmap frame = page.grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+         },
+         50},
+    };
+    return list;
+}
+
+// Keeps the real time (ms) per iteration of every benchmark for the
+// summary; with repetitions, the best one, as the machine is shared.
+class Collecting : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+            const std::string name = r.run_name.function_name;
+            const double t = r.GetAdjustedRealTime();
+            const auto it = ms.find(name);
+            if (it == ms.end() || t < it->second) ms[name] = t;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+// Made in main and dropped there, while the application still exists.
+std::unique_ptr<Unit> fiveYears, oneMonth;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    const QString large = QDir(largeunit::benchDir()).filePath(largeunit::fiveYears().fileName());
+    if (!QFile::exists(large)) {
+        std::fprintf(stderr, "%s is missing: generate it first (bench_queries)\n", qPrintable(large));
+        return 2;
+    }
+    setClock(&theClock);
+    fiveYears = std::make_unique<Unit>(openUnit("large", large));
+    oneMonth = std::make_unique<Unit>(openUnit("month", largeunit::ensure(largeunit::oneMonth())));
+    for (const Figure& f : figures())
+        for (Unit* u : {fiveYears.get(), oneMonth.get()})
+            benchmark::RegisterBenchmark((f.name + "/" + u->label).c_str(),
+                                         [&f, u](benchmark::State& state) { f.run(state, *u); })
+                ->Unit(benchmark::kMillisecond);
+
+    Collecting reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    std::printf("\n%-30s %10s %10s %8s  %s\n", "figure", "large ms", "month ms", "ratio", "goal");
+    for (const Figure& f : figures()) {
+        const auto l = reporter.ms.find(f.name + "/large");
+        const auto m = reporter.ms.find(f.name + "/month");
+        if (l == reporter.ms.end() || m == reporter.ms.end()) continue;
+        std::printf("%-30s %10.2f %10.2f %8.2f  < %d ms %s\n", f.name.c_str(), l->second, m->second,
+                    m->second > 0 ? l->second / m->second : 0.0, int(f.goalMs), l->second < f.goalMs ? "met" : "MISSED");
+    }
+    benchmark::Shutdown();
+    fiveYears.reset();
+    oneMonth.reset();
+    setClock(nullptr);
+    return 0;
+}
