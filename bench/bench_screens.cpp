@@ -181,6 +181,9 @@ const std::vector<Figure>& figures() {
                  auto p = stockPage(u);
                  QPixmap frame = p->grab();
                  benchmark::DoNotOptimize(frame);
+                 s.PauseTiming();
+                 p.reset();
+                 s.ResumeTiming();
              }
          },
          100},

@@ -392,6 +392,28 @@ Rows AppDb::query(const QString& sql, const Args& args) {
     return rows;
 }
 
+QByteArrayView AppDb::Cells::text(int column) const {
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st_, column));
+    return t ? QByteArrayView(t, sqlite3_column_bytes(st_, column)) : QByteArrayView();
+}
+
+qint64 AppDb::Cells::integer(int column) const { return qint64(sqlite3_column_int64(st_, column)); }
+double AppDb::Cells::real(int column) const { return sqlite3_column_double(st_, column); }
+bool AppDb::Cells::isNull(int column) const { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
+
+void AppDb::each(const QString& sql, const Args& args, const std::function<void(const Cells&)>& fn) {
+    sqlite3_stmt* st = prepare(sql);
+    StatementUse use{st};
+    bind(st, args);
+    const Cells cells(st);
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) throwDb(db_, rc);
+        fn(cells);
+    }
+}
+
 OptRow AppDb::first(const QString& sql, const Args& args) {
     Rows rows = query(sql, args);
     if (rows.isEmpty()) return std::nullopt;

@@ -2,8 +2,10 @@
 #include "app_error.h"
 #include "row.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -38,6 +40,23 @@ public:
 
     // --- queries (arguments bound to ? in order; bool binds as 1/0)
     Rows query(const QString& sql, const Args& args = {});
+    // The columns of the row each() is at, read in place: nothing is made
+    // of them but what the caller makes. Valid only during the call.
+    class Cells {
+    public:
+        explicit Cells(sqlite3_stmt* st) : st_(st) {}
+        QByteArrayView text(int column) const;  // UTF-8; empty for NULL
+        qint64 integer(int column) const;
+        double real(int column) const;
+        bool isNull(int column) const;
+
+    private:
+        sqlite3_stmt* st_;
+    };
+    // Runs a query and hands each row to fn as it is read, without making a
+    // Row of it: for reads of tens of thousands of rows that the caller
+    // keeps in a shape of its own.
+    void each(const QString& sql, const Args& args, const std::function<void(const Cells&)>& fn);
     OptRow first(const QString& sql, const Args& args = {});
     QVariant scalar(const QString& sql, const Args& args = {});
     qint64 intOf(const QString& sql, const Args& args = {});

@@ -89,11 +89,12 @@ public:
     // Every material bucket that ever moved: location_id, color_id,
     // material_id, material, color, uom, min_qty, qty, value, is_low.
     Rows materialStock();
-    // The buckets of goodsStock without their names: variant_id,
-    // location_id, color_id ('' for none), qty_milli (whole thousandths),
-    // value; in no order. A screen that keeps the names of the masters
-    // joins them itself.
-    Rows goodsBuckets(const QString& stock, const std::optional<QString>& locationId = std::nullopt);
+    // The buckets of goodsStock without their names, in no order, handed to
+    // each as they are read: variant_id, location_id, color_id ('' for
+    // none), qty_milli (whole thousandths) and value. A screen that keeps
+    // the masters' names by id joins them itself.
+    void goodsBuckets(const QString& stock, const std::optional<QString>& locationId,
+                      const std::function<void(const AppDb::Cells&)>& each);
     // Every variant with its ready pieces at the location: id, item_id,
     // barcode, item, size, color, wholesale_price, retail_price, is_active, qty.
     Rows goods(const QString& locationId, const GoodsFilter& filter = {});

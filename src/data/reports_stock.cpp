@@ -56,7 +56,8 @@ Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& cat
     return _q(sql, args);
 }
 
-Rows Reports::goodsBuckets(const QString& stock, const std::optional<QString>& locationId) {
+void Reports::goodsBuckets(const QString& stock, const std::optional<QString>& locationId,
+                           const std::function<void(const AppDb::Cells&)>& each) {
     // One range of the totals' key, as goodsStock reads it.
     QString sql = QStringLiteral("SELECT variant_id, location_id, color_id, qty_milli, value FROM stock_totals "
                                  "WHERE unit_id = ? AND stock = ? AND qty_milli <> 0");
@@ -65,7 +66,7 @@ Rows Reports::goodsBuckets(const QString& stock, const std::optional<QString>& l
         sql += QStringLiteral(" AND location_id = ?");
         args << *locationId;
     }
-    return _q(sql, args);
+    db_.each(sql, args, each);
 }
 
 Rows Reports::materialStock() {

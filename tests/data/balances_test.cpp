@@ -698,6 +698,8 @@ TEST_F(BalancePlans, EveryReadOfTheTablesIsAPrimaryKeySearch) {
         r.goodsStock("ready");
         r.goodsStock("wip", std::nullopt, u.shop);
         r.materialStock();
+        r.goodsBuckets("ready", std::nullopt, [](const AppDb::Cells&) {});
+        r.goodsBuckets("ready", u.shop, [](const AppDb::Cells&) {});
         r.goods(u.shop);
         r.goods(u.shop, {.without = u.bill});
         u.f->stockOf({.location = u.godam, .material = u.cloth, .stock = "material"});

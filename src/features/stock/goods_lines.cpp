@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
 namespace {
 
@@ -33,83 +34,108 @@ const std::initializer_list<const char*> kMasters{"variants", "items", "categori
 void StockNames::readIfChanged(AppDb& db) {
     if (stamp_ >= 0 && stamp_ == db.changesTo(kMasters) && generation_ == db.generation()) return;
     *this = StockNames{};
-    auto places = [&](const QString& sql, QStringList* names, QHash<QString, int>& at, QStringList* ids = nullptr,
-                      QList<qint64>* order = nullptr) {
-        for (const Row& r : db.query(sql)) {
-            const QVariantList& v = r.values();
-            at.insert(v[0].toString(), int(at.size()));
-            if (ids) *ids << v[0].toString();
-            if (names) *names << v[1].toString();
-            if (order) *order << v[2].toLongLong();
-        }
+    auto text = [](const AppDb::Cells& c, int i) { return QString::fromUtf8(c.text(i)); };
+    auto bytes = [](const AppDb::Cells& c, int i) { return c.text(i).toByteArray(); };
+    QHash<QByteArray, int> categoryAt, sizeAt, colorAt, itemAt;
+    db.each(QStringLiteral("SELECT id, name FROM categories"), {}, [&](const AppDb::Cells& c) {
+        categoryAt.insert(bytes(c, 0), int(categories.size()));
+        categories << text(c, 1);
+    });
+    db.each(QStringLiteral("SELECT id, name, sort_order FROM sizes"), {}, [&](const AppDb::Cells& c) {
+        sizeAt.insert(bytes(c, 0), int(sizes.size()));
+        sizes << text(c, 1);
+        sizeOrder << c.integer(2);
+    });
+    db.each(QStringLiteral("SELECT id, name FROM colors"), {}, [&](const AppDb::Cells& c) {
+        colorAt.insert(bytes(c, 0), int(colors.size()));
+        colors << text(c, 1);
+    });
+    db.each(QStringLiteral("SELECT id, name FROM locations"), {}, [&](const AppDb::Cells& c) {
+        locationAt.insert(bytes(c, 0), int(locations.size()));
+        locationIds << text(c, 0);
+        locations << text(c, 1);
+    });
+    db.each(QStringLiteral("SELECT id, name, segment, category_id FROM items"), {}, [&](const AppDb::Cells& c) {
+        itemAt.insert(bytes(c, 0), int(items.size()));
+        const QByteArray category = c.text(3).toByteArray();
+        items.append({text(c, 1), text(c, 2), categoryAt.value(category, -1), QString::fromUtf8(category)});
+    });
+    auto at = [](const QHash<QByteArray, int>& h, QByteArrayView id) {
+        return h.value(QByteArray::fromRawData(id.data(), id.size()), -1);
     };
-    QHash<QString, int> categoryAt, sizeAt, colorAt, itemAt;
-    places(QStringLiteral("SELECT id, name FROM categories"), &categories, categoryAt);
-    places(QStringLiteral("SELECT id, name, sort_order FROM sizes"), &sizes, sizeAt, nullptr, &sizeOrder);
-    places(QStringLiteral("SELECT id, name FROM colors"), &colors, colorAt);
-    places(QStringLiteral("SELECT id, name FROM locations"), &locations, locationAt, &locationIds);
-    for (const Row& r : db.query(QStringLiteral("SELECT id, name, segment, category_id FROM items"))) {
-        const QVariantList& v = r.values();
-        itemAt.insert(v[0].toString(), int(items.size()));
-        items.append({v[1].toString(), v[2].toString(), categoryAt.value(v[3].toString(), -1), v[3].toString()});
-    }
-    const Rows vs = db.query(QStringLiteral("SELECT id, item_id, size_id, color_id FROM variants"));
-    variantIds.reserve(vs.size());
-    variants.reserve(vs.size());
-    variantAt.reserve(vs.size());
-    for (const Row& r : vs) {
-        const QVariantList& v = r.values();
-        variantAt.insert(v[0].toString(), int(variants.size()));
-        variantIds << v[0].toString();
-        variants.append({itemAt.value(v[1].toString(), -1), sizeAt.value(v[2].toString(), -1),
-                         colorAt.value(v[3].toString(), -1)});
-    }
+    const qint64 count = db.intOf(QStringLiteral("SELECT COUNT(*) FROM variants"));
+    variantAt.reserve(count);
+    variantIds.reserve(count);
+    variants.reserve(count);
+    db.each(QStringLiteral("SELECT id, item_id, size_id, color_id FROM variants"), {}, [&](const AppDb::Cells& c) {
+        variantAt.insert(bytes(c, 0), int(variants.size()));
+        variantIds << text(c, 0);
+        variants.append({at(itemAt, c.text(1)), at(sizeAt, c.text(2)), at(colorAt, c.text(3))});
+    });
     QStringList itemNames;
     for (const Item& i : items) itemNames << i.name;
     itemRank = ranksOf(itemNames);
     colorRank = ranksOf(colors);
     locationRank = ranksOf(locations);
+    // Sizes by their order number: equal numbers share a rank.
+    std::vector<qint64> orders(sizeOrder.cbegin(), sizeOrder.cend());
+    std::sort(orders.begin(), orders.end());
+    orders.erase(std::unique(orders.begin(), orders.end()), orders.end());
+    for (qint64 o : sizeOrder) sizeRank.push_back(int(std::lower_bound(orders.begin(), orders.end(), o) - orders.begin()));
     stamp_ = db.changesTo(kMasters);
     generation_ = db.generation();
 }
 
 std::vector<GoodsLine> goodsLines(Reports& reports, const StockNames& n, const QString& stock,
                                   const std::optional<QString>& categoryId, const std::optional<QString>& locationId) {
-    std::vector<GoodsLine> out;
-    const Rows buckets = reports.goodsBuckets(stock, locationId);
-    out.reserve(size_t(buckets.size()));
-    for (const Row& r : buckets) {
-        const QVariantList& v = r.values();
+    // Each line with the key it sorts by: the ranks of item, size, colour
+    // and location, packed in one number; ties go to the ids.
+    struct Keyed {
+        quint64 key;
+        GoodsLine line;
+    };
+    std::vector<Keyed> keyed;
+    // The ranks fit their bits in any unit there is; were they not to, the
+    // ranks themselves decide.
+    const bool packed = n.items.size() < (1 << 20) && n.sizes.size() < (1 << 14) && n.colors.size() < (1 << 16) &&
+                        n.locations.size() < (1 << 14);
+    auto ranks = [&n](const GoodsLine& l) {
+        const StockNames::Variant& v = n.variants[l.variant];
+        return std::make_tuple(n.itemRank[size_t(v.item)], n.sizeRank[size_t(v.size)], n.colorRank[size_t(v.color)],
+                               n.locationRank[size_t(l.location)]);
+    };
+    auto at = [](const QHash<QByteArray, int>& h, QByteArrayView id) {
+        return h.value(QByteArray::fromRawData(id.data(), id.size()), -1);
+    };
+    reports.goodsBuckets(stock, locationId, [&](const AppDb::Cells& c) {
         GoodsLine l;
-        l.variant = n.variantAt.value(v[0].toString(), -1);
-        l.location = n.locationAt.value(v[1].toString(), -1);
+        l.variant = at(n.variantAt, c.text(0));
+        l.location = at(n.locationAt, c.text(1));
         // The shared query joins every master: a bucket without one of them
         // is not listed.
-        if (l.variant < 0 || l.location < 0) continue;
-        const StockNames::Variant& var = n.variants[l.variant];
-        if (var.item < 0 || var.size < 0 || var.color < 0 || n.items[var.item].category < 0) continue;
-        if (categoryId && n.items[var.item].categoryId != *categoryId) continue;
-        l.colorId = v[2].toString();
-        l.qty = double(v[3].toLongLong()) / 1000.0;
-        l.value = v[4].toLongLong();
-        out.push_back(std::move(l));
-    }
-    std::sort(out.begin(), out.end(), [&n](const GoodsLine& a, const GoodsLine& b) {
-        const StockNames::Variant& x = n.variants[a.variant];
-        const StockNames::Variant& y = n.variants[b.variant];
-        if (x.item != y.item && n.itemRank[size_t(x.item)] != n.itemRank[size_t(y.item)])
-            return n.itemRank[size_t(x.item)] < n.itemRank[size_t(y.item)];
-        if (n.sizeOrder[x.size] != n.sizeOrder[y.size]) return n.sizeOrder[x.size] < n.sizeOrder[y.size];
-        if (x.color != y.color && n.colorRank[size_t(x.color)] != n.colorRank[size_t(y.color)])
-            return n.colorRank[size_t(x.color)] < n.colorRank[size_t(y.color)];
-        if (a.location != b.location) {
-            if (n.locationRank[size_t(a.location)] != n.locationRank[size_t(b.location)])
-                return n.locationRank[size_t(a.location)] < n.locationRank[size_t(b.location)];
-            return n.locationIds[a.location] < n.locationIds[b.location];
-        }
-        if (a.colorId != b.colorId) return a.colorId < b.colorId;
-        return n.variantIds[a.variant] < n.variantIds[b.variant];
+        if (l.variant < 0 || l.location < 0) return;
+        const StockNames::Variant& v = n.variants[l.variant];
+        if (v.item < 0 || v.size < 0 || v.color < 0 || n.items[v.item].category < 0) return;
+        if (categoryId && n.items[v.item].categoryId != *categoryId) return;
+        if (!c.text(2).isEmpty()) l.colorId = QString::fromUtf8(c.text(2));
+        l.qty = double(c.integer(3)) / 1000.0;
+        l.value = c.integer(4);
+        const quint64 key = !packed ? 0
+                                    : quint64(n.itemRank[size_t(v.item)]) << 44 | quint64(n.sizeRank[size_t(v.size)]) << 30 |
+                                          quint64(n.colorRank[size_t(v.color)]) << 14 |
+                                          quint64(n.locationRank[size_t(l.location)]);
+        keyed.push_back({key, std::move(l)});
     });
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        if (!packed && ranks(a.line) != ranks(b.line)) return ranks(a.line) < ranks(b.line);
+        if (a.line.location != b.line.location) return n.locationIds[a.line.location] < n.locationIds[b.line.location];
+        if (a.line.colorId != b.line.colorId) return a.line.colorId < b.line.colorId;
+        return n.variantIds[a.line.variant] < n.variantIds[b.line.variant];
+    });
+    std::vector<GoodsLine> out;
+    out.reserve(keyed.size());
+    for (Keyed& k : keyed) out.push_back(std::move(k.line));
     return out;
 }
 

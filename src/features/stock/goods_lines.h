@@ -32,10 +32,11 @@ struct StockNames {
     QStringList categories, sizes, colors, locations;  // names
     QStringList locationIds;
     QList<qint64> sizeOrder;
-    QHash<QString, int> variantAt, locationAt;
+    // By the ids' UTF-8 bytes, as the store reads them.
+    QHash<QByteArray, int> variantAt, locationAt;
     // Places sorted as SQLite sorts the names (by their UTF-8 bytes); equal
     // names share a rank.
-    std::vector<int> itemRank, colorRank, locationRank;
+    std::vector<int> itemRank, colorRank, locationRank, sizeRank;
 
     // Reads the masters unless what was read is current (nothing written to
     // them since, through this connection, in the same file).
