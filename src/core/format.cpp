@@ -178,6 +178,18 @@ qint64 intOf(const QString& text) {
     return ok ? v : 0;
 }
 
+qint64 shownProduct(qint64 a, qint64 b) {
+    qint64 p = 0;
+    if (!__builtin_mul_overflow(a, b, &p)) return p;
+    return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
+qint64 shownSum(qint64 a, qint64 b) {
+    qint64 s = 0;
+    if (!__builtin_add_overflow(a, b, &s)) return s;
+    return a < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
 qint64 percentOf(qint64 amount, const QString& percentText) {
     bool negative = false, hasPoint = false;
     QString whole, frac;

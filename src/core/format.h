@@ -65,6 +65,11 @@ std::optional<QString> newPasswordCheck(const std::optional<QString>& text);
 // text that is not a number (as numOf reads it); a percent of more than
 // nine whole digits gives the largest amount of its sign.
 qint64 percentOf(qint64 amount, const QString& percentText);
+// a x b and a + b for totals a screen shows while the user types, held at
+// the ends of qint64 instead of overflowing; the engine refuses such
+// amounts with its own sentence when they are saved.
+qint64 shownProduct(qint64 a, qint64 b);
+qint64 shownSum(qint64 a, qint64 b);
 
 // --- errors --------------------------------------------------------------
 

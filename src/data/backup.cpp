@@ -13,7 +13,13 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -48,6 +54,21 @@ void makeFolders(const QString& path) {
         if (!QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
             throw FileError("Could not create the folder " + native(m) + ".");
     if (!QFileInfo(path).isDir()) throw FileError("Not a folder: " + native(path) + ".");
+}
+
+// Waits until what was written to the file (or, for a folder, the names in
+// it) is on the disk.
+void syncToDisk(const QString& path, bool folder) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(path.toLocal8Bit().constData(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(path);
+    Q_UNUSED(folder);
+#endif
 }
 
 void removeFile(const QString& path) {
@@ -188,7 +209,12 @@ void writeCopy(AppDb& source, const QString& path) {
         made.close();
         source.exec(QStringLiteral("VACUUM INTO ?"), {tmp});
         openChecked(tmp).reset();
+        // On the disk before it takes the older copy's name, so a power cut
+        // never leaves that name without a whole copy; the copy's thread,
+        // not the next write of the event loop, waits for the disk.
+        syncToDisk(tmp, false);
         replaceFile(tmp, path);
+        syncToDisk(QFileInfo(path).absolutePath(), true);
     } catch (const DbError& e) {
         QFile::remove(tmp);
         throw AppError("The backup could not be written (" + QString::fromUtf8(e.what()) + ").");
@@ -206,10 +232,6 @@ void removeStaging(const QString& staging) {
 
 Backup::Backup(AppDb& db, QString defaultFolder, QObject* parent)
     : QObject(parent), db_(db), defaultFolder_(std::move(defaultFolder)) {}
-
-Backup::~Backup() {
-    if (worker_.joinable()) worker_.join();
-}
 
 QString Backup::autoName(const QDate& day) {
     return QStringLiteral("Velmora_auto_") + day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".db");
@@ -257,59 +279,188 @@ void Backup::start() {
 
 // --- one copy
 
-void Backup::write(const QString& path) {
-    writeCopy(db_, path);
-    db_.setSetting(QStringLiteral("last_backup"), nowTs());
-}
+namespace {
 
-// Deletes the oldest automatic copies so that kKeepAuto remain. The copy
-// just written always stays, even when a clock that ran ahead once left
-// copies with later dates.
-void Backup::prune(const QString& dir, const QString& keep) {
+// Deletes the oldest automatic copies in dir so that kKeepAuto remain. The
+// copy just written always stays, even when a clock that ran ahead once
+// left copies with later dates.
+void pruneAuto(const QString& dir, const QString& keep) {
     const QDir d(dir);
     QStringList others;
     for (const QString& name : d.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!isAutoName(name)) continue;
+        if (!Backup::isAutoName(name)) continue;
         const QString path = d.filePath(name);
         if (path != keep) others << path;
     }
     others.sort();
-    const qsizetype room = QFileInfo::exists(keep) ? kKeepAuto - 1 : kKeepAuto;
+    const qsizetype room = QFileInfo::exists(keep) ? Backup::kKeepAuto - 1 : Backup::kKeepAuto;
     for (qsizetype i = 0; i < others.size() - room; ++i) removeFile(others[i]);
+}
+
+}  // namespace
+
+// One copy on the worker thread, and what it gives back. It reads the
+// database through a connection of its own; the event loop's connection is
+// never touched there.
+struct Backup::CopyJob {
+    bool automatic = false;
+    QString dir;    // an automatic copy's folder
+    QString path;   // the copy's final name
+    QString live;   // the open database file
+    QString stamp;  // when the copy began: the data it holds is of then
+    Done done;      // a manual copy's caller
+
+    std::exception_ptr error;
+
+    // The connection copying, so that a closing program can stop it.
+    std::mutex lock;
+    sqlite3* reading = nullptr;
+    bool stopped = false;
+
+    void run();
+    void stop();
+};
+
+void Backup::CopyJob::run() {
+    try {
+        if (automatic) makeFolders(dir);
+        std::unique_ptr<AppDb> source;
+        try {
+            source = AppDb::openReadOnly(live);
+            // The page cache of the store's own connection: VACUUM INTO
+            // builds every index anew and reads the tables many times.
+            source->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
+        } catch (const DbError& e) {
+            throw AppError("The backup could not be written (" + QString::fromUtf8(e.what()) + ").");
+        }
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            if (stopped) throw AppError(QStringLiteral("The backup was stopped."));
+            reading = source->handle();
+        }
+        struct Release {
+            CopyJob& job;
+            ~Release() {
+                const std::lock_guard<std::mutex> held(job.lock);
+                job.reading = nullptr;
+            }
+        } release{*this};
+        writeCopy(*source, path);
+        if (automatic) pruneAuto(dir, path);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+void Backup::CopyJob::stop() {
+    const std::lock_guard<std::mutex> held(lock);
+    stopped = true;
+    if (reading) sqlite3_interrupt(reading);
+}
+
+Backup::~Backup() {
+    // A copy being written is given up: its .tmp goes, older files stay.
+    waiting_.clear();
+    if (copy_) copy_->stop();
+    if (worker_.joinable()) worker_.join();
+}
+
+void Backup::startCopy(const std::shared_ptr<CopyJob>& job) {
+    copy_ = job;
+    try {
+        job->live = db_.path();
+        job->stamp = nowTs();
+        if (job->automatic) {
+            job->dir = defaultFolder_;
+            job->dir = folder();
+            job->path = QDir(job->dir).filePath(autoName(storeClock().now().toLocalTime().date()));
+        }
+    } catch (...) {
+        job->error = std::current_exception();
+        QMetaObject::invokeMethod(this, [this, job] { copyEnded(job); }, Qt::QueuedConnection);
+        return;
+    }
+    onWorker([this, job] {
+        job->run();
+        QMetaObject::invokeMethod(this, [this, job] { copyEnded(job); }, Qt::QueuedConnection);
+    });
+}
+
+void Backup::copyEnded(const std::shared_ptr<CopyJob>& job) {
+    if (worker_.joinable()) worker_.join();
+    std::exception_ptr error = job->error;
+    if (!error) {
+        try {
+            db_.setSetting(QStringLiteral("last_backup"), job->stamp);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (job->automatic) {
+        try {
+            if (error) std::rethrow_exception(error);
+            error_.reset();
+        } catch (const AppError& e) {
+            error_ = QStringLiteral("Automatic backup failed: ") + e.message();
+        } catch (...) {
+            error_ = QStringLiteral("Automatic backup failed: folder not available (") + job->dir + ')';
+        }
+    } else if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const FileError&) {
+            error = std::make_exception_ptr(AppError(kSaveElsewhere));
+        } catch (...) {
+        }
+    } else {
+        error_.reset();
+    }
+    copy_.reset();
+    while (!copy_ && !waiting_.empty()) {
+        std::shared_ptr<CopyJob> next = waiting_.front();
+        waiting_.pop_front();
+        // The data was replaced or the unit left meanwhile.
+        if (next->automatic && (restoring_ || !db_.isReady())) continue;
+        startCopy(next);
+    }
+    if (job->automatic || !error) emit changed();
+    if (job->done) job->done(error);
 }
 
 // --- operations
 
 void Backup::autoBackup() {
-    QString dir = defaultFolder_;
-    try {
-        // The data is being replaced; the next hour copies the new data.
-        if (restoring_) return;
-        if (!db_.isReady()) return;
-        dir = folder();
-        makeFolders(dir);
-        const QString path = QDir(dir).filePath(autoName(storeClock().now().toLocalTime().date()));
-        write(path);
-        prune(dir, path);
-        error_.reset();
-    } catch (const AppError& e) {
-        error_ = QStringLiteral("Automatic backup failed: ") + e.message();
-    } catch (...) {
-        error_ = QStringLiteral("Automatic backup failed: folder not available (") + dir + ')';
+    // The data is being replaced; the next hour copies the new data.
+    if (restoring_) return;
+    if (!db_.isReady()) return;
+    auto job = std::make_shared<CopyJob>();
+    job->automatic = true;
+    if (copy_) {
+        // The copy after the one being written holds everything asked for.
+        for (const auto& w : waiting_)
+            if (w->automatic) return;
+        waiting_.push_back(job);
+        return;
     }
-    emit changed();
+    startCopy(job);
 }
 
-void Backup::save(const QString& path) {
-    db_.require(QStringLiteral("SYSTEM"), QStringLiteral("view"));
-    if (path.trimmed().isEmpty() || isLiveDatabase(path, db_.path())) throw AppError(kSaveElsewhere);
+void Backup::save(const QString& path, Done done) {
+    auto job = std::make_shared<CopyJob>();
     try {
-        write(path);
-    } catch (const FileError&) {
-        throw AppError(kSaveElsewhere);
+        db_.require(QStringLiteral("SYSTEM"), QStringLiteral("view"));
+        if (path.trimmed().isEmpty() || isLiveDatabase(path, db_.path())) throw AppError(kSaveElsewhere);
+        if (restoring_) throw AppError(QStringLiteral("A backup is being restored. Please wait."));
+    } catch (...) {
+        if (done) done(std::current_exception());
+        return;
     }
-    error_.reset();
-    emit changed();
+    job->path = path;
+    job->done = std::move(done);
+    if (copy_)
+        waiting_.push_back(job);
+    else
+        startCopy(job);
 }
 
 void Backup::setFolder(const QString& folderPath) {
@@ -421,6 +572,7 @@ void Backup::restore(const QString& path, RestoreDone done) {
     auto job = std::make_shared<RestoreJob>();
     try {
         if (restoring_) throw AppError(QStringLiteral("A backup is being restored already. Please wait."));
+        if (copy_) throw AppError(QStringLiteral("A backup is being made. Please wait until it is finished."));
         const bool hadUnit = db_.isReady();
         if (hadUnit) db_.require(QStringLiteral("SYSTEM"), QStringLiteral("edit"));
         job->path = path;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -24,6 +25,11 @@ struct BackupInfo {
 // the safety copy taken before a restore, and the restore itself. Every copy
 // is written beside its final name as <name>.tmp, checked, and only then
 // moved over the final name, so a failed copy never touches an older file.
+// The copies are written on a worker thread over a read-only connection of
+// their own (the log lets the event loop's connection write meanwhile);
+// their outcome (last_backup, error(), the change notice) is applied on the
+// event loop. One copy is written at a time: a copy asked for meanwhile
+// waits for it, and a restore is refused while one is being written.
 // changed() tells the listeners (title bar badge, backup screen) that
 // error() or lastBackup() may have moved, or that a restore replaced the
 // data.
@@ -34,18 +40,30 @@ public:
     static constexpr int kKeepAuto = 30;
 
     Backup(AppDb& db, QString defaultFolder, QObject* parent = nullptr);
+    // Stops a copy being written (its .tmp goes, older files stay) and drops
+    // those waiting; waits for a restore's worker to end.
     ~Backup() override;
+
+    // Runs once on the event loop when a copy has ended, with its error.
+    using Done = std::function<void(std::exception_ptr error)>;
 
     // Makes the hourly timer once, then runs an automatic backup at once.
     void start();
-    // Today's automatic copy into folder() and the clean-up of old ones.
-    // Skipped while the PC has no unit. Never throws: a failure ends in
-    // error() and a notification.
+    // Starts today's automatic copy into folder() and the clean-up of old
+    // ones, and returns. Skipped while the PC has no unit and while a restore
+    // runs. Asked for while a copy is being written, it runs once more after
+    // that copy (however often it was asked). Never throws: a failure ends
+    // in error() and a notification.
     void autoBackup();
-    // A copy to the file the user chose. Needs SYSTEM view.
-    void save(const QString& path);
+    // Starts a copy to the file the user chose, after one being written has
+    // ended. Needs SYSTEM view. `done` runs with the error, at once when the
+    // copy is refused before it starts.
+    void save(const QString& path, Done done);
+    // True from the start of a copy until its outcome has been applied, and
+    // while copies wait for it.
+    bool copying() const { return copy_ != nullptr; }
     // Checks that the folder takes files, stores it as the backup folder and
-    // writes today's copy there. Needs SYSTEM edit.
+    // starts today's copy there. Needs SYSTEM edit.
     void setFolder(const QString& folder);
     // Checks a backup file and describes it; refuses a newer version, and on
     // a PC with a unit a backup of another unit or PC.
@@ -58,7 +76,8 @@ public:
     // connection. That file then takes the database's place in one step,
     // and the user is signed out on the connection. `done` runs once on the
     // event loop with the error, or with the safety copy's path (none when
-    // no copy was made). Automatic backups wait while a restore runs.
+    // no copy was made). Automatic backups are skipped while a restore runs;
+    // a restore is refused while a copy is being written.
     using RestoreDone = std::function<void(std::exception_ptr error, std::optional<QString> safetyCopy)>;
     void restore(const QString& path, RestoreDone done);
     bool restoring() const { return restoring_; }
@@ -88,8 +107,9 @@ signals:
 
 private:
     struct RestoreJob;
-    void write(const QString& path);
-    void prune(const QString& dir, const QString& keep);
+    struct CopyJob;
+    void startCopy(const std::shared_ptr<CopyJob>& job);
+    void copyEnded(const std::shared_ptr<CopyJob>& job);
     void restoreEnded(const std::shared_ptr<RestoreJob>& job);
     // Runs work on the worker thread once the last work there has ended.
     void onWorker(std::function<void()> work);
@@ -99,5 +119,7 @@ private:
     QTimer* timer_ = nullptr;
     std::optional<QString> error_;
     bool restoring_ = false;
+    std::shared_ptr<CopyJob> copy_;                  // the copy being written
+    std::deque<std::shared_ptr<CopyJob>> waiting_;  // copies asked for meanwhile
     std::thread worker_;
 };

@@ -8,6 +8,7 @@
 #include "data/sync_service.h"
 
 #include "support/auth_fixture.h"
+#include "support/backup_wait.h"
 #include "support/sync_server_double.h"
 #include "support/temp_db.h"
 #include "support/unit_builder.h"
@@ -58,7 +59,7 @@ protected:
 
         // A's backup, taken while A held every row of the server.
         backupPath = tmp.filePath("a-backup.db");
-        app->backup().save(backupPath);
+        backupwait::saveNow(app->backup(), backupPath);
         cursorInBackup = app->db().setting("sync_cursor").value_or(QString());
 
         // Then B adds rows, and they reach the server.

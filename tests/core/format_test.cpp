@@ -130,6 +130,29 @@ TEST(PercentOf, IntegerProductHalvesAwayFromZero) {
         EXPECT_EQ(percentOf(c.amount, QString::fromLatin1(c.percent)), c.share) << c.amount << " at " << c.percent;
 }
 
+// Typed totals never overflow: a nine-digit quantity at a nine-digit rate is
+// held at the end of the range, with its sign.
+TEST(ShownTotals, ProductsAndSumsHoldAtTheEnds) {
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    constexpr qint64 bottom = std::numeric_limits<qint64>::min();
+    struct Case {
+        qint64 a, b, product, sum;
+    } cases[] = {
+        {3, 150000, 450000, 150003},
+        {-2, 150000, -300000, 149998},
+        {999'999'999, 99'999'999'999, top, 100'999'999'998},
+        {-999'999'999, 99'999'999'999, bottom, 99'000'000'000},
+        {top, 1, top, top},
+        {top, top, top, top},
+        {bottom, -1, top, bottom},
+        {bottom, bottom, top, bottom},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shownProduct(c.a, c.b), c.product) << c.a << " x " << c.b;
+        EXPECT_EQ(shownSum(c.a, c.b), c.sum) << c.a << " + " << c.b;
+    }
+}
+
 TEST(NumberFilter, FittingTexts) {
     struct Case {
         const char* text;

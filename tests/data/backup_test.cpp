@@ -4,6 +4,7 @@
 #include "data/schema.h"
 
 #include "support/auth_fixture.h"
+#include "support/backup_wait.h"
 #include "support/restore_now.h"
 #include "support/temp_db.h"
 
@@ -13,15 +14,22 @@
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
 namespace {
+
+using backupwait::autoNow;
+using backupwait::saveNow;
 
 template <class F>
 QString errorOf(F&& fn) {
@@ -55,6 +63,26 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     f.write(bytes);
 }
+
+// Files of this process grow no larger than `bytes` while it lives: a write
+// past it fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, old_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit old_{};
+    void (*signal_)(int) = nullptr;
+};
 
 int modeOf(const QString& path) {
     struct stat st {};
@@ -132,6 +160,7 @@ TEST(BackupAuto, SkippedWithoutUnit) {
     const qint64 settingsBefore = bare->intOf("SELECT COUNT(*) FROM local_settings");
 
     b.autoBackup();
+    EXPECT_FALSE(b.copying());
 
     EXPECT_FALSE(QFileInfo::exists(dir));
     EXPECT_EQ(bare->intOf("SELECT COUNT(*) FROM local_settings"), settingsBefore);
@@ -141,7 +170,7 @@ TEST(BackupAuto, SkippedWithoutUnit) {
 
 TEST_F(BackupTest, WritesTheDayCopyChecksItAndStampsIt) {
     color("Indigo");
-    backup.autoBackup();
+    autoNow(backup);
 
     EXPECT_EQ(namesIn(folder), QStringList{kToday});
     EXPECT_EQ(valueIn(todays(), "PRAGMA integrity_check").toString(), "ok");
@@ -157,17 +186,17 @@ TEST_F(BackupTest, WritesTheDayCopyChecksItAndStampsIt) {
 }
 
 TEST_F(BackupTest, SameDayRewritesTheFileNextDayAddsOne) {
-    backup.autoBackup();
+    autoNow(backup);
     color("First");
-    backup.autoBackup();
+    autoNow(backup);
     color("Second");
-    backup.autoBackup();
+    autoNow(backup);
     EXPECT_EQ(autoFiles(), QStringList{kToday});
     EXPECT_EQ(colorsIn(todays(), "Second"), 1);
 
     clock.set(kNoon.addDays(1));
     color("Third");
-    backup.autoBackup();
+    autoNow(backup);
     EXPECT_EQ(autoFiles(), (QStringList{kToday, "Velmora_auto_2026-12-27.db"}));
     EXPECT_EQ(colorsIn(todays(), "Third"), 0);
     EXPECT_EQ(colorsIn(QDir(folder).filePath("Velmora_auto_2026-12-27.db"), "Third"), 1);
@@ -183,7 +212,7 @@ TEST_F(BackupTest, KeepsTheNewestThirtyAndNoOtherFile) {
     for (const QString& n : others) writeFile(QDir(folder).filePath(n), "keep");
     ASSERT_TRUE(QDir(folder).mkdir("Velmora_auto_2019-01-01.db"));  // a folder, not a copy
 
-    backup.autoBackup();
+    autoNow(backup);
 
     const QStringList names = namesIn(folder);
     EXPECT_FALSE(names.contains(older.first()));
@@ -202,7 +231,7 @@ TEST_F(BackupTest, TheCopyJustWrittenStaysWhenLaterDatesFillTheFolder) {
     for (int i = 0; i < 30; ++i) later << Backup::autoName(QDate(2027, 12, 1).addDays(i));
     for (const QString& n : later) writeFile(QDir(folder).filePath(n), "later");
 
-    backup.autoBackup();
+    autoNow(backup);
 
     const QStringList names = autoFiles();
     EXPECT_TRUE(names.contains(kToday));
@@ -214,13 +243,13 @@ TEST_F(BackupTest, TheCopyJustWrittenStaysWhenLaterDatesFillTheFolder) {
 TEST_F(BackupTest, LeftoverTmpIsReplacedByTheNextRun) {
     ASSERT_TRUE(QDir().mkpath(folder));
     writeFile(todays() + ".tmp", "half a copy");
-    backup.autoBackup();
+    autoNow(backup);
     EXPECT_EQ(namesIn(folder), QStringList{kToday});
     EXPECT_FALSE(backup.error());
 }
 
 TEST_F(BackupTest, UnusableFolderSetsTheErrorAndKeepsTheStamp) {
-    backup.autoBackup();
+    autoNow(backup);
     const auto stamp = backup.lastBackup();
     const QString blocker = temp.dir.filePath("blocker");
     writeFile(blocker, "a file where a folder should be");
@@ -228,7 +257,7 @@ TEST_F(BackupTest, UnusableFolderSetsTheErrorAndKeepsTheStamp) {
     db().setSetting("backup_folder", bad);
     clock.set(kNoon.addSecs(3600));
 
-    backup.autoBackup();
+    autoNow(backup);
 
     EXPECT_EQ(backup.error(), "Automatic backup failed: folder not available (" + bad + ")");
     EXPECT_EQ(backup.lastBackup(), stamp);
@@ -237,19 +266,22 @@ TEST_F(BackupTest, UnusableFolderSetsTheErrorAndKeepsTheStamp) {
 
     // The next good run clears the error.
     db().removeSetting("backup_folder");
-    backup.autoBackup();
+    autoNow(backup);
     EXPECT_FALSE(backup.error());
 }
 
 TEST_F(BackupTest, FailedCopyLeavesTheOlderFileAndNoTmp) {
-    backup.autoBackup();
+    autoNow(backup);
     const auto stamp = backup.lastBackup();
     color("After");
     clock.set(kNoon.addSecs(3600));
 
-    // SQLite refuses to copy inside a transaction: the copy fails after its
+    // SQLite cannot write past the first pages: the copy fails after its
     // .tmp file was made.
-    db().tx([&] { backup.autoBackup(); });
+    {
+        FileSizeLimit limit(8192);
+        autoNow(backup);
+    }
 
     ASSERT_TRUE(backup.error());
     EXPECT_TRUE(backup.error()->startsWith("Automatic backup failed: The backup could not be written ("))
@@ -260,10 +292,46 @@ TEST_F(BackupTest, FailedCopyLeavesTheOlderFileAndNoTmp) {
     EXPECT_EQ(backup.lastBackup(), stamp);
 }
 
+TEST_F(BackupTest, TheCopyIsWrittenBesideTheEventLoopWhileItWrites) {
+    color("Before");
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(0);
+
+    backup.autoBackup();
+    // Begun, not ended: nothing is stamped or said before the copy is done.
+    EXPECT_TRUE(backup.copying());
+    EXPECT_FALSE(backup.lastBackup());
+    EXPECT_EQ(notices, 0);
+    // The event loop's connection keeps writing while the copy reads.
+    color("During");
+    db().tx([&] { color("InATransaction"); });
+    backupwait::untilIdle(backup);
+
+    EXPECT_GT(ticks, 0) << "the event loop stood still";
+    EXPECT_EQ(colorsIn(todays(), "Before"), 1);
+    EXPECT_EQ(valueIn(todays(), "PRAGMA integrity_check").toString(), "ok");
+    EXPECT_EQ(colors("During") + colors("InATransaction"), 2);
+    EXPECT_EQ(backup.lastBackup(), nowTs());
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(namesIn(folder), QStringList{kToday});
+}
+
+TEST_F(BackupTest, ACloseDuringACopyLeavesNoTmpBehind) {
+    auto early = std::make_unique<Backup>(db(), folder);
+    early->autoBackup();
+    early.reset();
+    for (const QString& n : namesIn(folder)) EXPECT_EQ(n, kToday);
+    EXPECT_FALSE(db().setting("last_backup"));  // its end was never applied
+}
+
 TEST_F(BackupTest, StartMakesOneHourlyTimerAndBacksUpAtOnce) {
     backup.start();
+    backupwait::untilIdle(backup);
     EXPECT_EQ(autoFiles(), QStringList{kToday});
     backup.start();
+    backupwait::untilIdle(backup);
     const auto timers = backup.findChildren<QTimer*>();
     ASSERT_EQ(timers.size(), 1);
     EXPECT_EQ(timers.first()->interval(), 3600 * 1000);
@@ -280,10 +348,10 @@ TEST_F(BackupTest, SaveWritesTheChosenFile) {
     color("Saved");
     db().setSetting("backup_folder", temp.dir.filePath("blocker/x"));
     writeFile(temp.dir.filePath("blocker"), "x");
-    backup.autoBackup();
+    autoNow(backup);
     ASSERT_TRUE(backup.error());
 
-    backup.save(path);
+    saveNow(backup, path);
 
     EXPECT_EQ(colorsIn(path, "Saved"), 1);
     EXPECT_EQ(namesIn(temp.dir.filePath("usb")), QStringList{"mine.db"});
@@ -309,7 +377,7 @@ TEST_F(BackupTest, SaveRefusesPlacesThatCannotTakeTheFile) {
     };
     color("Live");
     for (const auto& c : cases) {
-        EXPECT_EQ(errorOf([&] { backup.save(c.path); }), kSaveElsewhere) << c.what;
+        EXPECT_EQ(errorOf([&] { saveNow(backup, c.path); }), kSaveElsewhere) << c.what;
         if (!c.path.isEmpty()) {
             EXPECT_FALSE(QFileInfo::exists(c.path + ".tmp")) << c.what;
         }
@@ -325,14 +393,14 @@ TEST_F(BackupTest, SaveRefusesPlacesThatCannotTakeTheFile) {
 
 TEST_F(BackupTest, ACopyThatDoesNotCheckOutNeverReplacesTheFile) {
     const QString path = temp.dir.filePath("mine.db");
-    backup.save(path);
+    saveNow(backup, path);
     const auto stamp = backup.lastBackup();
     // A database without its unit setting is no backup the restore would take.
     const QString unitId = db().unitId();
     db().removeSetting("unit_id");
     clock.set(kNoon.addSecs(60));
 
-    EXPECT_EQ(errorOf([&] { backup.save(path); }), "This file is not a Velmora backup, or it is damaged.");
+    EXPECT_EQ(errorOf([&] { saveNow(backup, path); }), "This file is not a Velmora backup, or it is damaged.");
 
     EXPECT_EQ(valueIn(path, "SELECT value FROM local_settings WHERE key = 'unit_id'").toString(), unitId);
     EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
@@ -342,7 +410,7 @@ TEST_F(BackupTest, ACopyThatDoesNotCheckOutNeverReplacesTheFile) {
 TEST_F(BackupTest, RightsAreAskedBeforeAnythingIsWritten) {
     authfix::signInAs(db(), "Manager", "manny");
     const QString path = temp.dir.filePath("mine.db");
-    EXPECT_EQ(errorOf([&] { backup.save(path); }), "You do not have permission: Backup & Server (view).");
+    EXPECT_EQ(errorOf([&] { saveNow(backup, path); }), "You do not have permission: Backup & Server (view).");
     EXPECT_EQ(errorOf([&] { backup.setFolder(temp.dir.path()); }),
               "You do not have permission: Backup & Server (edit).");
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -354,6 +422,7 @@ TEST_F(BackupTest, SetFolderProbesStoresAndBacksUpThere) {
     ASSERT_TRUE(QDir().mkpath(chosen));
 
     backup.setFolder(chosen);
+    backupwait::untilIdle(backup);
 
     EXPECT_EQ(db().setting("backup_folder"), chosen);
     EXPECT_EQ(backup.folder(), chosen);
@@ -383,6 +452,7 @@ TEST_F(BackupTest, SetFolderNeverWritesThroughALinkedProbe) {
     ASSERT_TRUE(QFile::link(precious, QDir(chosen).filePath(".velmora_test")));
 
     backup.setFolder(chosen);
+    backupwait::untilIdle(backup);
 
     QFile f(precious);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -397,7 +467,7 @@ protected:
     // A good copy of the present data.
     QString copy(const QString& name = QStringLiteral("good.db")) {
         const QString path = temp.dir.filePath(name);
-        backup.save(path);
+        saveNow(backup, path);
         return path;
     }
     // A copy of the data of another database.
@@ -645,7 +715,7 @@ TEST_F(BackupFiles, TheRestoreRunsBesideTheEventLoopAndHoldsAutomaticBackupsBack
     EXPECT_TRUE(db().userId());
     // The hour's copy waits; a second restore is refused.
     const QStringList before = autoFiles();
-    backup.autoBackup();
+    autoNow(backup);
     EXPECT_EQ(autoFiles(), before);
     EXPECT_EQ(errorOf([&] { restoreNow(backup, good); }), "A backup is being restored already. Please wait.");
 
@@ -666,8 +736,44 @@ TEST_F(BackupFiles, TheRestoreRunsBesideTheEventLoopAndHoldsAutomaticBackupsBack
     EXPECT_EQ(colors("AfterCopy"), 0);
     EXPECT_FALSE(db().userId());
     EXPECT_FALSE(QFileInfo::exists(Backup::stagingPath(temp.path)));
-    backup.autoBackup();
+    autoNow(backup);
     EXPECT_EQ(autoFiles().size(), 1);
+}
+
+TEST_F(BackupFiles, OneCopyIsWrittenAtATime) {
+    const QString good = copy();
+    notices = 0;
+    backup.autoBackup();
+    ASSERT_TRUE(backup.copying());
+    // No restore while a copy is being written.
+    EXPECT_EQ(errorOf([&] { restoreNow(backup, good); }), "A backup is being made. Please wait until it is finished.");
+    // Automatic runs asked for meanwhile make one more after it, and Backup
+    // Now waits for them.
+    color("Later");
+    backup.autoBackup();
+    backup.autoBackup();
+    const QString mine = temp.dir.filePath("mine.db");
+    std::optional<std::exception_ptr> saved;
+    backup.save(mine, [&](std::exception_ptr e) { saved = e; });
+    EXPECT_FALSE(saved);
+    backupwait::untilIdle(backup);
+
+    ASSERT_TRUE(saved);
+    EXPECT_FALSE(*saved);
+    EXPECT_EQ(notices, 3);  // two automatic copies, then the saved one
+    EXPECT_EQ(colorsIn(todays(), "Later"), 1);
+    EXPECT_EQ(colorsIn(mine, "Later"), 1);
+    EXPECT_EQ(namesIn(folder), QStringList{kToday});
+    EXPECT_FALSE(backup.error());
+    // Then the restore runs, and Backup Now waits for it with a sentence.
+    bool restored = false;
+    backup.restore(good, [&](std::exception_ptr e, std::optional<QString>) {
+        EXPECT_FALSE(e);
+        restored = true;
+    });
+    EXPECT_EQ(errorOf([&] { saveNow(backup, mine); }), "A backup is being restored. Please wait.");
+    while (!restored) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    EXPECT_EQ(colors("Later"), 0);
 }
 
 TEST_F(BackupFiles, AStartRemovesWhatAStoppedRestoreLeftBehind) {

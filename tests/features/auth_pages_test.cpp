@@ -14,6 +14,7 @@
 #include "features/home/home_shell.h"
 #include "main/root_view.h"
 #include "support/auth_fixture.h"
+#include "support/backup_wait.h"
 
 #include <QApplication>
 #include <QDir>
@@ -203,6 +204,9 @@ TEST_F(PagesTest, SetupMakesTheFirstAutomaticBackup) {
     fillSetup();
     page<SetupPage>()->save();
     ASSERT_EQ(pageName(), "homeShell");
+    // The copy is written off the event loop.
+    EXPECT_TRUE(app->backup().copying());
+    backupwait::untilIdle(app->backup());
     EXPECT_TRUE(app->backup().lastBackup());
     EXPECT_FALSE(app->backup().error());
     const QStringList files = QDir(app->backupDir()).entryList({"Velmora_auto_*.db"}, QDir::Files);

@@ -5,6 +5,7 @@
 #include "features/auth/login_page.h"
 #include "main/root_view.h"
 #include "support/auth_fixture.h"
+#include "support/backup_wait.h"
 #include "support/sync_server_double.h"
 #include "support/temp_db.h"
 
@@ -164,5 +165,7 @@ TEST_F(JoinTest, ASuccessfulJoinLeadsToSignInWithABackup) {
     EXPECT_EQ(app->db().setting("unit_id"), source->unitId());
     processDeletes();
     EXPECT_TRUE(root->findChildren<JoinDialog*>().isEmpty());
-    EXPECT_FALSE(QDir(app->backupDir()).entryList(QDir::Files).isEmpty()) << "the first automatic backup";
+    backupwait::untilIdle(app->backup());
+    EXPECT_FALSE(QDir(app->backupDir()).entryList({"Velmora_auto_*.db"}, QDir::Files).isEmpty())
+        << "the first automatic backup";
 }

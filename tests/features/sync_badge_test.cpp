@@ -7,6 +7,7 @@
 #include "features/home/home_shell.h"
 #include "core/menu.h"
 #include "features/home/sync_badge.h"
+#include "support/backup_wait.h"
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/sync_server_double.h"
@@ -131,7 +132,7 @@ TEST_F(SyncBadgeTest, FollowsTheServicesAndItsTooltipNamesTheState) {
     QFile blocker(app->backupDir());
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    app->backup().autoBackup();
+    backupwait::autoNow(app->backup());
     ASSERT_TRUE(app->backup().error());
     EXPECT_TRUE(badge()->isVisible());
     EXPECT_EQ(badge()->look().kind, Kind::backupWarning);
@@ -143,7 +144,7 @@ TEST_F(SyncBadgeTest, FollowsTheServicesAndItsTooltipNamesTheState) {
     connectTo(server.url());
     emit app->sync().changed();
     EXPECT_EQ(badge()->look().kind, Kind::problem);
-    app->backup().autoBackup();
+    backupwait::autoNow(app->backup());
     ASSERT_FALSE(app->backup().error());
     EXPECT_EQ(shownTip(badge()->toolTip()), "Last sync: Never");
 

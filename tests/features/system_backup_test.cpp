@@ -11,6 +11,7 @@
 #include "features/system/system_page.h"
 #include "platform/file_dialogs.h"
 #include "support/auth_fixture.h"
+#include "support/backup_wait.h"
 #include "support/fake_file_dialogs.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ protected:
     // A backup of this PC as it is now.
     QString backupOfNow(const QString& name = "saved.db") {
         const QString path = tmp.filePath(name);
-        app->backup().save(path);
+        backupwait::saveNow(app->backup(), path);
         return path;
     }
     // Runs the flow up to the question; returns the question or null.
@@ -134,7 +135,7 @@ TEST_F(SystemBackupTest, BackupCardShowsLastBackupFolderAndAutomaticError) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     db().setSetting("backup_folder", blocked);
-    app->backup().autoBackup();
+    backupwait::autoNow(app->backup());
     EXPECT_EQ(page_->backupError()->text(), "Automatic backup failed: folder not available (" + blocked + ")");
     EXPECT_TRUE(page_->backupError()->isVisible());
     EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + blocked);
@@ -143,14 +144,14 @@ TEST_F(SystemBackupTest, BackupCardShowsLastBackupFolderAndAutomaticError) {
 
     // A working folder clears the error and shows the copy's time.
     db().setSetting("backup_folder", tmp.filePath("usb"));
-    app->backup().autoBackup();
+    backupwait::autoNow(app->backup());
     EXPECT_TRUE(page_->backupError()->text().isEmpty());
     EXPECT_EQ(page_->lastBackupLabel()->text(), "Last backup: 26-Dec-2026 09:05 AM");
     EXPECT_TRUE(QFileInfo::exists(QDir(tmp.filePath("usb")).filePath("Velmora_auto_2026-12-26.db")));
 
     if (const QByteArray dir = qgetenv("LOOMDESK_SHOT_DIR"); !dir.isEmpty()) {
         db().setSetting("backup_folder", blocked);
-        app->backup().autoBackup();
+        backupwait::autoNow(app->backup());
         db().setSetting("server_url", "http://192.168.1.10:8080");
         db().setSetting("server_token", "t0k3n");
         theme::apply(*qApp);
@@ -219,6 +220,14 @@ TEST_F(SystemBackupTest, BackupNowSavesThroughTheSaveDialog) {
 
     page_->backupNowButton()->click();
     dialogs.answer(tmp.filePath("manual"));
+    // The copy is written off the event loop: the page is busy, and says
+    // nothing, until it has ended.
+    EXPECT_TRUE(page_->busy());
+    EXPECT_FALSE(page_->connectButton()->isEnabled());
+    EXPECT_EQ(page_->connectButton()->text(), "Please wait...");
+    EXPECT_FALSE(barShown());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page_->busy(); }, 20000));
+    EXPECT_TRUE(page_->connectButton()->isEnabled());
     ASSERT_TRUE(QFileInfo::exists(tmp.filePath("manual.db")));
     EXPECT_EQ(app->backup().inspect(tmp.filePath("manual.db")).unit, "Test Unit");
     EXPECT_EQ(bar()->text(), "Backup saved.");
@@ -260,6 +269,7 @@ TEST_F(SystemBackupTest, ChangeFolderThroughTheFolderDialog) {
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, "folder");
     dialogs.answer(usb);
+    backupwait::untilIdle(app->backup());
     EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + usb);
     EXPECT_TRUE(QFileInfo::exists(QDir(usb).filePath("Velmora_auto_2026-12-26.db")));
     EXPECT_FALSE(barShown());
@@ -331,7 +341,8 @@ TEST_F(SystemBackupTest, UnusableBackupIsRefusedBeforeTheQuestion) {
     {
         auto other = AppDb::open(tmp.filePath("other.db"));
         authfix::setUpUnit(*other, "Other Unit");
-        Backup(*other, tmp.filePath("other-backups")).save(otherUnit);
+        Backup service(*other, tmp.filePath("other-backups"));
+        backupwait::saveNow(service, otherUnit);
     }
     const QString ownPath = backupOfNow();
     {

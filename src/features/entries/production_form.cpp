@@ -173,7 +173,7 @@ bool ProductionFormState::earnsWages() {
 qint64 ProductionFormState::wages() {
     if (!earnsWages()) return 0;
     qint64 sum = 0;
-    for (const WorkLine& l : lines()) sum += l.qty * l.rate.value_or(0);
+    for (const WorkLine& l : lines()) sum = shownSum(sum, shownProduct(l.qty, l.rate.value_or(0)));
     return sum;
 }
 

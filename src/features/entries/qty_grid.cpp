@@ -144,7 +144,7 @@ qint64 qtyRowTotal(const QtyBlock& block, const QtyCardLayout& layout, int row) 
 QString qtyFooter(const QtyBlock& block, bool withRate, bool withStock) {
     const qint64 pcs = block.pieces();
     QStringList parts{QString::number(pcs) + QStringLiteral(" pcs")};
-    if (withRate) parts << QStringLiteral("Rs ") + money(block.ratePaisa() * pcs);
+    if (withRate) parts << QStringLiteral("Rs ") + money(shownProduct(block.ratePaisa(), pcs));
     if (withStock) parts << QStringLiteral("/ = pieces in stock");
     return parts.join(QStringLiteral("   \u2022   "));
 }

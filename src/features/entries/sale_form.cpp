@@ -92,7 +92,7 @@ qint64 SaleFormState::pieces() {
 
 qint64 SaleFormState::linesAmount() {
     qint64 sum = 0;
-    for (const SaleLine& l : lines()) sum += l.qty * (l.rate - l.discount);
+    for (const SaleLine& l : lines()) sum = shownSum(sum, shownProduct(l.qty, l.rate - l.discount));
     return sum;
 }
 

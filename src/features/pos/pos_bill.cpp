@@ -181,13 +181,13 @@ bool PosBill::isShort(int index) const {
 
 qint64 PosBill::gross() const {
     qint64 sum = 0;
-    for (const CartLine& l : lines) sum += l.gross();
+    for (const CartLine& l : lines) sum = shownSum(sum, l.gross());
     return sum;
 }
 
 qint64 PosBill::lineDisc() const {
     qint64 sum = 0;
-    for (const CartLine& l : lines) sum += l.qty * l.discount;
+    for (const CartLine& l : lines) sum = shownSum(sum, shownProduct(l.qty, l.discount));
     return sum;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/format.h"
 #include "data/posting_types.h"
 #include "data/row.h"
 
@@ -22,8 +23,8 @@ struct CartLine {
     QString variantId() const { return row.text(QStringLiteral("id")); }
     qint64 retail() const { return row.integer(QStringLiteral("retail_price")); }
     qint64 price() const { return retail() - discount; }
-    qint64 gross() const { return qty * retail(); }
-    qint64 net() const { return qty * price(); }
+    qint64 gross() const { return shownProduct(qty, retail()); }
+    qint64 net() const { return shownProduct(qty, price()); }
     // The ready pieces of the row, to the nearest whole piece.
     qint64 stock() const;
     // Item, colour and size, two blanks apart.

@@ -293,7 +293,9 @@ void SystemPage::backupNow() {
                           if (!self || !path || path->isEmpty()) return;
                           const QString target = withBackupSuffix(*path);
                           App* app = &self->app_;
-                          self->run(atOnce([app, target] { app->backup().save(target); }),
+                          // The copy is written off the event loop; the page
+                          // stays busy until it has ended.
+                          self->run([app, target](Finished finished) { app->backup().save(target, finished); },
                                     QStringLiteral("Backup saved."));
                       });
 }
