@@ -4,10 +4,10 @@
 // the document lists, the dashboard and the daybook.
 //
 // The generated units (bench/support/large_unit) are only read: the screens
-// run over private copies of them (bench/support/scratch_unit), since the
-// counter opens a till and holds bills. The five-year unit must exist in
-// LOOMDESK_BENCH_DIR (default /tmp/loomdesk-bench); this program does not
-// generate it. Run with QT_QPA_PLATFORM=offscreen (set when unset).
+// run over copies of them in LOOMDESK_BENCH_WORK, since the counter opens a
+// till and holds bills. The five-year unit must exist in LOOMDESK_BENCH_DIR
+// (default /tmp/loomdesk-bench); this program does not generate it. Run
+// with QT_QPA_PLATFORM=offscreen (set when unset).
 #include "core/app.h"
 #include "core/widgets/row_table.h"
 #include "data/clock.h"
@@ -23,7 +23,7 @@
 #include "features/reports/daybook_page.h"
 #include "features/stock/stock_page.h"
 #include "support/large_unit.h"
-#include "support/scratch_unit.h"
+#include "support/best_times.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,7 +39,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,10 +57,10 @@ struct Unit {
     QStringList items;  // active items with variants and a cutting recipe
 };
 
-Unit openUnit(const std::string& label, const QString& source) {
+Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
     Unit u;
     u.label = label;
-    const QString path = scratchunit::copyOf(source);
+    const QString path = largeunit::workingCopy(shape, QStringLiteral("screens-"));
     u.app = std::make_unique<App>(AppDb::open(path), QString());
     AppDb& db = u.app->db();
     db.setUserId(db.scalar(QStringLiteral("SELECT id FROM users WHERE username = 'admin'")).toString());
@@ -467,23 +466,6 @@ const std::vector<Figure>& figures() {
     return list;
 }
 
-// Keeps the real time (ms) per iteration of every benchmark for the
-// summary; with repetitions, the best one, as the machine is shared.
-class Collecting : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
-            const std::string name = r.run_name.function_name;
-            const double t = r.GetAdjustedRealTime();
-            const auto it = ms.find(name);
-            if (it == ms.end() || t < it->second) ms[name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 // Made in main and dropped there, while the application still exists.
 std::unique_ptr<Unit> fiveYears, oneMonth;
 
@@ -500,15 +482,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     setClock(&theClock);
-    fiveYears = std::make_unique<Unit>(openUnit("large", large));
-    oneMonth = std::make_unique<Unit>(openUnit("month", largeunit::ensure(largeunit::oneMonth())));
+    fiveYears = std::make_unique<Unit>(openUnit("large", largeunit::fiveYears()));
+    oneMonth = std::make_unique<Unit>(openUnit("month", largeunit::oneMonth()));
     for (const Figure& f : figures())
         for (Unit* u : {fiveYears.get(), oneMonth.get()})
             benchmark::RegisterBenchmark((f.name + "/" + u->label).c_str(),
                                          [&f, u](benchmark::State& state) { f.run(state, *u); })
                 ->Unit(benchmark::kMillisecond);
 
-    Collecting reporter;
+    BestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n%-30s %10s %10s %8s  %s\n", "figure", "large ms", "month ms", "ratio", "goal");
