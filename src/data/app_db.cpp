@@ -587,7 +587,7 @@ void AppDb::checkUnique(const QString& table, const QString& id) {
 bool AppDb::needsBalances() {
     // A file without the rows they sum has nothing to keep.
     if (intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                             "AND name IN ('journal_lines', 'stock_moves')")) != 2)
+                             "AND name IN ('journal_lines', 'stock_moves', 'sale_lines', 'sale_payments')")) != 4)
         return false;
     const auto& wanted = balances::objects();
     QString marks;

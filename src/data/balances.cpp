@@ -30,6 +30,12 @@ const QString kStockTable = QStringLiteral(
     "location_id TEXT NOT NULL, material_id TEXT NOT NULL, color_id TEXT NOT NULL, "
     "qty_milli INTEGER NOT NULL, value INTEGER NOT NULL, moves INTEGER NOT NULL, "
     "PRIMARY KEY (unit_id, stock, variant_id, location_id, material_id, color_id)) WITHOUT ROWID");
+// Per sale: its lines and pieces, its payments and what was paid in cash
+// and otherwise, over every line and payment row of the sale (lines and
+// payments are never voided; the sale's own is_void decides what counts).
+const QString kSaleTable = QStringLiteral(
+    "CREATE TABLE sale_totals (doc_id TEXT NOT NULL PRIMARY KEY, lines INTEGER NOT NULL, qty INTEGER NOT NULL, "
+    "payments INTEGER NOT NULL, cash INTEGER NOT NULL, other INTEGER NOT NULL) WITHOUT ROWID");
 
 // ---- triggers
 // Each adds one row's amounts to its buckets (sign 1) or takes them away
@@ -67,6 +73,24 @@ QString stockAdd(const QString& row, const QString& sign) {
                           "moves = moves + excluded.moves;");
 }
 
+QString saleLineAdd(const QString& row, const QString& sign) {
+    const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
+    return QStringLiteral("INSERT INTO sale_totals VALUES (") + row + QStringLiteral(".doc_id, ") + m +
+           QStringLiteral("1, ") + m + row +
+           QStringLiteral(".qty, 0, 0, 0) ON CONFLICT (doc_id) DO UPDATE SET lines = lines + excluded.lines, "
+                          "qty = qty + excluded.qty;");
+}
+
+QString salePaymentAdd(const QString& row, const QString& sign) {
+    const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
+    const QString r = row + QLatin1Char('.');
+    return QStringLiteral("INSERT INTO sale_totals VALUES (") + r + QStringLiteral("doc_id, 0, 0, ") + m +
+           QStringLiteral("1, CASE WHEN ") + r + QStringLiteral("method = 'cash' THEN ") + m + r +
+           QStringLiteral("amount ELSE 0 END, CASE WHEN ") + r + QStringLiteral("method <> 'cash' THEN ") + m + r +
+           QStringLiteral("amount ELSE 0 END) ON CONFLICT (doc_id) DO UPDATE SET payments = payments + "
+                          "excluded.payments, cash = cash + excluded.cash, other = other + excluded.other;");
+}
+
 struct TriggerDef {
     QString name;
     QString sql;
@@ -75,13 +99,15 @@ struct TriggerDef {
 // After insert: the new row when live. After delete: the old row when it
 // was live. After an update of a column that decides the buckets or the
 // amounts: the old row out when it was live, the new row in when it is.
+// Rows of a table without is_void always count.
 QList<TriggerDef> triggersOf(const QString& table, const QString& columns,
-                             QString (*add)(const QString&, const QString&)) {
+                             QString (*add)(const QString&, const QString&), bool voidable = true) {
     auto make = [&](const QString& suffix, const QString& event, const QString& row, const QString& sign) {
         const QString name = QStringLiteral("totals_") + table + QLatin1Char('_') + suffix;
+        const QString when = voidable ? QStringLiteral(" WHEN ") + row + QStringLiteral(".is_void = 0") : QString();
         return TriggerDef{name, QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" AFTER ") + event +
-                                    QStringLiteral(" ON ") + table + QStringLiteral(" WHEN ") + row +
-                                    QStringLiteral(".is_void = 0 BEGIN ") + add(row, sign) + QStringLiteral(" END")};
+                                    QStringLiteral(" ON ") + table + when + QStringLiteral(" BEGIN ") +
+                                    add(row, sign) + QStringLiteral(" END")};
     };
     const QString update = QStringLiteral("UPDATE OF ") + columns;
     return {make(QStringLiteral("insert"), QStringLiteral("INSERT"), QStringLiteral("NEW"), QStringLiteral("+")),
@@ -96,7 +122,9 @@ QList<TriggerDef> allTriggers() {
            triggersOf(QStringLiteral("stock_moves"),
                       QStringLiteral("unit_id, stock, location_id, material_id, color_id, variant_id, qty, value, "
                                      "is_void"),
-                      stockAdd);
+                      stockAdd) +
+           triggersOf(QStringLiteral("sale_lines"), QStringLiteral("doc_id, qty"), saleLineAdd, false) +
+           triggersOf(QStringLiteral("sale_payments"), QStringLiteral("doc_id, method, amount"), salePaymentAdd, false);
 }
 
 // ---- shapes of dates
@@ -227,7 +255,7 @@ Period split(qint64 first, qint64 last) {
 
 const QStringList& ddl() {
     static const QStringList all = [] {
-        QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable};
+        QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable, kSaleTable};
         for (const TriggerDef& t : allTriggers()) s << t.sql;
         return s;
     }();
@@ -246,6 +274,12 @@ const QStringList& fill() {
                        "coalesce(material_id, ''), coalesce(color_id, ''), "
                        "SUM(CAST(round(qty * 1000) AS INTEGER)), SUM(value), COUNT(*) FROM stock_moves "
                        "WHERE is_void = 0 GROUP BY 1, 2, 3, 4, 5, 6"),
+        QStringLiteral("INSERT INTO sale_totals SELECT doc_id, SUM(lines), SUM(qty), SUM(payments), SUM(cash), "
+                       "SUM(other) FROM (SELECT doc_id, COUNT(*) AS lines, SUM(qty) AS qty, 0 AS payments, "
+                       "0 AS cash, 0 AS other FROM sale_lines GROUP BY doc_id UNION ALL "
+                       "SELECT doc_id, 0, 0, COUNT(*), SUM(CASE WHEN method = 'cash' THEN amount ELSE 0 END), "
+                       "SUM(CASE WHEN method <> 'cash' THEN amount ELSE 0 END) FROM sale_payments GROUP BY doc_id) "
+                       "GROUP BY doc_id"),
     };
     return all;
 }
@@ -254,7 +288,8 @@ const QList<Object>& objects() {
     static const QList<Object> all = [] {
         QList<Object> o{{QStringLiteral("table"), kJournalDays, kJournalDaysTable},
                         {QStringLiteral("table"), kJournalMonths, kJournalMonthsTable},
-                        {QStringLiteral("table"), kStock, kStockTable}};
+                        {QStringLiteral("table"), kStock, kStockTable},
+                        {QStringLiteral("table"), kSales, kSaleTable}};
         for (const TriggerDef& t : allTriggers()) o << Object{QStringLiteral("trigger"), t.name, t.sql};
         return o;
     }();

@@ -3,7 +3,8 @@
 #include <QStringList>
 
 // The balance tables: sums of the live journal lines per unit, account and
-// day and per month, and of the live stock moves per bucket, kept by SQLite
+// day and per month, of the live stock moves per bucket, and of each sale's
+// lines and payments, kept by SQLite
 // triggers in the same transaction as the rows, so every writer (the
 // engine, an edit, a void, pulled rows) keeps them right. They are local
 // tables: never synchronised and never queued; a file without them (an
@@ -13,8 +14,10 @@ namespace balances {
 inline const QString kJournalDays = QStringLiteral("journal_day_totals");
 inline const QString kJournalMonths = QStringLiteral("journal_month_totals");
 inline const QString kStock = QStringLiteral("stock_totals");
+inline const QString kSales = QStringLiteral("sale_totals");
 
-// The three tables, then their triggers on journal_lines and stock_moves.
+// The tables, then their triggers on journal_lines, stock_moves, sale_lines
+// and sale_payments.
 const QStringList& ddl();
 // The statements that fill the empty tables from the live rows.
 const QStringList& fill();

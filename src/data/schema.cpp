@@ -161,7 +161,8 @@ const QStringList& sqliteDdl() {
 const QStringList& localTableNames() {
     static const QStringList names{QStringLiteral("local_settings"), QStringLiteral("held_bills"),
                                    QStringLiteral("sync_outbox"),    balances::kJournalDays,
-                                   balances::kJournalMonths,         balances::kStock};
+                                   balances::kJournalMonths,         balances::kStock,
+                                   balances::kSales};
     return names;
 }
 

@@ -28,7 +28,7 @@ namespace {
 // from history has none) only when asked for.
 QStringList totalsOf(AppDb& db, bool withEmpty = true) {
     QStringList out;
-    for (const QString& table : {balances::kJournalDays, balances::kJournalMonths, balances::kStock})
+    for (const QString& table : {balances::kJournalDays, balances::kJournalMonths, balances::kStock, balances::kSales})
         for (const Row& r : db.query(QStringLiteral("SELECT * FROM ") + table)) {
             if (!withEmpty && r.entries().last().second.toLongLong() == 0) continue;
             QStringList cells{table};
@@ -278,6 +278,66 @@ TEST_F(RowEvents, EveryEventKeepsTheTablesEqualToTheLiveRows) {
     }
 }
 
+// A sale's totals follow its lines and payments through every kind of
+// event, whether or not the sale itself is there or live.
+TEST_F(RowEvents, SaleTotalsFollowTheLinesAndPayments) {
+    const QString customer = u.b->customer("Bilal");
+    f.adjustStock({.stock = "ready", .location = godam, .variant = variant, .qty = 50, .value = 5000,
+                   .reason = "opening", .date = "2025-01-06"});
+    f.openTill("2025-01-07", 0);
+    const QString bill = f.posSale({.date = "2025-01-07", .lines = {SaleLine{variant, 3, 2000, 0}}, .locationId = godam,
+                                    .pays = {Pay{"cash", 4000}, Pay{"card", 2000}}});
+    const QString sale = f.creditSale({.customerId = customer, .date = "2025-01-07",
+                                       .lines = {SaleLine{variant, 2, 2000, 0}, SaleLine{variant, 1, 2000, 0}},
+                                       .locationId = godam});
+    auto totals = [&](const QString& doc) {
+        const auto r = db.first("SELECT lines, qty, payments, cash, other FROM sale_totals WHERE doc_id = ?", {doc});
+        if (!r) return QString("none");
+        QStringList cells;
+        for (const auto& e : r->entries()) cells << e.second.toString();
+        return cells.join(' ');
+    };
+    EXPECT_EQ(totals(bill), "1 3 2 4000 2000");
+    EXPECT_EQ(totals(sale), "2 3 0 0 0");
+    EXPECT_INVARIANTS(db);
+
+    const Row line = *db.first("SELECT * FROM sale_lines WHERE doc_id = ? ORDER BY rowid", {sale});
+    const Row card = *db.first("SELECT * FROM sale_payments WHERE doc_id = ? AND method = 'card'", {bill});
+    struct Event {
+        const char* what;
+        std::function<void()> run;
+        QString bill, sale;  // the totals after it
+    };
+    const QList<Event> events{
+        {"a line's pieces changed", [&] { db.exec("UPDATE sale_lines SET qty = 5, amount = 5 * rate WHERE id = ?", {line.text("id")}); },
+         "1 3 2 4000 2000", "2 6 0 0 0"},
+        {"a line moved to the other sale",
+         [&] { db.exec("UPDATE sale_lines SET doc_id = ? WHERE id = ?", {bill, line.text("id")}); },
+         "2 8 2 4000 2000", "1 1 0 0 0"},
+        {"a payment's method and amount changed",
+         [&] { db.exec("UPDATE sale_payments SET method = 'cash', amount = 1500 WHERE id = ?", {card.text("id")}); },
+         "2 8 2 5500 0", "1 1 0 0 0"},
+        {"the sale voided (its rows still count; the list strikes it)", [&] { f.voidDoc("sales", sale); },
+         "2 8 2 5500 0", "1 1 0 0 0"},
+        {"a pulled line and payment of a sale that has not come yet",
+         [&] {
+             pull({{"sale_lines", changed(line, {{"id", newId()}, {"doc_id", "pulled-sale"}, {"qty", 4}, {"amount", 8000}})},
+                   {"sale_payments", changed(card, {{"id", newId()}, {"doc_id", "pulled-sale"}, {"amount", 700}})}});
+         },
+         "2 8 2 5500 0", "1 1 0 0 0"},
+        {"a pulled change to a line", [&] { pull({{"sale_lines", changed(line, {{"doc_id", sale}, {"qty", 7}, {"amount", 14000}})}}); },
+         "1 3 2 5500 0", "2 8 0 0 0"},
+    };
+    for (const Event& e : events) {
+        SCOPED_TRACE(e.what);
+        e.run();
+        EXPECT_EQ(totals(bill), e.bill);
+        EXPECT_EQ(totals(sale), e.sale);
+        EXPECT_INVARIANTS(db);
+    }
+    EXPECT_EQ(totals("pulled-sale"), "1 4 1 0 700");
+}
+
 // The invariant itself sees a table that drifted from the rows, either way.
 TEST_F(RowEvents, TheInvariantSeesATableThatDrifted) {
     db.exec("UPDATE journal_day_totals SET debit = debit + 1 WHERE account_code = '1200'");
@@ -308,7 +368,7 @@ TEST_F(RowEvents, NoTriggerWritesATableThatHasTriggers) {
             EXPECT_FALSE(guarded.contains(table)) << r.text("name").toStdString() << " writes " << table.toStdString();
         }
     }
-    EXPECT_EQ(triggers, 3 * tables().size() + 8);
+    EXPECT_EQ(triggers, 3 * tables().size() + 16);
 }
 
 // ---------------------------------------------------------------- building

@@ -12,6 +12,8 @@
 #include "support/invariants.h"
 #include "support/unit_builder.h"
 
+#include <algorithm>
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
@@ -388,30 +390,41 @@ TEST_F(SeededUnit, ListRowsEqualTheStatementsWithASubqueryPerRow) {
                         items.arg("production_lines") + " AS items"},
         {"stitching", ", (SELECT SUM(l.qty) FROM production_lines l WHERE l.doc_id = d.id) AS qty, " +
                           items.arg("production_lines") + " AS items"},
-        {"pos_sales", ", (SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = d.id) AS qty, "
-                      "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.doc_id = d.id AND p.method = 'cash') AS cash, "
-                      "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.doc_id = d.id AND p.method <> 'cash') AS card"},
-        {"sales", ", (SELECT CASE d.kind WHEN 'return' THEN -SUM(l.qty) ELSE SUM(l.qty) END FROM sale_lines l "
-                  "WHERE l.doc_id = d.id) AS qty, " + items.arg("sale_lines") + " AS items"},
         {"transfers", ", (SELECT SUM(l.qty) FROM transfer_lines l WHERE l.doc_id = d.id) AS qty"},
+    };
+    // The sales lists take pieces and payments from the kept totals: the
+    // statements they once were, whole.
+    const QString unitPeriod = " d.unit_id = (SELECT value FROM local_settings WHERE key = 'unit_id') "
+                               "AND d.doc_date BETWEEN ? AND ?";
+    const QList<QPair<QString, QString>> whole{
+        {"pos_sales",
+         "SELECT d.*, s.doc_no AS till, u.full_name AS cashier, "
+         "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party, "
+         "(SELECT SUM(l.qty) FROM sale_lines l WHERE l.doc_id = d.id) AS qty, "
+         "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.doc_id = d.id AND p.method = 'cash') AS cash, "
+         "(SELECT COALESCE(SUM(p.amount), 0) FROM sale_payments p WHERE p.doc_id = d.id AND p.method <> 'cash') AS card "
+         "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id "
+         "WHERE d.kind = 'pos' AND" + unitPeriod},
+        {"sales",
+         "SELECT d.*, c.name AS party, CASE d.kind WHEN 'credit' THEN 'Sale' ELSE 'Return' END AS kind_name, "
+         "w.name AS location, CASE d.kind WHEN 'return' THEN -d.total ELSE d.total END AS net, "
+         "(SELECT CASE d.kind WHEN 'return' THEN -SUM(l.qty) ELSE SUM(l.qty) END FROM sale_lines l "
+         "WHERE l.doc_id = d.id) AS qty, " + items.arg("sale_lines") + " AS items "
+         "FROM sales d JOIN customers c ON c.id = d.customer_id JOIN locations w ON w.id = d.location_id "
+         "WHERE d.kind IN ('credit', 'return') AND" + unitPeriod},
     };
     QStringList withParts;
     for (const DocConfig& k : docConfigs())
-        if (!k.listParts.isEmpty()) withParts << k.key;
+        if (!k.listParts.isEmpty() || k.listSql.contains("sale_totals")) withParts << k.key;
     QStringList covered;
     for (const auto& [key, columns] : perRow) covered << key;
+    for (const auto& [key, sql] : whole) covered << key;
+    std::sort(withParts.begin(), withParts.end());
+    std::sort(covered.begin(), covered.end());
     EXPECT_EQ(withParts, covered);
 
-    for (const auto& [key, columns] : perRow) {
+    auto compare = [&](const QString& key, const QString& sql) {
         const DocConfig& k = docConfig(key);
-        // The list query with its parts' columns worked out per row.
-        QString placeholders;
-        for (const DocListPart& part : k.listParts)
-            for (const auto& [name, value] : part.columns)
-                placeholders += ", " + (value.isNull() ? QString("NULL") : value.toString()) + " AS " + name;
-        QString sql = k.listSql;
-        ASSERT_TRUE(sql.contains(placeholders + " FROM " + k.table + " d")) << key.toStdString();
-        sql.replace(placeholders, columns);
         for (const auto& [first, last] : {std::pair{"2025-03-01", "2025-03-31"}, {"2025-03-06", "2025-03-06"},
                                           {"2025-04-01", "2025-04-30"}}) {
             const Rows want = db().query(sql + " ORDER BY d.doc_date DESC, d.created_at DESC", {first, last});
@@ -422,7 +435,20 @@ TEST_F(SeededUnit, ListRowsEqualTheStatementsWithASubqueryPerRow) {
                 EXPECT_EQ(got[r].values(), want[r].values()) << key.toStdString() << " row " << r;
             }
         }
+    };
+    for (const auto& [key, columns] : perRow) {
+        const DocConfig& k = docConfig(key);
+        // The list query with its parts' columns worked out per row.
+        QString placeholders;
+        for (const DocListPart& part : k.listParts)
+            for (const auto& [name, value] : part.columns)
+                placeholders += ", " + (value.isNull() ? QString("NULL") : value.toString()) + " AS " + name;
+        QString sql = k.listSql;
+        ASSERT_TRUE(sql.contains(placeholders + " FROM " + k.table + " d")) << key.toStdString();
+        sql.replace(placeholders, columns);
+        compare(key, sql);
     }
+    for (const auto& [key, sql] : whole) compare(key, sql);
     const Row bill = readDocRows(db(), docConfig("sales"), "2025-03-18", "2025-03-18").first();
     EXPECT_EQ(bill.text("items"), "Kurta, Abaya");  // in the order of their first line
     EXPECT_EQ(bill.integer("qty"), 4);

@@ -149,6 +149,9 @@ DocListPart namesPart(const QString& nameExpr, const QString& from, const QStrin
                        {{QStringLiteral("items"), QVariant()}}, true};
 }
 
+// A sale's pieces from its kept totals (t): none without lines.
+const QString kSaleQty = QStringLiteral("(CASE WHEN t.lines > 0 THEN t.qty END)");
+
 const DocCol kDate{QStringLiteral("doc_date"), QStringLiteral("Date"), C::date};
 const DocCol kNo{QStringLiteral("doc_no"), QStringLiteral("No"), C::text};
 
@@ -332,20 +335,15 @@ DocConfig posSales() {
     c.module = QStringLiteral("POS");
     c.table = QStringLiteral("sales");
     c.icon = DocIcon::receipt;
+    // Pieces and payments come from each sale's kept totals.
     c.listSql = QStringLiteral(
                     "SELECT d.*, s.doc_no AS till, u.full_name AS cashier, "
-                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party "
-                    "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id") +
+                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party, ") +
+                kSaleQty + QStringLiteral(
+                    " AS qty, COALESCE(t.cash, 0) AS cash, COALESCE(t.other, 0) AS card "
+                    "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id "
+                    "LEFT JOIN sale_totals t ON t.doc_id = d.id") +
                 periodWhere(QStringLiteral("d.kind = 'pos'"));
-    c.listParts = {
-        sumPart(QStringLiteral("d.id AS doc_id, l.qty"),
-                QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id"), QStringLiteral("d.kind = 'pos'"),
-                {{QStringLiteral("qty"), QVariant()}}),
-        sumPart(QStringLiteral("d.id AS doc_id, CASE WHEN p.method = 'cash' THEN p.amount END, "
-                               "CASE WHEN p.method <> 'cash' THEN p.amount END"),
-                QStringLiteral("sales d JOIN sale_payments p ON p.doc_id = d.id"), QStringLiteral("d.kind = 'pos'"),
-                {{QStringLiteral("cash"), qint64(0)}, {QStringLiteral("card"), qint64(0)}}),
-    };
     c.columns = withDateNo({col("till", "Till"), col("cashier", "Cashier"), col("party", "Customer"),
                             col("qty", "Pcs", C::qty), col("cash", "Cash", C::money), col("card", "Card", C::money),
                             col("total", "Total", C::money)});
@@ -365,14 +363,14 @@ DocConfig creditSales() {
     c.listSql = QStringLiteral(
                     "SELECT d.*, c.name AS party, CASE d.kind WHEN 'credit' THEN 'Sale' ELSE 'Return' END AS kind_name, "
                     "w.name AS location, "
-                    "CASE d.kind WHEN 'return' THEN -d.total ELSE d.total END AS net "
-                    "FROM sales d JOIN customers c ON c.id = d.customer_id "
-                    "JOIN locations w ON w.id = d.location_id") +
+                    "CASE d.kind WHEN 'return' THEN -d.total ELSE d.total END AS net, "
+                    "CASE d.kind WHEN 'return' THEN -") +
+                kSaleQty + QStringLiteral(" ELSE ") + kSaleQty +
+                QStringLiteral(
+                    " END AS qty FROM sales d JOIN customers c ON c.id = d.customer_id "
+                    "JOIN locations w ON w.id = d.location_id LEFT JOIN sale_totals t ON t.doc_id = d.id") +
                 periodWhere(QStringLiteral("d.kind IN ('credit', 'return')"));
     c.listParts = {
-        sumPart(QStringLiteral("d.id AS doc_id, CASE d.kind WHEN 'return' THEN -l.qty ELSE l.qty END"),
-                QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id"),
-                QStringLiteral("d.kind IN ('credit', 'return')"), {{QStringLiteral("qty"), QVariant()}}),
         namesPart(QStringLiteral("i.name"),
                   QStringLiteral("sales d JOIN sale_lines l ON l.doc_id = d.id "
                                  "JOIN variants v ON v.id = l.variant_id JOIN items i ON i.id = v.item_id"),
