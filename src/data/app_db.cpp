@@ -76,6 +76,25 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
     }
 }
 
+// Column i of the current row, where a text equal to the one this column
+// held in the row before shares that row's string: a result's repeated
+// texts (a date, a location, the unit) are decoded and stored once.
+QVariant columnValue(sqlite3_stmt* st, int i, QVariant& previous) {
+    sqlite3_value* v = sqlite3_column_value(st, i);
+    if (sqlite3_value_type(v) != SQLITE_TEXT) return columnValue(st, i);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int bytes = sqlite3_value_bytes(v);
+    if (previous.typeId() == QMetaType::QString) {
+        const QString& last = *static_cast<const QString*>(previous.constData());
+        // A text of ASCII alone has as many bytes as characters.
+        if (last.size() == bytes && QtPrivate::isLatin1(QLatin1StringView(text, bytes)) &&
+            QLatin1StringView(text, bytes) == last)
+            return previous;
+    }
+    previous = QVariant(text ? QString::fromUtf8(text, bytes) : QString());
+    return previous;
+}
+
 // What the store needs to know of one synced table, worked out once.
 struct TableInfo {
     QSet<QString> columns;
@@ -354,6 +373,7 @@ Rows AppDb::query(const QString& sql, const Args& args) {
     std::shared_ptr<QStringList> names;
     QList<qsizetype> place;  // result column -> row column
     bool inOrder = true;     // no name given twice: row column = result column
+    QVariantList previous;   // each column's value in the row before
     const ConnectionLock lock(db_);
     for (;;) {
         const int rc = sqlite3_step(st);
@@ -379,13 +399,14 @@ Rows AppDb::query(const QString& sql, const Args& args) {
             }
             inOrder = names->size() == n;
         }
+        if (previous.isEmpty()) previous.resize(n);
         QVariantList values;
         if (inOrder) {
             values.reserve(n);
-            for (int i = 0; i < n; ++i) values.append(columnValue(st, i));
+            for (int i = 0; i < n; ++i) values.append(columnValue(st, i, previous[i]));
         } else {
             values.resize(names->size());
-            for (int i = 0; i < n; ++i) values[place[i]] = columnValue(st, i);
+            for (int i = 0; i < n; ++i) values[place[i]] = columnValue(st, i, previous[i]);
         }
         rows.append(Row(names, std::move(values)));
     }

@@ -33,9 +33,13 @@ const QString kStockTable = QStringLiteral(
 // Per sale: its lines and pieces, its payments and what was paid in cash
 // and otherwise, over every line and payment row of the sale (lines and
 // payments are never voided; the sale's own is_void decides what counts).
+// Keyed by the sale's unit and date, so a period's sales are one range of
+// it; lines or payments whose sale is not there (yet: pulled rows come in
+// any order) sit under '' and '' until it comes.
 const QString kSaleTable = QStringLiteral(
-    "CREATE TABLE sale_totals (doc_id TEXT NOT NULL PRIMARY KEY, lines INTEGER NOT NULL, qty INTEGER NOT NULL, "
-    "payments INTEGER NOT NULL, cash INTEGER NOT NULL, other INTEGER NOT NULL) WITHOUT ROWID");
+    "CREATE TABLE sale_totals (unit_id TEXT NOT NULL, doc_date TEXT NOT NULL, doc_id TEXT NOT NULL, "
+    "lines INTEGER NOT NULL, qty INTEGER NOT NULL, payments INTEGER NOT NULL, cash INTEGER NOT NULL, "
+    "other INTEGER NOT NULL, PRIMARY KEY (unit_id, doc_date, doc_id)) WITHOUT ROWID");
 
 // ---- triggers
 // Each adds one row's amounts to its buckets (sign 1) or takes them away
@@ -73,22 +77,47 @@ QString stockAdd(const QString& row, const QString& sign) {
                           "moves = moves + excluded.moves;");
 }
 
+const QString kSaleKey = QStringLiteral("unit_id, doc_date, doc_id");
+
+// The key of a line's or payment's sale: its unit and date, '' and '' while
+// the sale is not there.
+QString saleKeyOf(const QString& row) {
+    const QString of = QStringLiteral(" FROM sales WHERE id = ") + row + QStringLiteral(".doc_id), ''), ");
+    return QStringLiteral("coalesce((SELECT unit_id") + of + QStringLiteral("coalesce((SELECT doc_date") + of + row +
+           QStringLiteral(".doc_id");
+}
+
 QString saleLineAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
-    return QStringLiteral("INSERT INTO sale_totals VALUES (") + row + QStringLiteral(".doc_id, ") + m +
-           QStringLiteral("1, ") + m + row +
-           QStringLiteral(".qty, 0, 0, 0) ON CONFLICT (doc_id) DO UPDATE SET lines = lines + excluded.lines, "
-                          "qty = qty + excluded.qty;");
+    return QStringLiteral("INSERT INTO sale_totals VALUES (") + saleKeyOf(row) + QStringLiteral(", ") + m +
+           QStringLiteral("1, ") + m + row + QStringLiteral(".qty, 0, 0, 0) ON CONFLICT (") + kSaleKey +
+           QStringLiteral(") DO UPDATE SET lines = lines + excluded.lines, qty = qty + excluded.qty;");
 }
 
 QString salePaymentAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
     const QString r = row + QLatin1Char('.');
-    return QStringLiteral("INSERT INTO sale_totals VALUES (") + r + QStringLiteral("doc_id, 0, 0, ") + m +
+    return QStringLiteral("INSERT INTO sale_totals VALUES (") + saleKeyOf(row) + QStringLiteral(", 0, 0, ") + m +
            QStringLiteral("1, CASE WHEN ") + r + QStringLiteral("method = 'cash' THEN ") + m + r +
            QStringLiteral("amount ELSE 0 END, CASE WHEN ") + r + QStringLiteral("method <> 'cash' THEN ") + m + r +
-           QStringLiteral("amount ELSE 0 END) ON CONFLICT (doc_id) DO UPDATE SET payments = payments + "
-                          "excluded.payments, cash = cash + excluded.cash, other = other + excluded.other;");
+           QStringLiteral("amount ELSE 0 END) ON CONFLICT (") + kSaleKey +
+           QStringLiteral(") DO UPDATE SET payments = payments + excluded.payments, cash = cash + excluded.cash, "
+                          "other = other + excluded.other;");
+}
+
+// Moves a sale's totals from one key to another, adding them to what may
+// already sit there.
+QString saleMove(const QString& fromUnit, const QString& fromDate, const QString& toUnit, const QString& toDate,
+                 const QString& id) {
+    const QString where = QStringLiteral(" WHERE unit_id = ") + fromUnit + QStringLiteral(" AND doc_date = ") +
+                          fromDate + QStringLiteral(" AND doc_id = ") + id;
+    return QStringLiteral("INSERT INTO sale_totals SELECT ") + toUnit + QStringLiteral(", ") + toDate +
+           QStringLiteral(", doc_id, lines, qty, payments, cash, other FROM sale_totals") + where +
+           QStringLiteral(" ON CONFLICT (") + kSaleKey +
+           QStringLiteral(") DO UPDATE SET lines = lines + excluded.lines, qty = qty + excluded.qty, "
+                          "payments = payments + excluded.payments, cash = cash + excluded.cash, "
+                          "other = other + excluded.other; DELETE FROM sale_totals") +
+           where + QLatin1Char(';');
 }
 
 struct TriggerDef {
@@ -116,6 +145,30 @@ QList<TriggerDef> triggersOf(const QString& table, const QString& columns,
             make(QStringLiteral("delete"), QStringLiteral("DELETE"), QStringLiteral("OLD"), QStringLiteral("-"))};
 }
 
+// A sale that comes takes its lines' and payments' totals under its key; a
+// sale that changes unit or date takes them along (only when either
+// changes: a sync upsert sets every column); a sale that goes leaves them
+// under '' and ''. An id never changes.
+QList<TriggerDef> saleTriggers() {
+    auto make = [](const QString& suffix, const QString& event, const QString& when, const QString& body) {
+        const QString name = QStringLiteral("totals_sales_") + suffix;
+        return TriggerDef{name, QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" AFTER ") + event +
+                                    QStringLiteral(" ON sales") + when + QStringLiteral(" BEGIN ") + body +
+                                    QStringLiteral(" END")};
+    };
+    const QString none = QStringLiteral("''");
+    return {make(QStringLiteral("insert"), QStringLiteral("INSERT"), QString(),
+                 saleMove(none, none, QStringLiteral("NEW.unit_id"), QStringLiteral("NEW.doc_date"),
+                          QStringLiteral("NEW.id"))),
+            make(QStringLiteral("update"), QStringLiteral("UPDATE OF unit_id, doc_date"),
+                 QStringLiteral(" WHEN OLD.unit_id IS NOT NEW.unit_id OR OLD.doc_date IS NOT NEW.doc_date"),
+                 saleMove(QStringLiteral("OLD.unit_id"), QStringLiteral("OLD.doc_date"), QStringLiteral("NEW.unit_id"),
+                          QStringLiteral("NEW.doc_date"), QStringLiteral("OLD.id"))),
+            make(QStringLiteral("delete"), QStringLiteral("DELETE"), QString(),
+                 saleMove(QStringLiteral("OLD.unit_id"), QStringLiteral("OLD.doc_date"), none, none,
+                          QStringLiteral("OLD.id")))};
+}
+
 QList<TriggerDef> allTriggers() {
     return triggersOf(QStringLiteral("journal_lines"),
                       QStringLiteral("unit_id, account_code, doc_date, debit, credit, is_void"), journalAdd) +
@@ -124,7 +177,8 @@ QList<TriggerDef> allTriggers() {
                                      "is_void"),
                       stockAdd) +
            triggersOf(QStringLiteral("sale_lines"), QStringLiteral("doc_id, qty"), saleLineAdd, false) +
-           triggersOf(QStringLiteral("sale_payments"), QStringLiteral("doc_id, method, amount"), salePaymentAdd, false);
+           triggersOf(QStringLiteral("sale_payments"), QStringLiteral("doc_id, method, amount"), salePaymentAdd, false) +
+           saleTriggers();
 }
 
 // ---- shapes of dates
@@ -274,12 +328,14 @@ const QStringList& fill() {
                        "coalesce(material_id, ''), coalesce(color_id, ''), "
                        "SUM(CAST(round(qty * 1000) AS INTEGER)), SUM(value), COUNT(*) FROM stock_moves "
                        "WHERE is_void = 0 GROUP BY 1, 2, 3, 4, 5, 6"),
-        QStringLiteral("INSERT INTO sale_totals SELECT doc_id, SUM(lines), SUM(qty), SUM(payments), SUM(cash), "
-                       "SUM(other) FROM (SELECT doc_id, COUNT(*) AS lines, SUM(qty) AS qty, 0 AS payments, "
-                       "0 AS cash, 0 AS other FROM sale_lines GROUP BY doc_id UNION ALL "
+        QStringLiteral("INSERT INTO sale_totals SELECT coalesce(h.unit_id, ''), coalesce(h.doc_date, ''), t.doc_id, "
+                       "t.lines, t.qty, t.payments, t.cash, t.other FROM (SELECT doc_id, SUM(lines) AS lines, "
+                       "SUM(qty) AS qty, SUM(payments) AS payments, SUM(cash) AS cash, SUM(other) AS other FROM ("
+                       "SELECT doc_id, COUNT(*) AS lines, SUM(qty) AS qty, 0 AS payments, 0 AS cash, 0 AS other "
+                       "FROM sale_lines GROUP BY doc_id UNION ALL "
                        "SELECT doc_id, 0, 0, COUNT(*), SUM(CASE WHEN method = 'cash' THEN amount ELSE 0 END), "
                        "SUM(CASE WHEN method <> 'cash' THEN amount ELSE 0 END) FROM sale_payments GROUP BY doc_id) "
-                       "GROUP BY doc_id"),
+                       "GROUP BY doc_id) t LEFT JOIN sales h ON h.id = t.doc_id"),
     };
     return all;
 }

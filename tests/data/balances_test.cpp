@@ -290,52 +290,72 @@ TEST_F(RowEvents, SaleTotalsFollowTheLinesAndPayments) {
     const QString sale = f.creditSale({.customerId = customer, .date = "2025-01-07",
                                        .lines = {SaleLine{variant, 2, 2000, 0}, SaleLine{variant, 1, 2000, 0}},
                                        .locationId = godam});
+    // The sale's key date, its lines, pieces, payments, cash and the rest.
     auto totals = [&](const QString& doc) {
-        const auto r = db.first("SELECT lines, qty, payments, cash, other FROM sale_totals WHERE doc_id = ?", {doc});
-        if (!r) return QString("none");
-        QStringList cells;
-        for (const auto& e : r->entries()) cells << e.second.toString();
-        return cells.join(' ');
+        QStringList rows;
+        for (const Row& r : db.query("SELECT doc_date, lines, qty, payments, cash, other FROM sale_totals "
+                                     "WHERE doc_id = ? AND NOT (lines = 0 AND payments = 0)",
+                                     {doc})) {
+            QStringList cells;
+            for (const auto& e : r.entries()) cells << e.second.toString();
+            rows << cells.join(' ');
+        }
+        return rows.isEmpty() ? QString("none") : rows.join(" | ");
     };
-    EXPECT_EQ(totals(bill), "1 3 2 4000 2000");
-    EXPECT_EQ(totals(sale), "2 3 0 0 0");
+    EXPECT_EQ(totals(bill), "2025-01-07 1 3 2 4000 2000");
+    EXPECT_EQ(totals(sale), "2025-01-07 2 3 0 0 0");
     EXPECT_INVARIANTS(db);
 
+    const Row header = *db.first("SELECT * FROM sales WHERE id = ?", {sale});
     const Row line = *db.first("SELECT * FROM sale_lines WHERE doc_id = ? ORDER BY rowid", {sale});
     const Row card = *db.first("SELECT * FROM sale_payments WHERE doc_id = ? AND method = 'card'", {bill});
+    const QString pulled = newId();
     struct Event {
         const char* what;
         std::function<void()> run;
-        QString bill, sale;  // the totals after it
+        QString bill, sale, pulled;  // the totals after it
     };
     const QList<Event> events{
-        {"a line's pieces changed", [&] { db.exec("UPDATE sale_lines SET qty = 5, amount = 5 * rate WHERE id = ?", {line.text("id")}); },
-         "1 3 2 4000 2000", "2 6 0 0 0"},
+        {"a line's pieces changed",
+         [&] { db.exec("UPDATE sale_lines SET qty = 5, amount = 5 * rate WHERE id = ?", {line.text("id")}); },
+         "2025-01-07 1 3 2 4000 2000", "2025-01-07 2 6 0 0 0", "none"},
         {"a line moved to the other sale",
          [&] { db.exec("UPDATE sale_lines SET doc_id = ? WHERE id = ?", {bill, line.text("id")}); },
-         "2 8 2 4000 2000", "1 1 0 0 0"},
+         "2025-01-07 2 8 2 4000 2000", "2025-01-07 1 1 0 0 0", "none"},
         {"a payment's method and amount changed",
          [&] { db.exec("UPDATE sale_payments SET method = 'cash', amount = 1500 WHERE id = ?", {card.text("id")}); },
-         "2 8 2 5500 0", "1 1 0 0 0"},
+         "2025-01-07 2 8 2 5500 0", "2025-01-07 1 1 0 0 0", "none"},
         {"the sale voided (its rows still count; the list strikes it)", [&] { f.voidDoc("sales", sale); },
-         "2 8 2 5500 0", "1 1 0 0 0"},
+         "2025-01-07 2 8 2 5500 0", "2025-01-07 1 1 0 0 0", "none"},
+        {"the sale's date changed", [&] { db.exec("UPDATE sales SET doc_date = '2025-01-09' WHERE id = ?", {sale}); },
+         "2025-01-07 2 8 2 5500 0", "2025-01-09 1 1 0 0 0", "none"},
+        {"a pulled upsert of the sale that keeps its date",
+         [&] { pull({{"sales", changed(*db.first("SELECT * FROM sales WHERE id = ?", {sale}), {{"notes", "x"}})}}); },
+         "2025-01-07 2 8 2 5500 0", "2025-01-09 1 1 0 0 0", "none"},
         {"a pulled line and payment of a sale that has not come yet",
          [&] {
-             pull({{"sale_lines", changed(line, {{"id", newId()}, {"doc_id", "pulled-sale"}, {"qty", 4}, {"amount", 8000}})},
-                   {"sale_payments", changed(card, {{"id", newId()}, {"doc_id", "pulled-sale"}, {"amount", 700}})}});
+             pull({{"sale_lines",
+                    changed(line, {{"id", newId()}, {"doc_id", pulled}, {"qty", 4}, {"amount", 8000}})},
+                   {"sale_payments", changed(card, {{"id", newId()}, {"doc_id", pulled}, {"amount", 700}})}});
          },
-         "2 8 2 5500 0", "1 1 0 0 0"},
-        {"a pulled change to a line", [&] { pull({{"sale_lines", changed(line, {{"doc_id", sale}, {"qty", 7}, {"amount", 14000}})}}); },
-         "1 3 2 5500 0", "2 8 0 0 0"},
+         "2025-01-07 2 8 2 5500 0", "2025-01-09 1 1 0 0 0", " 1 4 1 0 700"},
+        {"the pulled sale coming after them",
+         [&] {
+             pull({{"sales", changed(header, {{"id", pulled}, {"doc_no", "SAL-B-00001"}, {"doc_date", "2025-01-08"}})}});
+         },
+         "2025-01-07 2 8 2 5500 0", "2025-01-09 1 1 0 0 0", "2025-01-08 1 4 1 0 700"},
+        {"a pulled change to a line",
+         [&] { pull({{"sale_lines", changed(line, {{"doc_id", sale}, {"qty", 7}, {"amount", 14000}})}}); },
+         "2025-01-07 1 3 2 5500 0", "2025-01-09 2 8 0 0 0", "2025-01-08 1 4 1 0 700"},
     };
     for (const Event& e : events) {
         SCOPED_TRACE(e.what);
         e.run();
         EXPECT_EQ(totals(bill), e.bill);
         EXPECT_EQ(totals(sale), e.sale);
+        EXPECT_EQ(totals(pulled), e.pulled);
         EXPECT_INVARIANTS(db);
     }
-    EXPECT_EQ(totals("pulled-sale"), "1 4 1 0 700");
 }
 
 // The invariant itself sees a table that drifted from the rows, either way.
@@ -368,7 +388,7 @@ TEST_F(RowEvents, NoTriggerWritesATableThatHasTriggers) {
             EXPECT_FALSE(guarded.contains(table)) << r.text("name").toStdString() << " writes " << table.toStdString();
         }
     }
-    EXPECT_EQ(triggers, 3 * tables().size() + 16);
+    EXPECT_EQ(triggers, 3 * tables().size() + 19);
 }
 
 // ---------------------------------------------------------------- building

@@ -470,6 +470,12 @@ TEST_F(SeededUnit, ListQueriesServeThePeriodFromAnIndexWithoutStatistics) {
         // payments by document.
         for (const DocListPart& part : k.listParts) {
             const QString p = planOf(part.sql);
+            if (part.sql.contains("FROM sale_totals t WHERE")) {
+                // Kept totals of the period: one range of their key.
+                EXPECT_TRUE(p.contains("SEARCH t USING PRIMARY KEY (unit_id=? AND doc_date>? AND doc_date<?)"))
+                    << p.toStdString();
+                continue;
+            }
             EXPECT_TRUE(p.contains(period)) << k.key.toStdString() << "\n" << p.toStdString();
             EXPECT_TRUE(p.contains(QRegularExpression("SEARCH [lp] USING INDEX ix_\\w+_1 \\(doc_id=\\?\\)")))
                 << k.key.toStdString() << "\n" << p.toStdString();

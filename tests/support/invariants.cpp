@@ -29,12 +29,14 @@ const BalanceCheck kBalanceChecks[] = {
      "coalesce(color_id, ''), CAST(round(SUM(qty) * 1000) AS INTEGER), SUM(value), COUNT(*) FROM stock_moves "
      "WHERE is_void = 0 GROUP BY 1, 2, 3, 4, 5, 6"},
     {"sale_totals",
-     "SELECT doc_id, lines, qty, payments, cash, other FROM sale_totals "
+     "SELECT unit_id, doc_date, doc_id, lines, qty, payments, cash, other FROM sale_totals "
      "WHERE NOT (lines = 0 AND qty = 0 AND payments = 0 AND cash = 0 AND other = 0)",
-     "SELECT doc_id, SUM(lines), SUM(qty), SUM(payments), SUM(cash), SUM(other) FROM ("
+     "SELECT coalesce(h.unit_id, ''), coalesce(h.doc_date, ''), r.doc_id, SUM(r.lines), SUM(r.qty), "
+     "SUM(r.payments), SUM(r.cash), SUM(r.other) FROM ("
      "SELECT doc_id, 1 AS lines, qty, 0 AS payments, 0 AS cash, 0 AS other FROM sale_lines UNION ALL "
      "SELECT doc_id, 0, 0, 1, CASE WHEN method = 'cash' THEN amount ELSE 0 END, "
-     "CASE WHEN method <> 'cash' THEN amount ELSE 0 END FROM sale_payments) GROUP BY doc_id"},
+     "CASE WHEN method <> 'cash' THEN amount ELSE 0 END FROM sale_payments) r "
+     "LEFT JOIN sales h ON h.id = r.doc_id GROUP BY 1, 2, 3"},
 };
 
 QString rowText(const Row& r) {

@@ -335,15 +335,19 @@ DocConfig posSales() {
     c.module = QStringLiteral("POS");
     c.table = QStringLiteral("sales");
     c.icon = DocIcon::receipt;
-    // Pieces and payments come from each sale's kept totals.
     c.listSql = QStringLiteral(
                     "SELECT d.*, s.doc_no AS till, u.full_name AS cashier, "
-                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party, ") +
-                kSaleQty + QStringLiteral(
-                    " AS qty, COALESCE(t.cash, 0) AS cash, COALESCE(t.other, 0) AS card "
-                    "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id "
-                    "LEFT JOIN sale_totals t ON t.doc_id = d.id") +
+                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party "
+                    "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id") +
                 periodWhere(QStringLiteral("d.kind = 'pos'"));
+    // Pieces and payments from the kept totals of the period's sales, read as
+    // one range of their key.
+    c.listParts = {DocListPart{
+        QStringLiteral("SELECT t.doc_id, ") + kSaleQty +
+            QStringLiteral(", t.cash, t.other FROM sale_totals t WHERE t.unit_id = (SELECT value FROM local_settings "
+                           "WHERE key = 'unit_id') AND t.doc_date BETWEEN ? AND ?"),
+        {{QStringLiteral("qty"), QVariant()}, {QStringLiteral("cash"), qint64(0)}, {QStringLiteral("card"), qint64(0)}},
+        false}};
     c.columns = withDateNo({col("till", "Till"), col("cashier", "Cashier"), col("party", "Customer"),
                             col("qty", "Pcs", C::qty), col("cash", "Cash", C::money), col("card", "Card", C::money),
                             col("total", "Total", C::money)});
@@ -368,7 +372,8 @@ DocConfig creditSales() {
                 kSaleQty + QStringLiteral(" ELSE ") + kSaleQty +
                 QStringLiteral(
                     " END AS qty FROM sales d JOIN customers c ON c.id = d.customer_id "
-                    "JOIN locations w ON w.id = d.location_id LEFT JOIN sale_totals t ON t.doc_id = d.id") +
+                    "JOIN locations w ON w.id = d.location_id LEFT JOIN sale_totals t ON t.unit_id = d.unit_id "
+                    "AND t.doc_date = d.doc_date AND t.doc_id = d.id") +
                 periodWhere(QStringLiteral("d.kind IN ('credit', 'return')"));
     c.listParts = {
         namesPart(QStringLiteral("i.name"),
