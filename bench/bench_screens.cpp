@@ -341,7 +341,7 @@ const std::vector<Figure>& figures() {
              const QString first = largeunit::iso(QDate(kLast.year(), kLast.month(), 1));
              for (auto _ : s)
                  benchmark::DoNotOptimize(
-                     readDocRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
+                     readDocListRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
          },
          0},
         {"DocListMonthRead",
@@ -359,7 +359,7 @@ const std::vector<Figure>& figures() {
              const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
              for (auto _ : s)
                  benchmark::DoNotOptimize(
-                     readDocRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
+                     readDocListRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
          },
          0},
         {"DocListYearRead",
@@ -377,7 +377,7 @@ const std::vector<Figure>& figures() {
         {"DocListYearPlainSqlite",
          [](benchmark::State& s, Unit& u) {
              const DocConfig& k = docConfig(QStringLiteral("pos_sales"));
-             QList<QByteArray> sqls{(k.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC")).toUtf8()};
+             QList<QByteArray> sqls{(docListSql(k) + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC")).toUtf8()};
              for (const DocListPart& p : k.listParts) sqls << p.sql.toUtf8();
              const QByteArray first = largeunit::iso(kLast.addYears(-1).addDays(1)).toUtf8();
              const QByteArray last = largeunit::iso(kLast).toUtf8();

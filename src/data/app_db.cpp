@@ -420,6 +420,7 @@ QByteArrayView AppDb::Cells::text(int column) const {
 
 qint64 AppDb::Cells::integer(int column) const { return qint64(sqlite3_column_int64(st_, column)); }
 double AppDb::Cells::real(int column) const { return sqlite3_column_double(st_, column); }
+QVariant AppDb::Cells::value(int column) const { return columnValue(st_, column); }
 bool AppDb::Cells::isNull(int column) const { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
 
 void AppDb::each(const QString& sql, const Args& args, const std::function<void(const Cells&)>& fn) {
@@ -427,6 +428,7 @@ void AppDb::each(const QString& sql, const Args& args, const std::function<void(
     StatementUse use{st};
     bind(st, args);
     const Cells cells(st);
+    const ConnectionLock lock(db_);
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;

@@ -49,6 +49,8 @@ public:
         qint64 integer(int column) const;
         double real(int column) const;
         bool isNull(int column) const;
+        // As a query's Row holds it: qint64, double, QString, QByteArray or null.
+        QVariant value(int column) const;
 
     private:
         sqlite3_stmt* st_;

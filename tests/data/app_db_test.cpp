@@ -240,6 +240,21 @@ TEST_F(Store, RowsKeepResultOrder) {
     EXPECT_TRUE(db().scalar("SELECT 1 WHERE 0").isNull());
 }
 
+// A text repeated down a column is kept once; every row still holds its
+// own value, of its own storage class.
+TEST_F(Store, RepeatedTextsGiveEachRowItsOwnValue) {
+    const Rows rows = db().query(
+        "SELECT * FROM (VALUES ('Shop', 1), ('Shop', 2), ('Shop ', 3), ('Caf\u00e9', 4), ('Caf\u00e9', 5), "
+        "('Cafe', 6), (NULL, 7), ('', 8), ('', 9), (10, 10), ('10', 11), ('10', 12))");
+    QStringList got;
+    for (const Row& r : rows) {
+        const QVariant v = r.values()[0];
+        got << (v.isNull() ? QString("NULL") : QString(v.typeName()) + ":" + v.toString());
+    }
+    EXPECT_EQ(got.join('|'), QString("QString:Shop|QString:Shop|QString:Shop |QString:Caf\u00e9|QString:Caf\u00e9|"
+                                     "QString:Cafe|NULL|QString:|QString:|qlonglong:10|QString:10|QString:10"));
+}
+
 TEST_F(Store, IntOfCutsTowardZero) {
     const struct {
         const char* sql;

@@ -434,8 +434,16 @@ TEST_F(SeededUnit, ListRowsEqualTheStatementsWithASubqueryPerRow) {
                 EXPECT_EQ(got[r].keys(), want[r].keys()) << key.toStdString();
                 EXPECT_EQ(got[r].values(), want[r].values()) << key.toStdString() << " row " << r;
             }
+            // What the page keeps: the same rows, with its own columns only.
+            const Rows listed = readDocListRows(db(), k, first, last);
+            ASSERT_EQ(listed.size(), want.size()) << key.toStdString();
+            for (qsizetype r = 0; r < want.size(); ++r)
+                for (const QString& column : listed[r].keys())
+                    EXPECT_EQ(listed[r].value(column), want[r].value(column))
+                        << key.toStdString() << " row " << r << " " << column.toStdString();
         }
     };
+
     for (const auto& [key, columns] : perRow) {
         const DocConfig& k = docConfig(key);
         // The list query with its parts' columns worked out per row.
@@ -452,6 +460,33 @@ TEST_F(SeededUnit, ListRowsEqualTheStatementsWithASubqueryPerRow) {
     const Row bill = readDocRows(db(), docConfig("sales"), "2025-03-18", "2025-03-18").first();
     EXPECT_EQ(bill.text("items"), "Kurta, Abaya");  // in the order of their first line
     EXPECT_EQ(bill.integer("qty"), 4);
+}
+
+// The page keeps each row's list columns only; what acts on a row reads it
+// whole again.
+TEST_F(SeededUnit, ListsKeepTheirColumnsAndActionsReadTheWholeRow) {
+    for (const DocConfig& k : docConfigs()) {
+        SCOPED_TRACE(k.key.toStdString());
+        DocList list(k);
+        list.read(db(), "2025-03-01", "2025-03-31");
+        const Rows whole = readDocRows(db(), k, "2025-03-01", "2025-03-31");
+        ASSERT_EQ(list.rows().size(), whole.size());
+        for (qsizetype r = 0; r < whole.size(); ++r) {
+            const QStringList keys = list.rows()[r].keys();
+            for (const QString& need : {QString("id"), QString("doc_no"), QString("doc_date"), QString("is_void")})
+                EXPECT_TRUE(keys.contains(need)) << need.toStdString();
+            for (const DocCol& c : k.columns) EXPECT_TRUE(keys.contains(c.key)) << c.key.toStdString();
+            const Row full = list.fullRow(db(), list.rows()[r]);
+            EXPECT_EQ(full.keys(), whole[r].keys());
+            EXPECT_EQ(full.values(), whole[r].values());
+        }
+    }
+    // A bill's list row leaves out what only its print needs.
+    DocList bills(docConfig("pos_sales"));
+    bills.read(db(), "2025-03-01", "2025-03-31");
+    ASSERT_FALSE(bills.rows().isEmpty());
+    EXPECT_FALSE(bills.rows().first().contains("tendered"));
+    EXPECT_TRUE(bills.fullRow(db(), bills.rows().first()).contains("tendered"));
 }
 
 TEST_F(SeededUnit, ListQueriesServeThePeriodFromAnIndexWithoutStatistics) {

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
@@ -70,8 +71,90 @@ QString periodStart(AppDb& db, const DocConfig& config) {
     return first.isNull() ? monthStart() : first.toString();
 }
 
-Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to) {
-    Rows rows = db.query(config.listSql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC"), {from, to});
+QString docListSql(const DocConfig& config) {
+    static const QString all = QStringLiteral("SELECT d.*");
+    const Tbl* table = findTable(config.table);
+    if (!config.listSql.startsWith(all) || !table) return config.listSql;
+    QStringList keys{QStringLiteral("id"), QStringLiteral("doc_no"), QStringLiteral("doc_date"),
+                     QStringLiteral("is_void")};
+    for (const DocCol& c : config.columns) keys << c.key;
+    QStringList picked;
+    for (const QString& key : keys) {
+        // A column the query works out itself keeps its own expression.
+        const QRegularExpression alias(QStringLiteral("\\bAS ") + QRegularExpression::escape(key) +
+                                       QStringLiteral("\\b"));
+        const QString column = QStringLiteral("d.") + key;
+        if (table->hasColumn(key) && !config.listSql.contains(alias) && !picked.contains(column)) picked << column;
+    }
+    return QStringLiteral("SELECT ") + picked.join(QStringLiteral(", ")) + config.listSql.mid(all.size());
+}
+
+namespace {
+
+// The place of each row by its id, found from the UTF-8 bytes of an id as
+// a part's statement hands them over: an open-addressing table of the ids'
+// hashes (a year of bills is tens of thousands of look-ups).
+class IdPlaces {
+public:
+    IdPlaces(const Rows& rows, qsizetype idPlace) {
+        size_t size = 16;
+        while (size < size_t(rows.size()) * 2) size <<= 1;
+        slots_.assign(size, Slot{});
+        mask_ = size - 1;
+        ids_.reserve(rows.size());
+        for (qsizetype r = 0; r < rows.size(); ++r) {
+            ids_ << rows[r].values()[idPlace].toString();
+            size_t at = hashOf(ids_.last()) & mask_;
+            while (slots_[at].place >= 0) at = (at + 1) & mask_;
+            slots_[at] = Slot{hashOf(ids_.last()), qsizetype(r)};
+        }
+    }
+    // -1 for an id that no row has.
+    qsizetype operator()(QByteArrayView id) const {
+        const quint64 h = hashOf(id);
+        for (size_t at = h & mask_; slots_[at].place >= 0; at = (at + 1) & mask_)
+            if (slots_[at].hash == h && same(ids_[slots_[at].place], id)) return slots_[at].place;
+        return -1;
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        qsizetype place = -1;
+    };
+    // FNV-1a over the UTF-8 bytes; an id of ASCII alone is hashed straight
+    // from its characters.
+    static quint64 hashOf(QByteArrayView bytes) {
+        quint64 h = 14695981039346656037ULL;
+        for (char c : bytes) h = (h ^ uchar(c)) * 1099511628211ULL;
+        return h;
+    }
+    static quint64 hashOf(const QString& id) {
+        quint64 h = 14695981039346656037ULL;
+        for (QChar c : id) {
+            if (c.unicode() > 127) return hashOf(QByteArrayView(id.toUtf8()));
+            h = (h ^ c.unicode()) * 1099511628211ULL;
+        }
+        return h;
+    }
+    static bool same(const QString& id, QByteArrayView bytes) {
+        if (id.size() == bytes.size()) {
+            bool ascii = true;
+            for (qsizetype i = 0; i < id.size() && ascii; ++i) {
+                if (id[i].unicode() > 127) ascii = false;
+                else if (id[i].unicode() != uchar(bytes[i])) return false;
+            }
+            if (ascii) return true;
+        }
+        return id == QString::fromUtf8(bytes);
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    QStringList ids_;
+};
+
+Rows readRows(AppDb& db, const DocConfig& config, const QString& sql, const QString& from, const QString& to) {
+    Rows rows = db.query(sql + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC"), {from, to});
     if (config.listParts.isEmpty() || rows.isEmpty()) return rows;
 
     // The rows of one query share their column names: the parts' columns sit
@@ -79,9 +162,7 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
     const QStringList names = rows.first().keys();
     const qsizetype n = rows.size();
     const qsizetype idPlace = names.indexOf(QStringLiteral("id"));
-    QHash<QString, qsizetype> placeOf;
-    placeOf.reserve(n);
-    for (qsizetype r = 0; r < n; ++r) placeOf.insert(rows[r].values()[idPlace].toString(), r);
+    const IdPlaces placeOf(rows, idPlace);
 
     for (const DocListPart& part : config.listParts) {
         QList<qsizetype> places;
@@ -90,11 +171,10 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
             // Each document's names by the order of its lines; the distinct
             // ones in the order of their first line.
             QHash<qsizetype, QList<QPair<qint64, QString>>> lines;
-            for (const Row& r : db.query(part.sql, {from, to})) {
-                const QVariantList& v = r.values();
-                const auto doc = placeOf.constFind(v[0].toString());
-                if (doc != placeOf.constEnd()) lines[*doc].append({v[1].toLongLong(), v[2].toString()});
-            }
+            db.each(part.sql, {from, to}, [&](const AppDb::Cells& cells) {
+                const qsizetype doc = placeOf(cells.text(0));
+                if (doc >= 0) lines[doc].append({cells.integer(1), cells.value(2).toString()});
+            });
             for (auto it = lines.begin(); it != lines.end(); ++it) {
                 std::stable_sort(it->begin(), it->end(), [](const auto& a, const auto& b) { return a.first < b.first; });
                 QStringList distinct;
@@ -113,20 +193,19 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
         };
         const qsizetype cols = part.columns.size();
         std::vector<Sum> sums(size_t(n * cols));
-        for (const Row& r : db.query(part.sql, {from, to})) {
-            const QVariantList& v = r.values();
-            const auto doc = placeOf.constFind(v[0].toString());
-            if (doc == placeOf.constEnd()) continue;
+        db.each(part.sql, {from, to}, [&](const AppDb::Cells& cells) {
+            const qsizetype doc = placeOf(cells.text(0));
+            if (doc < 0) return;
             for (qsizetype c = 0; c < cols; ++c) {
-                const QVariant& x = v[c + 1];
+                const QVariant x = cells.value(int(c + 1));
                 if (x.isNull()) continue;
-                Sum& s = sums[size_t(*doc * cols + c)];
+                Sum& s = sums[size_t(doc * cols + c)];
                 s.any = true;
                 if (x.typeId() == QMetaType::Double) s.real = true;
                 else s.whole += x.toLongLong();
                 s.all += x.toDouble();
             }
-        }
+        });
         for (qsizetype r = 0; r < n; ++r)
             for (qsizetype c = 0; c < cols; ++c) {
                 const Sum& s = sums[size_t(r * cols + c)];
@@ -134,6 +213,16 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
             }
     }
     return rows;
+}
+
+}  // namespace
+
+Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to) {
+    return readRows(db, config, config.listSql, from, to);
+}
+
+Rows readDocListRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to) {
+    return readRows(db, config, docListSql(config), from, to);
 }
 
 void DocList::clear() {
@@ -147,8 +236,16 @@ void DocList::clear() {
     shown_.clear();
 }
 
-void DocList::read(AppDb& db, const QString& from, const QString& to) {
-    Rows rows = readDocRows(db, config_, from, to);
+Row DocList::fullRow(AppDb& db, const Row& kept) const {
+    const QString id = kept.text(QStringLiteral("id"));
+    const QString day = kept.text(QStringLiteral("doc_date"));
+    for (const Row& r : readDocRows(db, config_, day, day))
+        if (r.text(QStringLiteral("id")) == id) return r;
+    return kept;
+}
+
+void DocList::read(AppDb& db, const QString& from, const QString& to, bool allColumns) {
+    Rows rows = allColumns ? readDocRows(db, config_, from, to) : readDocListRows(db, config_, from, to);
     clear();
     rows_ = std::move(rows);
     const qsizetype n = rows_.size();
@@ -233,7 +330,7 @@ TotalItems DocList::totals(const QList<int>& places) const {
 DocListView readDocList(AppDb& db, const DocConfig& config, const QString& from, const QString& to,
                         const QString& searchKey, bool showVoid) {
     DocList list(config);
-    list.read(db, from, to);
+    list.read(db, from, to, true);
     DocListView v;
     const QList<int> places = list.shown(searchKey, showVoid);
     for (int i : places) {
@@ -384,7 +481,7 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     table_->model()->setHooks(hooks);
     table_->onTap = [this](int place) {
         if (!config_.details || place < 0 || place >= list_.rows().size()) return false;
-        openDetails(list_.rows()[place]);
+        openDetails(list_.fullRow(app_.db(), list_.rows()[place]));
         return true;
     };
     column->addWidget(table_, 1);
@@ -449,9 +546,12 @@ QList<TableAction> DocListPage::rowActions(int place) {
     if (place < 0 || place >= list_.rows().size()) return out;
     const Row& row = list_.rows()[place];
     const bool isVoid = list_.isVoid(place);
-    if (canPrint_) out << TableAction{Icon::print, QStringLiteral("Print"), [this, row] { printDoc(row); }};
+    // The list keeps only its own columns: the actions read the whole row.
+    if (canPrint_)
+        out << TableAction{Icon::print, QStringLiteral("Print"),
+                           [this, row] { printDoc(list_.fullRow(app_.db(), row)); }};
     if (!isVoid && canEdit_ && hasFormFactory(config_.editForm(row).form))
-        out << TableAction{Icon::edit, QStringLiteral("Edit"), [this, row] { openEdit(row); }};
+        out << TableAction{Icon::edit, QStringLiteral("Edit"), [this, row] { openEdit(list_.fullRow(app_.db(), row)); }};
     if (!isVoid && canDelete_) out << TableAction{Icon::voidDoc, QStringLiteral("Void"), [this, row] { voidDoc(row); }};
     return out;
 }

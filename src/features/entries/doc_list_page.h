@@ -45,7 +45,14 @@ QString periodStart(AppDb& db, const DocConfig& config);
 // newest date first and within a date the latest made first. The list query
 // gives each row its columns, then every part of the kind adds its own
 // (read once for the period, grouped by document).
+// Every column of the document table and of the list query.
 Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to);
+// The same rows with only the columns a list shows, searches and acts on:
+// id, doc_no, doc_date, is_void and the kind's list columns (a list of a
+// year holds tens of thousands of rows).
+Rows readDocListRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to);
+// The list query with d.* narrowed to those columns.
+QString docListSql(const DocConfig& config);
 
 // The documents of one kind over a period as read, kept until the next
 // read: a search keystroke and "Show void" choose among them without a
@@ -53,7 +60,11 @@ Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const 
 class DocList {
 public:
     explicit DocList(const DocConfig& config) : config_(config) {}
-    void read(AppDb& db, const QString& from, const QString& to);
+    // The list's columns only (readDocListRows), or every column.
+    void read(AppDb& db, const QString& from, const QString& to, bool allColumns = false);
+    // A kept row with every column, read again (what a print, an edit or the
+    // details get); the kept row itself when it is gone.
+    Row fullRow(AppDb& db, const Row& kept) const;
     void clear();
     const Rows& rows() const { return rows_; }
     bool isVoid(int place) const { return void_[size_t(place)] != 0; }
