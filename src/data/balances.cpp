@@ -79,30 +79,31 @@ QString stockAdd(const QString& row, const QString& sign) {
 
 const QString kSaleKey = QStringLiteral("unit_id, doc_date, doc_id");
 
-// The key of a line's or payment's sale: its unit and date, '' and '' while
-// the sale is not there.
-QString saleKeyOf(const QString& row) {
-    const QString of = QStringLiteral(" FROM sales WHERE id = ") + row + QStringLiteral(".doc_id), ''), ");
-    return QStringLiteral("coalesce((SELECT unit_id") + of + QStringLiteral("coalesce((SELECT doc_date") + of + row +
-           QStringLiteral(".doc_id");
+// A line's or payment's amounts under its sale's key: the sale's unit and
+// date, '' and '' while the sale is not there (one look-up of the sale).
+QString saleAdd(const QString& row, const QString& amounts, const QString& update) {
+    return QStringLiteral("INSERT INTO sale_totals SELECT coalesce(h.unit_id, ''), coalesce(h.doc_date, ''), "
+                          "n.doc_id, ") +
+           amounts + QStringLiteral(" FROM (SELECT ") + row +
+           QStringLiteral(".doc_id AS doc_id) n LEFT JOIN sales h ON h.id = n.doc_id WHERE true ON CONFLICT (") +
+           kSaleKey + QStringLiteral(") DO UPDATE SET ") + update + QLatin1Char(';');
 }
 
 QString saleLineAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
-    return QStringLiteral("INSERT INTO sale_totals VALUES (") + saleKeyOf(row) + QStringLiteral(", ") + m +
-           QStringLiteral("1, ") + m + row + QStringLiteral(".qty, 0, 0, 0) ON CONFLICT (") + kSaleKey +
-           QStringLiteral(") DO UPDATE SET lines = lines + excluded.lines, qty = qty + excluded.qty;");
+    return saleAdd(row, m + QStringLiteral("1, ") + m + row + QStringLiteral(".qty, 0, 0, 0"),
+                   QStringLiteral("lines = lines + excluded.lines, qty = qty + excluded.qty"));
 }
 
 QString salePaymentAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
     const QString r = row + QLatin1Char('.');
-    return QStringLiteral("INSERT INTO sale_totals VALUES (") + saleKeyOf(row) + QStringLiteral(", 0, 0, ") + m +
-           QStringLiteral("1, CASE WHEN ") + r + QStringLiteral("method = 'cash' THEN ") + m + r +
-           QStringLiteral("amount ELSE 0 END, CASE WHEN ") + r + QStringLiteral("method <> 'cash' THEN ") + m + r +
-           QStringLiteral("amount ELSE 0 END) ON CONFLICT (") + kSaleKey +
-           QStringLiteral(") DO UPDATE SET payments = payments + excluded.payments, cash = cash + excluded.cash, "
-                          "other = other + excluded.other;");
+    return saleAdd(row,
+                   QStringLiteral("0, 0, ") + m + QStringLiteral("1, CASE WHEN ") + r +
+                       QStringLiteral("method = 'cash' THEN ") + m + r + QStringLiteral("amount ELSE 0 END, CASE WHEN ") +
+                       r + QStringLiteral("method <> 'cash' THEN ") + m + r + QStringLiteral("amount ELSE 0 END"),
+                   QStringLiteral("payments = payments + excluded.payments, cash = cash + excluded.cash, "
+                                  "other = other + excluded.other"));
 }
 
 // Moves a sale's totals from one key to another, adding them to what may

@@ -104,9 +104,10 @@ public:
         ids_.reserve(rows.size());
         for (qsizetype r = 0; r < rows.size(); ++r) {
             ids_ << rows[r].values()[idPlace].toString();
-            size_t at = hashOf(ids_.last()) & mask_;
+            const quint64 h = hashOf(ids_.last());
+            size_t at = h & mask_;
             while (slots_[at].place >= 0) at = (at + 1) & mask_;
-            slots_[at] = Slot{hashOf(ids_.last()), qsizetype(r)};
+            slots_[at] = Slot{h, qsizetype(r)};
         }
     }
     // -1 for an id that no row has.
