@@ -336,7 +336,7 @@ const QStringList& fill() {
                        "FROM sale_lines GROUP BY doc_id UNION ALL "
                        "SELECT doc_id, 0, 0, COUNT(*), SUM(CASE WHEN method = 'cash' THEN amount ELSE 0 END), "
                        "SUM(CASE WHEN method <> 'cash' THEN amount ELSE 0 END) FROM sale_payments GROUP BY doc_id) "
-                       "GROUP BY doc_id) t LEFT JOIN sales h ON h.id = t.doc_id"),
+                       "GROUP BY doc_id) t LEFT JOIN sales h ON h.id = t.doc_id ORDER BY 1, 2, 3"),
     };
     return all;
 }
