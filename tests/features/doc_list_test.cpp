@@ -411,6 +411,10 @@ TEST_F(DocListTest, DialogFormsSaveAndTheListAnnouncesIt) {
     form = dynamic_cast<FakeDialogForm*>(openDialog("fakeForm"));
     ASSERT_TRUE(form && form->args.row);
     EXPECT_EQ(form->args.row->text("doc_no"), "EXP-A-00001");
+    // The form gets the whole row, not the list's columns alone.
+    EXPECT_EQ(form->args.paymentKind, "expense");
+    EXPECT_TRUE(form->args.row->contains("expense_head_id"));
+    EXPECT_TRUE(form->args.row->contains("created_by"));
     bar()->show(QString(), false);
     form->accept();
     EXPECT_EQ(bar()->text(), "Entry saved.");
