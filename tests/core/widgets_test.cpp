@@ -334,6 +334,75 @@ TEST(CoverTest, APageLiesBelowTheTopBarWhichStaysInViewButTakesNoClicks) {
     EXPECT_EQ(whole->geometry(), QRect(0, 0, 800, 500));
 }
 
+// Tab goes round the page laid over the window: never to the widgets it
+// covers nor to the top bar, whose buttons would act under the page.
+TEST(CoverTest, TabStaysOnThePageShownLast) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(&window);
+    bar->setFixedHeight(56);
+    auto* signOut = new QPushButton("Sign out", bar);
+    markTopBar(bar);
+    layout->addWidget(bar);
+    auto* below = new QLineEdit(&window);
+    below->setObjectName("below");
+    layout->addWidget(below, 1);
+    window.resize(1280, 720);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    below->setFocus();
+    QApplication::processEvents();
+
+    auto* page = new QWidget;
+    auto* first = new QLineEdit(page);
+    first->setObjectName("first");
+    auto* last = new QLineEdit(page);
+    last->setObjectName("last");
+    new QVBoxLayout(page);
+    page->layout()->addWidget(first);
+    page->layout()->addWidget(last);
+    coverWindow(page, &window);
+    page->show();
+    QApplication::processEvents();
+    auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    EXPECT_EQ(focused(), "first") << "typing no longer goes to the covered field";
+
+    QStringList forward, back;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        forward << focused();
+    }
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        back << focused();
+    }
+    EXPECT_EQ(forward.join(' '), "last first last first");
+    EXPECT_EQ(back.join(' '), "last first last first");
+    below->setFocus();
+    signOut->setFocus();
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget()));
+
+    // A second page over the first holds the keys until it goes.
+    auto* second = new QWidget;
+    auto* only = new QLineEdit(second);
+    only->setObjectName("only");
+    coverWindow(second, &window);
+    second->show();
+    QApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focused(), "only");
+    delete second;
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(focused(), "last");
+
+    // Without a page, the window's own order again.
+    delete page;
+    below->setFocus();
+    EXPECT_EQ(focused(), "below");
+}
+
 // ---- password field ----------------------------------------------------
 
 TEST(PasswordFieldTest, RequiredByDefaultAndBlanksCount) {

@@ -1,6 +1,9 @@
 #include "cover.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +18,79 @@ QWidget* topBarOf(QWidget* window) {
     return nullptr;
 }
 
+// The widgets of page that Tab can reach, in the window's focus order.
+QList<QWidget*> tabStops(QWidget* page) {
+    QList<QWidget*> stops;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain())
+        if (page->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            stops << w;
+    return stops;
+}
+
+// Keeps the keyboard focus on the page shown last over its window: Tab
+// and Shift+Tab go round the page's own fields instead of reaching the
+// widgets it covers or the top bar (whose buttons would act under an
+// unsaved entry), and focus given to a covered widget comes back.
+class FocusKeeper : public QObject {
+public:
+    static FocusKeeper& instance() {
+        static FocusKeeper* keeper = new FocusKeeper;
+        return *keeper;
+    }
+    void shown(QWidget* page) {
+        pages_.removeAll(page);
+        pages_ << page;
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus->window() == page->window() && !within(page, focus)) moveInto(page, true);
+    }
+    void hidden(QWidget* page) { pages_.removeAll(page); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab) forward_ = true;
+            if (key == Qt::Key_Backtab) forward_ = false;
+        }
+        return false;
+    }
+
+private:
+    FocusKeeper() {
+        qApp->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+    }
+    static bool within(QWidget* page, QWidget* w) { return w == page || page->isAncestorOf(w); }
+    QWidget* top(QWidget* window) {
+        for (qsizetype i = pages_.size() - 1; i >= 0; --i) {
+            QWidget* p = pages_[i];
+            if (!p) {
+                pages_.removeAt(i);
+                continue;
+            }
+            if (p->window() == window && p->isVisible()) return p;
+        }
+        return nullptr;
+    }
+    void follow(QWidget* now) {
+        if (!now || moving_) return;
+        QWidget* page = top(now->window());
+        if (page && !within(page, now)) moveInto(page, forward_);
+    }
+    // The first field of the page going forward, the last going back.
+    void moveInto(QWidget* page, bool forward) {
+        const QList<QWidget*> stops = tabStops(page);
+        moving_ = true;
+        if (stops.isEmpty()) page->setFocus(Qt::OtherFocusReason);
+        else (forward ? stops.first() : stops.last())->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        moving_ = false;
+    }
+
+    QList<QPointer<QWidget>> pages_;
+    bool forward_ = true;
+    bool moving_ = false;
+};
+
 // Keeps a page over its window below the top bar, and a clear pane over the
 // bar that swallows its clicks while the page is shown.
 class Cover : public QObject {
@@ -27,14 +103,22 @@ public:
         window->installEventFilter(this);
         page->installEventFilter(this);
         place();
+        if (page->isVisibleTo(window)) FocusKeeper::instance().shown(page);
     }
-    ~Cover() override { delete glass_.data(); }
+    ~Cover() override {
+        delete glass_.data();
+        if (page_) FocusKeeper::instance().hidden(page_);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const QEvent::Type t = event->type();
         if (watched == window_ && t == QEvent::Resize) place();
-        if (watched == page_ && (t == QEvent::Show || t == QEvent::Hide)) place();
+        if (watched == page_ && (t == QEvent::Show || t == QEvent::Hide)) {
+            place();
+            if (t == QEvent::Show) FocusKeeper::instance().shown(page_);
+            else FocusKeeper::instance().hidden(page_);
+        }
         return false;
     }
 
