@@ -16,12 +16,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace {
-// Column widths follow the rows around the visible ones, not all of a list
-// that may hold tens of thousands.
-constexpr int kWidthSampleRows = 200;
-}  // namespace
-
 // --- model --------------------------------------------------------------------
 
 void RowTableModel::setColumns(const QList<DocCol>& columns, bool actionsColumn) {
@@ -171,23 +165,8 @@ RowTableCard::RowTableCard(const QString& emptyText, QWidget* parent) : QFrame(p
     view_->setObjectName("rowTable.table");
     view_->setModel(model_);
     view_->setItemDelegate(new RowActionsDelegate(*model_, view_));
-    view_->setFrameShape(QFrame::NoFrame);
-    view_->setShowGrid(false);
-    view_->setWordWrap(false);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->verticalHeader()->hide();
-    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(TableActionsDelegate::buttonSize + 8);
-    // The columns fit their contents, measured once each time the rows
-    // change (fitColumns) rather than by the header on every layout pass.
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->horizontalHeader()->setResizeContentsPrecision(kWidthSampleRows);
-    view_->horizontalHeader()->setStretchLastSection(true);
-    view_->horizontalHeader()->setHighlightSections(false);
+    setUpCardTable(view_);
+    fixCardTableSizes(view_);  // measured in fitColumns
     view_->viewport()->installEventFilter(this);
     view_->installEventFilter(this);
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { tap(i.row()); });
@@ -197,12 +176,8 @@ RowTableCard::RowTableCard(const QString& emptyText, QWidget* parent) : QFrame(p
                 currentPlace_ = current.isValid() ? model_->place(current.row()) : -1;
                 currentKey_ = currentPlace_ >= 0 && key_ ? key_(currentPlace_) : QString();
             });
-    empty_ = new QLabel(stack_);
+    empty_ = makeCardEmptyLabel(stack_);
     empty_->setObjectName("rowTable.empty");
-    empty_->setTextFormat(Qt::PlainText);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
-    empty_->setMargin(24);
     stack_->addWidget(view_);
     stack_->addWidget(empty_);
     empty_->setText(emptyText);

@@ -145,6 +145,40 @@ bool TableActionsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
 
 // --- card -------------------------------------------------------------------
 
+void setUpCardTable(QTableView* view) {
+    view->setFrameShape(QFrame::NoFrame);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setHighlightSections(false);
+}
+
+namespace {
+constexpr int kWidthSampleRows = 200;
+}  // namespace
+
+void fixCardTableSizes(QTableView* view) {
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(TableActionsDelegate::buttonSize + 8);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->horizontalHeader()->setResizeContentsPrecision(kWidthSampleRows);
+}
+
+QLabel* makeCardEmptyLabel(QWidget* parent) {
+    auto* empty = new QLabel(parent);
+    empty->setTextFormat(Qt::PlainText);
+    empty->setAlignment(Qt::AlignCenter);
+    empty->setWordWrap(true);
+    empty->setMargin(24);
+    return empty;
+}
+
 TableCard::TableCard(const QList<TableColumn>& columns, const QList<TableRow>& rows,
                      const QString& emptyText, QWidget* parent)
     : QFrame(parent) {
@@ -160,27 +194,13 @@ TableCard::TableCard(const QList<TableColumn>& columns, const QList<TableRow>& r
     view_->setObjectName("tableCard.table");
     view_->setModel(model_);
     view_->setItemDelegate(new TableActionsDelegate(view_));
-    view_->setFrameShape(QFrame::NoFrame);
-    view_->setShowGrid(false);
-    view_->setWordWrap(false);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->verticalHeader()->hide();
+    setUpCardTable(view_);
     view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view_->horizontalHeader()->setStretchLastSection(true);
-    view_->horizontalHeader()->setHighlightSections(false);
     view_->viewport()->installEventFilter(this);
     view_->installEventFilter(this);
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { tap(i.row()); });
-    empty_ = new QLabel(stack_);
+    empty_ = makeCardEmptyLabel(stack_);
     empty_->setObjectName("tableCard.empty");
-    empty_->setTextFormat(Qt::PlainText);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
-    empty_->setMargin(24);
     stack_->addWidget(view_);
     stack_->addWidget(empty_);
     empty_->setText(emptyText);

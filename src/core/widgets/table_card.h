@@ -82,6 +82,20 @@ public:
     static QRect actionRect(const QRect& rect, int count, int i);
 };
 
+// What every card's data table has: no frame or grid, one line per cell,
+// one whole row selected at a time, nothing edited in place, scrolling by
+// pixel, no row numbers, the last column stretched, headings never
+// highlighted.
+void setUpCardTable(QTableView* view);
+// The text a card shows centred in place of a table without rows (plain
+// text, wrapped).
+QLabel* makeCardEmptyLabel(QWidget* parent);
+// Fixed column widths that the card measures itself each time its rows
+// change (from the rows around the visible ones, not all of a list that may
+// hold tens of thousands), not the header on every layout pass; rows of a
+// fixed height that fits the action buttons.
+void fixCardTableSizes(QTableView* view);
+
 // A card holding a data table: one heading per column, the rows below, 24
 // between columns; the table fills the card's width and scrolls both ways.
 // With no rows the card shows its empty text centred instead. A row with a

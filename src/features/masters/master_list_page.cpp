@@ -33,10 +33,6 @@ ItemFormOpener& itemOpener() {
 }
 
 const QString kDefines = QStringLiteral("DEFINES");
-// Column widths follow the rows around the visible ones, not all of a list
-// that may hold tens of thousands.
-constexpr int kWidthSampleRows = 200;
-
 }  // namespace
 
 void setItemFormOpener(ItemFormOpener opener) { itemOpener() = std::move(opener); }
@@ -87,33 +83,15 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
     // Cells get the padding of the other tables; the last column its buttons.
     view_->setItemDelegate(new TableActionsDelegate(view_));
     view_->setItemDelegateForColumn(model_->buttonsColumn(), new MasterButtonsDelegate(*model_, view_));
-    view_->setFrameShape(QFrame::NoFrame);
-    view_->setShowGrid(false);
-    view_->setWordWrap(false);
-    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
-    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    view_->verticalHeader()->hide();
-    view_->verticalHeader()->setDefaultSectionSize(TableActionsDelegate::buttonSize + 8);
-    // The columns fit their contents, measured once each time the rows change
-    // (see fitColumns) rather than by the header on every layout pass.
-    view_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->horizontalHeader()->setResizeContentsPrecision(kWidthSampleRows);
-    view_->horizontalHeader()->setStretchLastSection(true);
-    view_->horizontalHeader()->setHighlightSections(false);
+    setUpCardTable(view_);
+    fixCardTableSizes(view_);  // measured in fitColumns
     view_->viewport()->installEventFilter(this);
     view_->installEventFilter(this);
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
         if (i.column() != model_->buttonsColumn()) tap(i.row());
     });
-    empty_ = new QLabel(stack_);
+    empty_ = makeCardEmptyLabel(stack_);
     empty_->setObjectName("masterList.empty");
-    empty_->setTextFormat(Qt::PlainText);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setWordWrap(true);
-    empty_->setMargin(24);
     stack_->addWidget(view_);
     stack_->addWidget(empty_);
 
