@@ -132,26 +132,78 @@ void gridOf(benchmark::State& state, Unit& u, QWidget* form, QtyBlocks* grid, in
     delete form;
 }
 
-std::unique_ptr<StockPage> stockPage(Unit& u) {
-    auto p = std::make_unique<StockPage>(*u.app, u.root.get());
+// A page of the unit's App shown at 1280 x 720, its first drawing done.
+template <class Page, class... Args>
+std::unique_ptr<Page> shown(Unit& u, Args&&... args) {
+    auto p = std::make_unique<Page>(*u.app, std::forward<Args>(args)..., u.root.get());
     p->resize(1280, 720);
     p->show();
     settle();
     return p;
 }
 
-std::unique_ptr<PosPage> counter(Unit& u) {
-    auto p = std::make_unique<PosPage>(*u.app, u.root.get());
-    p->resize(1280, 720);
-    p->show();
-    settle();
-    return p;
-}
+std::unique_ptr<StockPage> stockPage(Unit& u) { return shown<StockPage>(u); }
+std::unique_ptr<PosPage> counter(Unit& u) { return shown<PosPage>(u); }
+std::unique_ptr<DocListPage> bills(Unit& u) { return shown<DocListPage>(u, docConfig(QStringLiteral("pos_sales"))); }
 
 void closeDialog(QDialog* d) {
     if (!d) return;
     d->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A dialog opened and drawn; closing it is not measured.
+void openDialog(benchmark::State& state, const std::function<void()>& open, const std::function<QDialog*()>& dialog) {
+    for (auto _ : state) {
+        open();
+        settle();
+        state.PauseTiming();
+        closeDialog(dialog());
+        state.ResumeTiming();
+    }
+}
+
+// Each keystroke of typed into a search field, then the field cleared, over
+// and over, with the view drawn after each.
+void typeSearch(benchmark::State& state, QLineEdit* input, const QString& typed, QWidget* drawn) {
+    const QStringList states = typing(typed);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        input->setText(states[next]);
+        next = (next + 1) % states.size();
+        QPixmap frame = drawn->grab();
+        benchmark::DoNotOptimize(frame);
+    }
+}
+
+// The periods of the document-list figures: this month, and the year to
+// the unit's last day.
+QString monthFirst() { return largeunit::iso(QDate(kLast.year(), kLast.month(), 1)); }
+QString yearFirst() { return largeunit::iso(kLast.addYears(-1).addDays(1)); }
+
+// The bills of a period as the list reads them, and as it keeps them.
+void billRows(benchmark::State& state, Unit& u, const QString& first) {
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            readDocListRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
+}
+
+void billsKept(benchmark::State& state, Unit& u, const QString& first) {
+    DocList list(docConfig(QStringLiteral("pos_sales")));
+    for (auto _ : state) {
+        list.read(u.app->db(), first, largeunit::iso(kLast));
+        benchmark::DoNotOptimize(list.rows());
+    }
+}
+
+// A page's rebuild, drawn.
+template <class Page>
+void rebuilt(benchmark::State& state, Page& page) {
+    for (auto _ : state) {
+        page.reload();
+        QPixmap frame = page.grab();
+        benchmark::DoNotOptimize(frame);
+    }
 }
 
 const std::vector<Figure>& figures() {
@@ -210,14 +262,7 @@ const std::vector<Figure>& figures() {
         {"StockInHandSearchKeystroke",
          [](benchmark::State& s, Unit& u) {
              auto p = stockPage(u);
-             const QStringList states = typing(QStringLiteral("red xl"));
-             qsizetype next = 0;
-             for (auto _ : s) {
-                 p->searchInput()->setText(states[next]);
-                 next = (next + 1) % states.size();
-                 QPixmap frame = p->table()->view()->grab();
-                 benchmark::DoNotOptimize(frame);
-             }
+             typeSearch(s, p->searchInput(), QStringLiteral("red xl"), p->table()->view());
          },
          16},
         {"CounterScanToLineShown",
@@ -238,13 +283,7 @@ const std::vector<Figure>& figures() {
         {"CounterSearchOpen",
          [](benchmark::State& s, Unit& u) {
              auto p = counter(u);
-             for (auto _ : s) {
-                 p->search();
-                 settle();
-                 s.PauseTiming();
-                 closeDialog(p->searchDialog());
-                 s.ResumeTiming();
-             }
+             openDialog(s, [&] { p->search(); }, [&] { return p->searchDialog(); });
          },
          50},
         {"CounterSearchKeystroke",
@@ -253,14 +292,7 @@ const std::vector<Figure>& figures() {
              p->search();
              SearchItemDialog* d = p->searchDialog();
              settle();
-             const QStringList states = typing(QStringLiteral("red xl"));
-             qsizetype next = 0;
-             for (auto _ : s) {
-                 d->input()->setText(states[next]);
-                 next = (next + 1) % states.size();
-                 QPixmap frame = d->list()->grab();
-                 benchmark::DoNotOptimize(frame);
-             }
+             typeSearch(s, d->input(), QStringLiteral("red xl"), d->list());
              closeDialog(d);
          },
          16},
@@ -286,13 +318,7 @@ const std::vector<Figure>& figures() {
         {"CounterRecentSalesOpen",
          [](benchmark::State& s, Unit& u) {
              auto p = counter(u);
-             for (auto _ : s) {
-                 p->recent();
-                 settle();
-                 s.PauseTiming();
-                 closeDialog(p->recentDialog());
-                 s.ResumeTiming();
-             }
+             openDialog(s, [&] { p->recent(); }, [&] { return p->recentDialog(); });
          },
          100},
         // What the counter reads once per location and after a write it did
@@ -336,42 +362,10 @@ const std::vector<Figure>& figures() {
          60},
         // The month's rows alone, and kept by the list: what of the opening
         // belongs to the database.
-        {"DocListMonthRows",
-         [](benchmark::State& s, Unit& u) {
-             const QString first = largeunit::iso(QDate(kLast.year(), kLast.month(), 1));
-             for (auto _ : s)
-                 benchmark::DoNotOptimize(
-                     readDocListRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
-         },
-         0},
-        {"DocListMonthRead",
-         [](benchmark::State& s, Unit& u) {
-             const QString first = largeunit::iso(QDate(kLast.year(), kLast.month(), 1));
-             DocList list(docConfig(QStringLiteral("pos_sales")));
-             for (auto _ : s) {
-                 list.read(u.app->db(), first, largeunit::iso(kLast));
-                 benchmark::DoNotOptimize(list.rows());
-             }
-         },
-         0},
-        {"DocListYearRows",
-         [](benchmark::State& s, Unit& u) {
-             const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
-             for (auto _ : s)
-                 benchmark::DoNotOptimize(
-                     readDocListRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, largeunit::iso(kLast)));
-         },
-         0},
-        {"DocListYearRead",
-         [](benchmark::State& s, Unit& u) {
-             const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
-             DocList list(docConfig(QStringLiteral("pos_sales")));
-             for (auto _ : s) {
-                 list.read(u.app->db(), first, largeunit::iso(kLast));
-                 benchmark::DoNotOptimize(list.rows());
-             }
-         },
-         0},
+        {"DocListMonthRows", [](benchmark::State& s, Unit& u) { billRows(s, u, monthFirst()); }, 0},
+        {"DocListMonthRead", [](benchmark::State& s, Unit& u) { billsKept(s, u, monthFirst()); }, 0},
+        {"DocListYearRows", [](benchmark::State& s, Unit& u) { billRows(s, u, yearFirst()); }, 0},
+        {"DocListYearRead", [](benchmark::State& s, Unit& u) { billsKept(s, u, yearFirst()); }, 0},
         // Plain SQLite stepping through the same statements (the list query
         // and its parts), every column read: the floor of the year's read.
         {"DocListYearPlainSqlite",
@@ -379,7 +373,7 @@ const std::vector<Figure>& figures() {
              const DocConfig& k = docConfig(QStringLiteral("pos_sales"));
              QList<QByteArray> sqls{(docListSql(k) + QStringLiteral(" ORDER BY d.doc_date DESC, d.created_at DESC")).toUtf8()};
              for (const DocListPart& p : k.listParts) sqls << p.sql.toUtf8();
-             const QByteArray first = largeunit::iso(kLast.addYears(-1).addDays(1)).toUtf8();
+             const QByteArray first = yearFirst().toUtf8();
              const QByteArray last = largeunit::iso(kLast).toUtf8();
              sqlite3* h = u.app->db().handle();
              for (auto _ : s) {
@@ -402,64 +396,35 @@ const std::vector<Figure>& figures() {
          0},
         {"DocListYearOpen",
          [](benchmark::State& s, Unit& u) {
-             auto* page = new DocListPage(*u.app, docConfig(QStringLiteral("pos_sales")), u.root.get());
-             page->resize(1280, 720);
-             page->show();
-             settle();
-             const QString first = largeunit::iso(kLast.addYears(-1).addDays(1));
-             const QString last = largeunit::iso(kLast);
+             auto page = bills(u);
+             const QString first = yearFirst(), last = largeunit::iso(kLast);
              for (auto _ : s) {
                  page->setPeriod(first, last);
                  QPixmap frame = page->grab();
                  benchmark::DoNotOptimize(frame);
              }
              s.counters["rows"] = double(page->list().rows().size());
-             delete page;
          },
          300},
         {"DocListYearSearchKeystroke",
          [](benchmark::State& s, Unit& u) {
-             auto* page = new DocListPage(*u.app, docConfig(QStringLiteral("pos_sales")), u.root.get());
-             page->resize(1280, 720);
-             page->show();
-             page->setPeriod(largeunit::iso(kLast.addYears(-1).addDays(1)), largeunit::iso(kLast));
+             auto page = bills(u);
+             page->setPeriod(yearFirst(), largeunit::iso(kLast));
              settle();
-             auto* search = page->findChild<QLineEdit*>(QStringLiteral("docList.search"));
-             const QStringList states = typing(QStringLiteral("pos-a-01"));
-             qsizetype next = 0;
-             for (auto _ : s) {
-                 search->setText(states[next]);
-                 next = (next + 1) % states.size();
-                 QPixmap frame = page->table()->view()->grab();
-                 benchmark::DoNotOptimize(frame);
-             }
-             delete page;
+             typeSearch(s, page->findChild<QLineEdit*>(QStringLiteral("docList.search")), QStringLiteral("pos-a-01"),
+                        page->table()->view());
          },
          16},
         {"DashboardRebuild",
          [](benchmark::State& s, Unit& u) {
-             DashboardPage page(*u.app, [](const QString&) {}, u.root.get());
-             page.resize(1280, 720);
-             page.show();
-             settle();
-             for (auto _ : s) {
-                 page.reload();
-                 QPixmap frame = page.grab();
-                 benchmark::DoNotOptimize(frame);
-             }
+             auto page = shown<DashboardPage>(u, [](const QString&) {});
+             rebuilt(s, *page);
          },
          50},
         {"DaybookRebuild",
          [](benchmark::State& s, Unit& u) {
-             DaybookPage page(*u.app, u.root.get());
-             page.resize(1280, 720);
-             page.show();
-             settle();
-             for (auto _ : s) {
-                 page.reload();
-                 QPixmap frame = page.grab();
-                 benchmark::DoNotOptimize(frame);
-             }
+             auto page = shown<DaybookPage>(u);
+             rebuilt(s, *page);
          },
          50},
     };
