@@ -17,6 +17,7 @@
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"
 #include "support/fake_print_service.h"
+#include "support/shown_dialog.h"
 #include "support/statement_log.h"
 #include "support/unit_builder.h"
 
@@ -121,11 +122,6 @@ protected:
         for (QPushButton* b : page_->newButtons())
             if (!b->isHidden()) out << b->text();
         return out;
-    }
-    static QDialog* openDialog(const QString& name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
-        return nullptr;
     }
     MessageBar* bar() { return MessageBar::of(root.get()); }
     // A role with the given rights on one module, and a user of it signed in.
@@ -281,7 +277,7 @@ TEST_F(DocListTest, VoidAsksFirstThenReportsTheOutcome) {
     sale("2025-03-05", 2, 100000);
     page("sales");
     ASSERT_TRUE(page_->trigger(0, "Void"));
-    QDialog* ask = openDialog("confirmDialog");
+    QDialog* ask = shownDialog("confirmDialog");
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->windowTitle(), "Void SAL-A-00001?");
     EXPECT_EQ(ask->findChild<QLabel*>("confirmDialog.message")->text(),
@@ -292,7 +288,7 @@ TEST_F(DocListTest, VoidAsksFirstThenReportsTheOutcome) {
     EXPECT_EQ(column(1), QStringList{"SAL-A-00001"});
 
     ASSERT_TRUE(page_->trigger(0, "Void"));
-    openDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
+    shownDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
     EXPECT_EQ(db().intOf("SELECT is_void FROM sales"), 1);
     EXPECT_EQ(bar()->text(), "SAL-A-00001 is void.");
     EXPECT_FALSE(bar()->isError());
@@ -328,7 +324,7 @@ TEST_F(DocListTest, ARefusedVoidShowsTheEnginesSentenceAndLeavesTheRow) {
         ASSERT_FALSE(sentence.isEmpty());
         page(c.key);
         ASSERT_TRUE(page_->trigger(0, "Void"));
-        openDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
+        shownDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
         EXPECT_EQ(bar()->text(), sentence);
         EXPECT_TRUE(bar()->isError());
         EXPECT_EQ(db().intOf(QString("SELECT is_void FROM %1 WHERE id = ?").arg(c.table), {c.id}), 0);
@@ -394,7 +390,7 @@ TEST_F(DocListTest, DialogFormsSaveAndTheListAnnouncesIt) {
     expense("2025-03-05", 1000);
     page("expenses");
     page_->newButtons()[0]->click();
-    auto* form = dynamic_cast<FakeDialogForm*>(openDialog("fakeForm"));
+    auto* form = dynamic_cast<FakeDialogForm*>(shownDialog("fakeForm"));
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isModal());
     EXPECT_EQ(form->args.paymentKind, "expense");
@@ -402,13 +398,13 @@ TEST_F(DocListTest, DialogFormsSaveAndTheListAnnouncesIt) {
     form->reject();  // closed without saving: rebuilt, nothing said
     EXPECT_EQ(bar()->text(), "");
     page_->newButtons()[0]->click();
-    dynamic_cast<FakeDialogForm*>(openDialog("fakeForm"))->accept();
+    dynamic_cast<FakeDialogForm*>(shownDialog("fakeForm"))->accept();
     EXPECT_EQ(bar()->text(), "Entry saved.");
     EXPECT_EQ(column(1), (QStringList{"EXP-A-00002", "EXP-A-00001"}));
 
     // Edit: the same number, the new amount, the first creation order kept.
     ASSERT_TRUE(page_->trigger(1, "Edit"));
-    form = dynamic_cast<FakeDialogForm*>(openDialog("fakeForm"));
+    form = dynamic_cast<FakeDialogForm*>(shownDialog("fakeForm"));
     ASSERT_TRUE(form && form->args.row);
     EXPECT_EQ(form->args.row->text("doc_no"), "EXP-A-00001");
     // The form gets the whole row, not the list's columns alone.
@@ -457,7 +453,7 @@ TEST_F(DocListTest, DetailsShowTheSummaryNotesAndSectionsAsPlainText) {
                   .lines = {PurchaseLine{lawn, std::nullopt, 12.5, 2000}}, .notes = "<b>urgent</b>", .supplierId = odd});
     page("purchases");
     ASSERT_TRUE(page_->tap(0));
-    QDialog* d = openDialog("docDetails");
+    QDialog* d = shownDialog("docDetails");
     ASSERT_TRUE(d);
     EXPECT_EQ(d->windowTitle(), QString("PUR-A-00001  \u2022  01-Mar-2025"));
     const QString sep = QString("   \u2022   ");
@@ -491,7 +487,7 @@ TEST_F(DocListTest, DetailsShowTheSummaryNotesAndSectionsAsPlainText) {
     EXPECT_EQ(heads, (QStringList{"Material", "Color", "Qty", "Unit", "Rate", "Amount"}));
     EXPECT_EQ(m->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
     d->findChild<QPushButton*>("docDetails.close")->click();
-    EXPECT_FALSE(openDialog("docDetails"));
+    EXPECT_FALSE(shownDialog("docDetails"));
 
     // A kind without details does not react to a tap, nor does a dialog
     // show a notes line for a row without notes.
@@ -502,9 +498,9 @@ TEST_F(DocListTest, DetailsShowTheSummaryNotesAndSectionsAsPlainText) {
     sale("2025-03-06", 1, 1000);
     page("sales");
     ASSERT_TRUE(page_->tap(0));
-    ASSERT_TRUE(openDialog("docDetails"));
-    EXPECT_FALSE(openDialog("docDetails")->findChild<QLabel*>("docDetails.notes"));
-    EXPECT_EQ(openDialog("docDetails")->findChild<QLabel*>("docDetails.section")->text(), "Items");
+    ASSERT_TRUE(shownDialog("docDetails"));
+    EXPECT_FALSE(shownDialog("docDetails")->findChild<QLabel*>("docDetails.notes"));
+    EXPECT_EQ(shownDialog("docDetails")->findChild<QLabel*>("docDetails.section")->text(), "Items");
 }
 
 TEST_F(DocListTest, PosBillsHaveNoFormsOpenTheirItemsAndPrintADuplicate) {
@@ -520,9 +516,9 @@ TEST_F(DocListTest, PosBillsHaveNoFormsOpenTheirItemsAndPrintADuplicate) {
     EXPECT_EQ(column(4), QStringList{"Sana "});
     EXPECT_EQ(page_->actions(0), (QStringList{"Print", "Void"}));
     ASSERT_TRUE(page_->tap(0));
-    ASSERT_TRUE(openDialog("docDetails"));
-    EXPECT_EQ(openDialog("docDetails")->findChild<QLabel*>("docDetails.section")->text(), "Items");
-    openDialog("docDetails")->close();
+    ASSERT_TRUE(shownDialog("docDetails"));
+    EXPECT_EQ(shownDialog("docDetails")->findChild<QLabel*>("docDetails.section")->text(), "Items");
+    shownDialog("docDetails")->close();
 
     ASSERT_TRUE(page_->trigger(0, "Print"));
     ASSERT_EQ(fake.jobs.size(), 1);

@@ -9,6 +9,7 @@
 #include "features/masters/master_list_page.h"
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"
+#include "support/shown_dialog.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -43,11 +44,6 @@ protected:
     }
     int rowOf(const QString& name) const { return int(names().indexOf(name)); }
     QStringList tooltips(int row) const { return page_->buttons(row); }
-    static QDialog* openDialog(const QString& name) {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
-        return nullptr;
-    }
     MessageBar* bar() { return MessageBar::of(root.get()); }
     // A role with the given DEFINES rights, and a user of it signed in.
     void signInWith(bool edit, bool remove) {
@@ -147,7 +143,7 @@ TEST_F(MasterListTest, DeactivateAndShowInactiveAndActivateAgain) {
 
     // Cancelling the question changes nothing.
     ASSERT_TRUE(page_->trigger(rowOf("Red"), "Deactivate"));
-    QDialog* ask = openDialog("confirmDialog");
+    QDialog* ask = shownDialog("confirmDialog");
     ASSERT_TRUE(ask);
     EXPECT_EQ(ask->windowTitle(), "Deactivate Color?");
     EXPECT_EQ(ask->findChild<QLabel*>("confirmDialog.message")->text(),
@@ -156,7 +152,7 @@ TEST_F(MasterListTest, DeactivateAndShowInactiveAndActivateAgain) {
     EXPECT_EQ(names(), (QStringList{"Blue", "Red"}));
 
     page_->trigger(rowOf("Red"), "Deactivate");
-    openDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
+    shownDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
     EXPECT_EQ(names(), QStringList{"Blue"});
     EXPECT_EQ(bar()->text(), "Red deactivated.");
     EXPECT_EQ(db().intOf("SELECT is_active FROM colors WHERE name = 'Red'"), 0);
@@ -184,7 +180,7 @@ TEST_F(MasterListTest, TheMainGodamIsNeverDeactivated) {
     ASSERT_GE(godam, 0);
     EXPECT_EQ(tooltips(godam), (QStringList{"Edit", "Deactivate"}));
     page_->trigger(godam, "Deactivate");
-    openDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
+    shownDialog("confirmDialog")->findChild<QPushButton*>("confirmDialog.confirm")->click();
     EXPECT_EQ(bar()->text(), "This cannot be deactivated.");
     EXPECT_TRUE(bar()->isError());
     EXPECT_EQ(names(), QStringList{"Godam"});
@@ -210,7 +206,7 @@ TEST_F(MasterListTest, ButtonsFollowTheRights) {
     EXPECT_TRUE(tooltips(rowOf("Red")).isEmpty());
     EXPECT_TRUE(tooltips(rowOf("Blue")).isEmpty());
     EXPECT_FALSE(page_->tap(rowOf("Red"))) << "a row does not react without the edit right";
-    EXPECT_EQ(openDialog("masterForm"), nullptr);
+    EXPECT_EQ(shownDialog("masterForm"), nullptr);
 }
 
 TEST_F(MasterListTest, TheUnitListIsNotManagedButItsRowCanBeEdited) {
@@ -221,7 +217,7 @@ TEST_F(MasterListTest, TheUnitListIsNotManagedButItsRowCanBeEdited) {
     EXPECT_EQ(tooltips(0), QStringList{"Edit"});
     QSignalSpy changed(app.get(), &App::changed);
     ASSERT_TRUE(page_->tap(0));
-    auto* form = qobject_cast<MasterFormDialog*>(openDialog("masterForm"));
+    auto* form = qobject_cast<MasterFormDialog*>(shownDialog("masterForm"));
     ASSERT_TRUE(form);
     EXPECT_EQ(form->windowTitle(), "Edit Unit");
     auto* name = form->findChild<QLineEdit*>("masterField.name.input");
@@ -235,7 +231,7 @@ TEST_F(MasterListTest, TheUnitListIsNotManagedButItsRowCanBeEdited) {
 
 TEST_F(MasterListTest, SaveAndNewThenCloseAnnouncesTheSaveOnce) {
     page("colors")->newButton()->click();
-    auto* form = qobject_cast<MasterFormDialog*>(openDialog("masterForm"));
+    auto* form = qobject_cast<MasterFormDialog*>(shownDialog("masterForm"));
     ASSERT_TRUE(form);
     for (const char* n : {"Red", "Blue", "Green"}) {
         auto* name = form->findChild<QLineEdit*>("masterField.name.input");
@@ -257,7 +253,7 @@ TEST_F(MasterListTest, NamesFromDataShowAsPlainText) {
     page("customers");
     EXPECT_EQ(names(), QStringList{odd});
     page_->trigger(0, "Deactivate");
-    QDialog* ask = openDialog("confirmDialog");
+    QDialog* ask = shownDialog("confirmDialog");
     ASSERT_TRUE(ask);
     auto* message = ask->findChild<QLabel*>("confirmDialog.message");
     EXPECT_EQ(message->textFormat(), Qt::PlainText);

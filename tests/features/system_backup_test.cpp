@@ -13,6 +13,8 @@
 #include "support/auth_fixture.h"
 #include "support/backup_wait.h"
 #include "support/fake_file_dialogs.h"
+#include "support/shown_dialog.h"
+#include "support/system_page_fixture.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -30,48 +32,14 @@
 
 namespace {
 
-QDialog* shownDialog(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
-    return nullptr;
-}
-
 QString unitName(AppDb& db) { return db.scalar("SELECT name FROM units LIMIT 1").toString(); }
 
 void renameUnit(AppDb& db, const QString& name) {
     db.tx([&] { db.exec("UPDATE units SET name = ?", {name}); });
 }
 
-class SystemBackupTest : public ::testing::Test {
+class SystemBackupTest : public SystemPageFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        setClock(&clock);
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        app->setPlatform(&dialogs, nullptr);
-        authfix::setUpUnit(db());
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-        root->resize(1280, 720);
-        root->show();
-    }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        root.reset();
-        app.reset();
-        setClock(nullptr);
-    }
-    AppDb& db() { return app->db(); }
-    SystemPage* open() {
-        delete page_;
-        page_ = new SystemPage(*app, root.get());
-        page_->resize(1280, 720);
-        page_->show();
-        return page_;
-    }
-    MessageBar* bar() { return MessageBar::of(root.get()); }
     // The restore runs off the event loop: the window shows the busy dialog,
     // which takes every input, until the data is in place.
     void expectBusyUntilRestored() {
@@ -86,16 +54,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !shownDialog("restoreBusy"); }, 20000));
     }
     bool barShown() { return bar()->isVisible(); }
-    // Gives the signed-in user a role with SYSTEM view and, if asked, edit.
-    void signInWithSystem(bool edit) {
-        authfix::signInAs(db(), "Manager", "clerk");
-        const QString role = authfix::roleId(db(), "Manager");
-        db().tx([&] {
-            db().insert("role_permissions",
-                        Row{{"role_id", role}, {"module", "SYSTEM"}, {"can_view", qint64(1)}, {"can_add", qint64(0)},
-                            {"can_edit", qint64(edit ? 1 : 0)}, {"can_delete", qint64(0)}, {"can_print", qint64(0)}});
-        });
-    }
     // A backup of this PC as it is now.
     QString backupOfNow(const QString& name = "saved.db") {
         const QString path = tmp.filePath(name);
@@ -113,12 +71,6 @@ protected:
         return shownDialog("confirmDialog");
     }
 
-    QTemporaryDir tmp;
-    FixedClock clock{QDateTime(QDate(2026, 12, 26), QTime(9, 5, 30))};
-    FakeDialogs dialogs;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
-    SystemPage* page_ = nullptr;
 };
 
 TEST_F(SystemBackupTest, BackupCardShowsLastBackupFolderAndAutomaticError) {

@@ -13,6 +13,8 @@
 #include "features/system/system_pcs.h"
 #include "support/auth_fixture.h"
 #include "support/fake_file_dialogs.h"
+#include "support/shown_dialog.h"
+#include "support/system_page_fixture.h"
 #include "support/sync_server_double.h"
 
 #include <QApplication>
@@ -34,12 +36,6 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-QDialog* shownDialog(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
-    return nullptr;
-}
-
 bool waitFor(const std::function<bool()>& ready) { return QTest::qWaitFor(ready, 20000); }
 
 QString labelText(QWidget* in, const QString& name) {
@@ -47,52 +43,17 @@ QString labelText(QWidget* in, const QString& name) {
     return l ? l->text() : QStringLiteral("<no ") + name + '>';
 }
 
-class SystemServerTest : public ::testing::Test {
+class SystemServerTest : public SystemPageFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(tmp.isValid());
-        setClock(&clock);
         authfix::useFastHashes();
-        app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
-        app->setPlatform(&dialogs, nullptr);
-        authfix::setUpUnit(db());
-        root = std::make_unique<QWidget>();
-        app->attachTo(root.get());
-        root->resize(1280, 720);
-        root->show();
+        SystemPageFixture::SetUp();
     }
-    void TearDown() override {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(w)) w->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        page_ = nullptr;
-        root.reset();
-        app.reset();
-        setClock(nullptr);
-    }
-    AppDb& db() { return app->db(); }
-    SystemPage* open() {
-        delete page_;
-        page_ = new SystemPage(*app, root.get());
-        page_->resize(1280, 720);
-        page_->show();
-        return page_;
-    }
-    MessageBar* bar() { return MessageBar::of(root.get()); }
     // This PC connected to the double, with nothing waiting to be sent.
     void connectDirectly() {
         db().setSetting("server_url", server.url());
         db().setSetting("server_token", server.token);
         db().exec("DELETE FROM sync_outbox");
-    }
-    void signInWithSystem(bool edit) {
-        authfix::signInAs(db(), "Manager", "clerk");
-        const QString role = authfix::roleId(db(), "Manager");
-        db().tx([&] {
-            db().insert("role_permissions",
-                        Row{{"role_id", role}, {"module", "SYSTEM"}, {"can_view", qint64(1)}, {"can_add", qint64(0)},
-                            {"can_edit", qint64(edit ? 1 : 0)}, {"can_delete", qint64(0)}, {"can_print", qint64(0)}});
-        });
     }
     void shoot(const QString& name, QWidget* what) {
         const QByteArray dir = qgetenv("LOOMDESK_SHOT_DIR");
@@ -113,13 +74,7 @@ protected:
         };
     }
 
-    QTemporaryDir tmp;
-    FixedClock clock{QDateTime(QDate(2026, 12, 26), QTime(9, 5, 30))};
-    FakeDialogs dialogs;
     SyncServerDouble server;
-    std::unique_ptr<App> app;
-    std::unique_ptr<QWidget> root;
-    SystemPage* page_ = nullptr;
 };
 
 TEST_F(SystemServerTest, ConnectCardConnectsWithTheKeyAndKeepsItAfterARefusal) {

@@ -16,6 +16,7 @@
 #include "main/root_view.h"
 #include "support/auth_fixture.h"
 #include "support/fake_file_dialogs.h"
+#include "support/shown_dialog.h"
 #include "support/sync_server_double.h"
 
 #include <QApplication>
@@ -35,12 +36,6 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace {
 
 bool waitFor(const std::function<bool()>& ready) { return QTest::qWaitFor(ready, 20000); }
-
-QDialog* shownDialog(const QString& name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
-    return nullptr;
-}
 
 // Types into the input of a field, as the user would.
 void type(QWidget* in, const char* name, const QString& text) {
