@@ -7,6 +7,7 @@
 // longest gap between two ticks is the window's longest freeze (goal: under
 // 100 ms).
 #include "support/large_unit.h"
+#include "support/loop_watch.h"
 
 #include "data/app_db.h"
 #include "data/backup.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -86,34 +86,19 @@ void BM_AutoBackup(benchmark::State& state, Unit* u) {
         Backup backup(*db, folder);
         state.ResumeTiming();
 
-        QElapsedTimer since;
-        qint64 last = 0;
-        qint64 maxGap = 0;
-        qint64 maxGapAt = 0;
-        QTimer tick;
-        tick.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = since.nsecsElapsed();
-            if (now - last > maxGap) {
-                maxGap = now - last;
-                maxGapAt = now;
-            }
-            last = now;
+        LoopWatch watch([&] {
             if (!backup.copying()) QCoreApplication::exit();
         });
-        since.start();
-        tick.start(5);
         backup.autoBackup();
         QCoreApplication::exec();
-        const qint64 total = since.nsecsElapsed();
-        maxGap = std::max(maxGap, total - last);
+        watch.end();
         if (backup.error()) throw std::runtime_error(backup.error()->toStdString());
 
-        state.SetIterationTime(total / 1e9);
-        state.counters["max_gap_ms"] = maxGap / 1e6;
+        state.SetIterationTime(watch.seconds());
+        state.counters["max_gap_ms"] = watch.maxGapMs();
         // When it ended, as a share of the run: 1 is the end of the copy.
-        state.counters["max_gap_at"] = double(maxGapAt) / double(total);
-        state.counters["x_plain"] = (total / 1e9) / u->plainSeconds;
+        state.counters["max_gap_at"] = watch.maxGapAt();
+        state.counters["x_plain"] = watch.seconds() / u->plainSeconds;
         state.PauseTiming();
         db.reset();
         removeDb(live);

@@ -10,6 +10,7 @@
 // made before the balance tables existed (the generated file itself), which
 // the restore gives them on its worker thread before the swap.
 #include "support/large_unit.h"
+#include "support/loop_watch.h"
 
 #include "data/app_db.h"
 #include "data/backup.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -77,33 +77,20 @@ struct Figures {
 };
 
 // One restore to its end with the event loop running and watched.
-Figures restoreWatched(AppDb& db, Backup& backup, const QString& path) {
-    QElapsedTimer since;
-    qint64 last = 0;
-    qint64 maxGap = 0;
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = since.nsecsElapsed();
-        maxGap = std::max(maxGap, now - last);
-        last = now;
-    });
+Figures restoreWatched(Backup& backup, const QString& path) {
     bool ended = false;
     std::exception_ptr error;
     QEventLoop loop;
-    since.start();
-    tick.start(5);
+    LoopWatch watch;
     backup.restore(path, [&](std::exception_ptr e, std::optional<QString>) {
         error = e;
         ended = true;
         loop.quit();
     });
     if (!ended) loop.exec();
-    const qint64 total = since.nsecsElapsed();
-    maxGap = std::max(maxGap, total - last);
+    watch.end();
     if (error) std::rethrow_exception(error);
-    (void)db;
-    return {total / 1e9, maxGap / 1e6};
+    return {watch.seconds(), watch.maxGapMs()};
 }
 
 void BM_PlainSqliteBackup(benchmark::State& state, Unit* u) {
@@ -148,7 +135,7 @@ void BM_RestoreWithUnit(benchmark::State& state, Unit* u) {
         QDir(folder).removeRecursively();
         Backup backup(*db, folder);
         state.ResumeTiming();
-        const Figures f = restoreWatched(*db, backup, u->backup);
+        const Figures f = restoreWatched(backup, u->backup);
         state.SetIterationTime(f.seconds);
         state.counters["max_gap_ms"] = f.maxGapMs;
         state.counters["x_plain"] = f.seconds / u->plainSeconds;
@@ -171,7 +158,7 @@ void BM_RestoreWithoutUnit(benchmark::State& state, Unit* u) {
         Backup backup(*db, work->filePath("new-backups"));
         state.ResumeTiming();
         const bool older = state.range(0) == 1;
-        const Figures f = restoreWatched(*db, backup, older ? u->older : u->backup);
+        const Figures f = restoreWatched(backup, older ? u->older : u->backup);
         state.SetIterationTime(f.seconds);
         state.counters["max_gap_ms"] = f.maxGapMs;
         if (!older) state.counters["copy_x_plain"] = (f.seconds - u->checkSeconds) / u->plainSeconds;
