@@ -605,42 +605,27 @@ TEST_F(ScreensTest, EveryScreenFits) {
         pos->pay();
         return topDialog();
     }};
-    screens << Screen{"line discount", [this]() -> QWidget* {
-        PosPage* pos = counterWithLines();
-        if (!pos) return nullptr;
-        pos->discount(0);
-        return topDialog();
-    }};
-    screens << Screen{"counter search", [this]() -> QWidget* {
-        PosPage* pos = counter();
-        if (!pos) return nullptr;
-        pos->search();
-        return topDialog();
-    }};
-    screens << Screen{"recent sales", [this]() -> QWidget* {
-        PosPage* pos = counter();
-        if (!pos) return nullptr;
-        pos->recent();
-        return topDialog();
-    }};
-    screens << Screen{"held bills", [this]() -> QWidget* {
-        PosPage* pos = counter();
-        if (!pos) return nullptr;
-        pos->resume();
-        return topDialog();
-    }};
-    screens << Screen{"counter settings", [this]() -> QWidget* {
-        PosPage* pos = counter();
-        if (!pos) return nullptr;
-        pos->settings();
-        return topDialog();
-    }};
-    screens << Screen{"clear the bill", [this]() -> QWidget* {
-        PosPage* pos = counterWithLines();
-        if (!pos) return nullptr;
-        pos->askClear();
-        return topDialog();
-    }};
+    // A dialog of the counter, with lines on the bill or without.
+    struct CounterDialog {
+        const char* name;
+        bool lines;
+        std::function<void(PosPage*)> open;
+    };
+    const QList<CounterDialog> counterDialogs{
+        {"line discount", true, [](PosPage* p) { p->discount(0); }},
+        {"counter search", false, [](PosPage* p) { p->search(); }},
+        {"recent sales", false, [](PosPage* p) { p->recent(); }},
+        {"held bills", false, [](PosPage* p) { p->resume(); }},
+        {"counter settings", false, [](PosPage* p) { p->settings(); }},
+        {"clear the bill", true, [](PosPage* p) { p->askClear(); }},
+    };
+    for (const CounterDialog& d : counterDialogs)
+        screens << Screen{d.name, [this, d]() -> QWidget* {
+                              PosPage* pos = d.lines ? counterWithLines() : counter();
+                              if (!pos) return nullptr;
+                              d.open(pos);
+                              return topDialog();
+                          }};
     screens << Screen{"close the till", [this]() -> QWidget* {
         auto* till = qobject_cast<TillPage*>(menu("till"));
         if (!till) return nullptr;
