@@ -86,8 +86,9 @@ QVariant columnValue(sqlite3_stmt* st, int i, QVariant& previous) {
     const int bytes = sqlite3_value_bytes(v);
     if (previous.typeId() == QMetaType::QString) {
         const QString& last = *static_cast<const QString*>(previous.constData());
-        // A text of ASCII alone has as many bytes as characters.
-        if (last.size() == bytes && QtPrivate::isLatin1(QLatin1StringView(text, bytes)) &&
+        // Only a text of ASCII alone is compared byte for character: other
+        // UTF-8 bytes read as Latin-1 could equal another string.
+        if (last.size() == bytes && QtPrivate::isAscii(QLatin1StringView(text, bytes)) &&
             QLatin1StringView(text, bytes) == last)
             return previous;
     }

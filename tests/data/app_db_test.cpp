@@ -245,14 +245,16 @@ TEST_F(Store, RowsKeepResultOrder) {
 TEST_F(Store, RepeatedTextsGiveEachRowItsOwnValue) {
     const Rows rows = db().query(
         "SELECT * FROM (VALUES ('Shop', 1), ('Shop', 2), ('Shop ', 3), ('Caf\u00e9', 4), ('Caf\u00e9', 5), "
-        "('Cafe', 6), (NULL, 7), ('', 8), ('', 9), (10, 10), ('10', 11), ('10', 12))");
+        "('Cafe', 6), (NULL, 7), ('', 8), ('', 9), (10, 10), ('10', 11), ('10', 12), ('\u00c3\u00a9', 13), "
+        "('\u00e9', 14))");
     QStringList got;
     for (const Row& r : rows) {
         const QVariant v = r.values()[0];
         got << (v.isNull() ? QString("NULL") : QString(v.typeName()) + ":" + v.toString());
     }
     EXPECT_EQ(got.join('|'), QString("QString:Shop|QString:Shop|QString:Shop |QString:Caf\u00e9|QString:Caf\u00e9|"
-                                     "QString:Cafe|NULL|QString:|QString:|qlonglong:10|QString:10|QString:10"));
+                                     "QString:Cafe|NULL|QString:|QString:|qlonglong:10|QString:10|QString:10|"
+                                     "QString:\u00c3\u00a9|QString:\u00e9"));
 }
 
 TEST_F(Store, IntOfCutsTowardZero) {
