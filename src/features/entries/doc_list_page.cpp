@@ -246,7 +246,7 @@ Row DocList::fullRow(AppDb& db, const Row& kept) const {
 }
 
 void DocList::read(AppDb& db, const QString& from, const QString& to, bool allColumns) {
-    Rows rows = allColumns ? readDocRows(db, config_, from, to) : readDocListRows(db, config_, from, to);
+    Rows rows = readRows(db, config_, allColumns ? config_.listSql : listSql_, from, to);
     clear();
     rows_ = std::move(rows);
     const qsizetype n = rows_.size();

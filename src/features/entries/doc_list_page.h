@@ -59,7 +59,7 @@ QString docListSql(const DocConfig& config);
 // read. Void rows are never counted or summed.
 class DocList {
 public:
-    explicit DocList(const DocConfig& config) : config_(config) {}
+    explicit DocList(const DocConfig& config) : config_(config), listSql_(docListSql(config)) {}
     // The list's columns only (readDocListRows), or every column.
     void read(AppDb& db, const QString& from, const QString& to, bool allColumns = false);
     // A kept row with every column, read again (what a print, an edit or the
@@ -81,6 +81,7 @@ public:
 
 private:
     const DocConfig& config_;
+    const QString listSql_;  // docListSql, made once
     Rows rows_;
     std::vector<char> void_;
     // Per summed column (its place in config.columns): each row's value.
