@@ -610,16 +610,20 @@ void AppDb::checkUnique(const QString& table, const QString& id) {
 
 bool AppDb::needsBalances() {
     // A file without the rows they sum has nothing to keep.
-    if (intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' "
-                             "AND name IN ('journal_lines', 'stock_moves', 'sale_lines', 'sale_payments')")) != 4)
+    auto marksFor = [](const QStringList& names) {
+        QStringList marks(names.size(), QStringLiteral("?"));
+        return marks.join(QStringLiteral(", "));
+    };
+    const QStringList& sources = balances::sources();
+    if (intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (") +
+                  marksFor(sources) + QLatin1Char(')'),
+              Args(sources.cbegin(), sources.cend())) != sources.size())
         return false;
     const auto& wanted = balances::objects();
-    QString marks;
-    Args names;
-    for (const balances::Object& o : wanted) {
-        marks += names.isEmpty() ? QStringLiteral("?") : QStringLiteral(", ?");
-        names << o.name;
-    }
+    QStringList wantedNames;
+    for (const balances::Object& o : wanted) wantedNames << o.name;
+    const QString marks = marksFor(wantedNames);
+    const Args names(wantedNames.cbegin(), wantedNames.cend());
     QHash<QString, std::pair<QString, QString>> found;  // name -> type, sql
     for (const Row& r : query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name IN (") + marks +
                                   QStringLiteral(")"),
@@ -651,7 +655,8 @@ void AppDb::buildBalances() {
     } restore{*this, tempStore};
     tx([&] {
         // Triggers first: dropping a table also drops triggers on it, but
-        // ours sit on journal_lines and stock_moves. The names are ours.
+        // ours sit on the tables they sum (balances::sources). The names are
+        // ours.
         for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("trigger")) execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + o.name);
         for (const balances::Object& o : balances::objects())

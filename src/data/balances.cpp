@@ -341,6 +341,13 @@ const QStringList& fill() {
     return all;
 }
 
+const QStringList& sources() {
+    static const QStringList all{QStringLiteral("journal_lines"), QStringLiteral("stock_moves"),
+                                 QStringLiteral("sale_lines"), QStringLiteral("sale_payments"),
+                                 QStringLiteral("sales")};
+    return all;
+}
+
 const QList<Object>& objects() {
     static const QList<Object> all = [] {
         QList<Object> o{{QStringLiteral("table"), kJournalDays, kJournalDaysTable},

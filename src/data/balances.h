@@ -21,6 +21,8 @@ inline const QString kSales = QStringLiteral("sale_totals");
 const QStringList& ddl();
 // The statements that fill the empty tables from the live rows.
 const QStringList& fill();
+// The tables the triggers sit on and the fill reads.
+const QStringList& sources();
 // The names of the tables and triggers that ddl() makes, with the statement
 // SQLite keeps for each (sqlite_master.sql), to tell a file that holds
 // exactly these from one that lacks or differs in any of them.
