@@ -46,6 +46,17 @@ const QString kSaleTable = QStringLiteral(
 // (sign -1). Taking away is an upsert too, so the tables always hold the
 // sum of what was added and taken, whatever order the events come in.
 
+// An upsert's update of a bucket that already holds a row: each column
+// plus what the new row brings.
+QString added(std::initializer_list<const char*> columns) {
+    QStringList sets;
+    for (const char* c : columns) {
+        const QString column = QString::fromLatin1(c);
+        sets << column + QStringLiteral(" = ") + column + QStringLiteral(" + excluded.") + column;
+    }
+    return sets.join(QStringLiteral(", "));
+}
+
 QString journalAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
     auto values = [&](const QString& day) {
@@ -53,9 +64,8 @@ QString journalAdd(const QString& row, const QString& sign) {
                m + row + QStringLiteral(".debit, ") + m + row + QStringLiteral(".credit, ") + m + QStringLiteral("1");
     };
     auto upsert = [](const QString& key) {
-        return QStringLiteral(" ON CONFLICT (") + key +
-               QStringLiteral(") DO UPDATE SET debit = debit + excluded.debit, credit = credit + excluded.credit, "
-                              "lines = lines + excluded.lines;");
+        return QStringLiteral(" ON CONFLICT (") + key + QStringLiteral(") DO UPDATE SET ") +
+               added({"debit", "credit", "lines"}) + QLatin1Char(';');
     };
     return QStringLiteral("INSERT INTO journal_day_totals VALUES (") + values(row + QStringLiteral(".doc_date")) +
            QStringLiteral(")") + upsert(QStringLiteral("unit_id, doc_date, account_code")) +
@@ -73,8 +83,8 @@ QString stockAdd(const QString& row, const QString& sign) {
            QStringLiteral("color_id, ''), ") + m + QStringLiteral("CAST(round(") + r +
            QStringLiteral("qty * 1000) AS INTEGER), ") + m + r + QStringLiteral("value, ") + m +
            QStringLiteral("1) ON CONFLICT (unit_id, stock, variant_id, location_id, material_id, color_id) "
-                          "DO UPDATE SET qty_milli = qty_milli + excluded.qty_milli, value = value + excluded.value, "
-                          "moves = moves + excluded.moves;");
+                          "DO UPDATE SET ") +
+           added({"qty_milli", "value", "moves"}) + QLatin1Char(';');
 }
 
 const QString kSaleKey = QStringLiteral("unit_id, doc_date, doc_id");
@@ -91,8 +101,7 @@ QString saleAdd(const QString& row, const QString& amounts, const QString& updat
 
 QString saleLineAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
-    return saleAdd(row, m + QStringLiteral("1, ") + m + row + QStringLiteral(".qty, 0, 0, 0"),
-                   QStringLiteral("lines = lines + excluded.lines, qty = qty + excluded.qty"));
+    return saleAdd(row, m + QStringLiteral("1, ") + m + row + QStringLiteral(".qty, 0, 0, 0"), added({"lines", "qty"}));
 }
 
 QString salePaymentAdd(const QString& row, const QString& sign) {
@@ -102,8 +111,7 @@ QString salePaymentAdd(const QString& row, const QString& sign) {
                    QStringLiteral("0, 0, ") + m + QStringLiteral("1, CASE WHEN ") + r +
                        QStringLiteral("method = 'cash' THEN ") + m + r + QStringLiteral("amount ELSE 0 END, CASE WHEN ") +
                        r + QStringLiteral("method <> 'cash' THEN ") + m + r + QStringLiteral("amount ELSE 0 END"),
-                   QStringLiteral("payments = payments + excluded.payments, cash = cash + excluded.cash, "
-                                  "other = other + excluded.other"));
+                   added({"payments", "cash", "other"}));
 }
 
 // Moves a sale's totals from one key to another, adding them to what may
@@ -115,10 +123,8 @@ QString saleMove(const QString& fromUnit, const QString& fromDate, const QString
     return QStringLiteral("INSERT INTO sale_totals SELECT ") + toUnit + QStringLiteral(", ") + toDate +
            QStringLiteral(", doc_id, lines, qty, payments, cash, other FROM sale_totals") + where +
            QStringLiteral(" ON CONFLICT (") + kSaleKey +
-           QStringLiteral(") DO UPDATE SET lines = lines + excluded.lines, qty = qty + excluded.qty, "
-                          "payments = payments + excluded.payments, cash = cash + excluded.cash, "
-                          "other = other + excluded.other; DELETE FROM sale_totals") +
-           where + QLatin1Char(';');
+           QStringLiteral(") DO UPDATE SET ") + added({"lines", "qty", "payments", "cash", "other"}) +
+           QStringLiteral("; DELETE FROM sale_totals") + where + QLatin1Char(';');
 }
 
 struct TriggerDef {
