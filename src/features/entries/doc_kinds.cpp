@@ -120,11 +120,14 @@ namespace {
 // tables' (unit_id, ..., doc_date) indexes serve the period as a range
 // whether or not the planner has statistics, and keeps the list's two
 // arguments the period's days.
-const QString kUnit = QStringLiteral("d.unit_id = (SELECT value FROM local_settings WHERE key = 'unit_id')");
-const QString kPeriod = QStringLiteral("d.doc_date BETWEEN ? AND ?");
+// The rows of this unit over the period, of the table named by alias.
+QString unitAndPeriod(const QString& alias = QStringLiteral("d")) {
+    return alias + QStringLiteral(".unit_id = (SELECT value FROM local_settings WHERE key = 'unit_id') AND ") + alias +
+           QStringLiteral(".doc_date BETWEEN ? AND ?");
+}
 QString periodWhere(const QString& filter = {}) {
     return QStringLiteral(" WHERE ") + (filter.isEmpty() ? QString() : filter + QStringLiteral(" AND ")) +
-           kUnit + QStringLiteral(" AND ") + kPeriod;
+           unitAndPeriod();
 }
 
 // A constant of this file as an SQL text literal.
@@ -344,8 +347,7 @@ DocConfig posSales() {
     // one range of their key.
     c.listParts = {DocListPart{
         QStringLiteral("SELECT t.doc_id, ") + kSaleQty +
-            QStringLiteral(", t.cash, t.other FROM sale_totals t WHERE t.unit_id = (SELECT value FROM local_settings "
-                           "WHERE key = 'unit_id') AND t.doc_date BETWEEN ? AND ?"),
+            QStringLiteral(", t.cash, t.other FROM sale_totals t WHERE ") + unitAndPeriod(QStringLiteral("t")),
         {{QStringLiteral("qty"), QVariant()}, {QStringLiteral("cash"), qint64(0)}, {QStringLiteral("card"), qint64(0)}},
         false}};
     c.columns = withDateNo({col("till", "Till"), col("cashier", "Cashier"), col("party", "Customer"),
