@@ -1,10 +1,10 @@
 #include "outbox.h"
 
+#include "pulled_rows.h"
 #include "schema.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -50,61 +50,6 @@ void raiseCounter(AppDb& db, const QString& key, qint64 found) {
     if (storedCounter(db, key) < found) db.setSetting(key, QString::number(found));
 }
 
-// The parameters of one pulled row's upsert, each value checked against
-// its column first: whole numbers for integer columns (money included),
-// numbers for quantities, text for text, dates and time stamps, a value
-// for every column that takes no null, and the row of this PC's unit. A
-// row that fails is refused with a sentence naming its table, before
-// anything of it is stored.
-Args checkedValues(const Tbl& t, const Row& row, const QString& unit) {
-    const auto refuse = [&](const QString& why) -> AppError {
-        return AppError(QStringLiteral("The server sent a ") + QString(t.name).replace(QLatin1Char('_'), QLatin1Char(' ')) +
-                        QStringLiteral(" row that cannot be stored: ") + why + QLatin1Char('.'));
-    };
-    Args args;
-    const QList<Col> cols = t.allCols();
-    args.reserve(cols.size());
-    for (const Col& c : cols) {
-        QVariant v = row.value(c.name);
-        if (!v.isValid() || v.isNull()) {
-            if (!c.nullable) throw refuse(c.name + QStringLiteral(" is empty"));
-            args << QVariant();
-            continue;
-        }
-        const int type = v.typeId();
-        const bool integral = type == QMetaType::LongLong || type == QMetaType::Int;
-        switch (c.type) {
-        case T::integer:
-            if (type == QMetaType::Double) {
-                // 5.0 is the whole number 5; 1.5 is no amount in paisa.
-                const double d = v.toDouble();
-                if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0)
-                    v = qint64(d);
-                else
-                    throw refuse(c.name + QStringLiteral(" is not a whole number"));
-            } else if (!integral) {
-                throw refuse(c.name + QStringLiteral(" is not a whole number"));
-            }
-            break;
-        case T::qty:
-            if (!integral && !(type == QMetaType::Double && std::isfinite(v.toDouble())))
-                throw refuse(c.name + QStringLiteral(" is not a number"));
-            break;
-        case T::text:
-        case T::date:
-        case T::ts:
-            if (type != QMetaType::QString) throw refuse(c.name + QStringLiteral(" is not text"));
-            break;
-        }
-        args << v;
-    }
-    // units has no unit_id: its own id is the unit.
-    const QString owner = t.hasColumn(QStringLiteral("unit_id")) ? row.value(QStringLiteral("unit_id")).toString()
-                                                                 : row.value(QStringLiteral("id")).toString();
-    if (owner != unit) throw refuse(QStringLiteral("it belongs to another unit"));
-    return args;
-}
-
 QString escapeLike(QString s) {
     s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     s.replace(QLatin1Char('%'), QStringLiteral("\\%"));
@@ -147,10 +92,12 @@ bool SyncStore::applyPulled(const QList<PulledRow>& rows, qint64 cursor, const s
             const auto unit = db_.setting(QStringLiteral("unit_id"));
             if (!unit) throw AppError(QStringLiteral("Please set up the unit first."));
             db_.setSetting(QStringLiteral("sync_applying"), QStringLiteral("1"));
+            PulledRowCheck check(db_, *unit);
             for (const PulledRow& p : rows) {
                 const Tbl* t = findTable(p.table);
                 if (!t) throw std::runtime_error(("No synced table is named " + p.table + ".").toStdString());
-                if (db_.exec(upserts().value(t->name), checkedValues(*t, p.row, *unit)) > 0) changed = true;
+                const Args values = check.values(*t, p.row);
+                if (db_.exec(upserts().value(t->name), values) > 0) changed = true;
             }
             db_.setSetting(QStringLiteral("sync_cursor"), QString::number(cursor));
             db_.removeSetting(QStringLiteral("sync_applying"));
