@@ -25,8 +25,14 @@ bool isCount(const Col& c) {
 // when it breaks none; a rule that cannot decide passes, as in the table).
 struct Rules {
     QString sql;          // empty when the table has no rule
+    QList<int> params;    // the places in Tbl::allCols of its parameters
     QStringList breach;   // the words for breaking rule 1, 2, ...
 };
+
+// Whether a rule names the column.
+bool names(const QString& rule, const QString& column) {
+    return QRegularExpression(QStringLiteral("\\b") + column + QStringLiteral("\\b")).match(rule).hasMatch();
+}
 
 Rules rulesOf(const Tbl& t) {
     Rules r;
@@ -41,22 +47,33 @@ Rules rulesOf(const Tbl& t) {
     for (const QString& rule : t.checks) {
         QStringList named;
         for (const Col& c : cols)
-            if (QRegularExpression(QStringLiteral("\\b") + c.name + QStringLiteral("\\b")).match(rule).hasMatch())
-                named << c.name;
+            if (names(rule, c.name)) named << c.name;
         add(rule, named.join(QStringLiteral(", ")) + (named.size() == 1 ? QStringLiteral(" does") : QStringLiteral(" do")));
     }
     if (cases.isEmpty()) return r;
+    // Only the columns the rules name are bound.
+    const QString all = cases.join(QLatin1Char(' '));
     QStringList marks;
-    for (const Col& c : cols) marks << QStringLiteral("? AS ") + c.name;
+    for (int i = 0; i < cols.size(); ++i)
+        if (names(all, cols[i].name)) {
+            marks << QStringLiteral("? AS ") + cols[i].name;
+            r.params << i;
+        }
     r.sql = QStringLiteral("SELECT CASE ") + cases.join(QLatin1Char(' ')) + QStringLiteral(" ELSE 0 END FROM (SELECT ") +
             marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     return r;
 }
 
-const Rules& rules(const Tbl& t) {
-    static const QHash<QString, Rules> all = [] {
-        QHash<QString, Rules> h;
-        for (const Tbl& table : tables()) h.insert(table.name, rulesOf(table));
+// What the check reads of a table, made once.
+struct Shape {
+    QList<Col> cols;  // Tbl::allCols
+    Rules rules;
+};
+
+const Shape& shapeOf(const Tbl& t) {
+    static const QHash<QString, Shape> all = [] {
+        QHash<QString, Shape> h;
+        for (const Tbl& table : tables()) h.insert(table.name, Shape{table.allCols(), rulesOf(table)});
         return h;
     }();
     return *all.find(t.name);
@@ -80,10 +97,10 @@ Args PulledRowCheck::values(const Tbl& t, const Row& row) {
         return AppError(QStringLiteral("The server sent a ") + QString(t.name).replace(QLatin1Char('_'), QLatin1Char(' ')) +
                         QStringLiteral(" row that cannot be stored: ") + why + QLatin1Char('.'));
     };
+    const Shape& shape = shapeOf(t);
     Args args;
-    const QList<Col> cols = t.allCols();
-    args.reserve(cols.size());
-    for (const Col& c : cols) {
+    args.reserve(shape.cols.size());
+    for (const Col& c : shape.cols) {
         QVariant v = row.value(c.name);
         if (!v.isValid() || v.isNull()) {
             if (!c.nullable) throw refuse(c.name + QStringLiteral(" is empty"));
@@ -132,9 +149,13 @@ Args PulledRowCheck::values(const Tbl& t, const Row& row) {
         }
         args << v;
     }
-    const Rules& r = rules(t);
+    const Rules& r = shape.rules;
     if (!r.sql.isEmpty()) {
-        const qint64 broken = db_.intOf(r.sql, args);
+        Args used;
+        used.reserve(r.params.size());
+        for (const int i : r.params) used << args[i];
+        qint64 broken = 0;
+        db_.each(r.sql, used, [&](const AppDb::Cells& cells) { broken = cells.integer(0); });
         if (broken > 0) throw refuse(r.breach.value(broken - 1));
     }
     // units has no unit_id: its own id is the unit.
