@@ -34,6 +34,24 @@ const QHash<QString, QString>& upserts() {
     return sql;
 }
 
+// Queues this PC's row again when it is newer than the pulled one, as the
+// change triggers would: the server then holds an older edit (it keeps
+// the values last pushed), and the next push brings it and every other PC
+// to the newest. A tie queues nothing, so no row goes back and forth.
+QString requeueSql(const Tbl& t) {
+    return QStringLiteral("INSERT INTO sync_outbox (table_name, row_id) SELECT ?, id FROM ") + t.name +
+           QStringLiteral(" WHERE id = ? AND updated_at > ? ON CONFLICT (table_name, row_id) DO UPDATE SET rev = rev + 1");
+}
+
+const QHash<QString, QString>& requeues() {
+    static const QHash<QString, QString> sql = [] {
+        QHash<QString, QString> h;
+        for (const Tbl& t : tables()) h.insert(t.name, requeueSql(t));
+        return h;
+    }();
+    return sql;
+}
+
 // A counter as stored: decimal digits, 0 when absent.
 qint64 storedCounter(AppDb& db, const QString& key) {
     const auto value = db.setting(key);
@@ -97,7 +115,11 @@ bool SyncStore::applyPulled(const QList<PulledRow>& rows, qint64 cursor, const s
                 const Tbl* t = findTable(p.table);
                 if (!t) throw std::runtime_error(("No synced table is named " + p.table + ".").toStdString());
                 const Args values = check.values(*t, p.row);
-                if (db_.exec(upserts().value(t->name), values) > 0) changed = true;
+                if (db_.exec(upserts().value(t->name), values) > 0)
+                    changed = true;
+                else
+                    db_.exec(requeues().value(t->name), {t->name, p.row.value(QStringLiteral("id")),
+                                                         p.row.value(QStringLiteral("updated_at"))});
             }
             db_.setSetting(QStringLiteral("sync_cursor"), QString::number(cursor));
             db_.removeSetting(QStringLiteral("sync_applying"));

@@ -36,7 +36,8 @@ public:
     void ack(const QList<OutboxEntry>& entries);
     // Checks every row (PulledRowCheck) and upserts it (a newer updated_at
     // wins, a tie keeps the local row) with foreign keys off and the change
-    // triggers silenced. Stores the cursor and returns whether any local row was
+    // triggers silenced; a local row newer than the pulled one is queued
+    // again. Stores the cursor and returns whether any local row was
     // inserted or changed. One bad row fails the whole page.
     // `first` runs first inside the same transaction. Must be called
     // outside a transaction.

@@ -127,13 +127,21 @@ TEST_F(Outbox, PulledRowsFollowTheLaterUpdate) {
     };
     db().exec("DELETE FROM sync_outbox");
 
-    // Same time: the local row stays; the cursor still moves.
+    // Same time: the local row stays and is not sent back; the cursor
+    // still moves.
     EXPECT_FALSE(store.applyPulled({pulled("Same", ts)}, 7));
     EXPECT_EQ(colorRow(id), local);
     EXPECT_EQ(db().setting("sync_cursor"), "7");
-    // Older: the local row stays.
+    EXPECT_EQ(store.pendingCount(), 0);
+    // Older: the local row stays and is queued again, so the next push
+    // brings the server to the newer edit.
     EXPECT_FALSE(store.applyPulled({pulled("Older", "2026-01-01T00:00:00.000000Z")}, 8));
     EXPECT_EQ(colorRow(id), local);
+    const QList<OutboxEntry> again = store.pending();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].table, "colors");
+    EXPECT_EQ(again[0].row, local);
+    store.ack(again);
 
     // Later: every column but id is taken, audit columns included.
     EXPECT_TRUE(store.applyPulled({pulled("Newer", "2026-12-01T12:00:00.000000Z")}, 9));
