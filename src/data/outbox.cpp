@@ -1,10 +1,10 @@
 #include "outbox.h"
 
+#include "pulled_rows.h"
 #include "schema.h"
 
 #include <QHash>
 #include <QRegularExpression>
-#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +34,24 @@ const QHash<QString, QString>& upserts() {
     return sql;
 }
 
+// Queues this PC's row again when it is newer than the pulled one, as the
+// change triggers would: the server then holds an older edit (it keeps
+// the values last pushed), and the next push brings it and every other PC
+// to the newest. A tie queues nothing, so no row goes back and forth.
+QString requeueSql(const Tbl& t) {
+    return QStringLiteral("INSERT INTO sync_outbox (table_name, row_id) SELECT ?, id FROM ") + t.name +
+           QStringLiteral(" WHERE id = ? AND updated_at > ? ON CONFLICT (table_name, row_id) DO UPDATE SET rev = rev + 1");
+}
+
+const QHash<QString, QString>& requeues() {
+    static const QHash<QString, QString> sql = [] {
+        QHash<QString, QString> h;
+        for (const Tbl& t : tables()) h.insert(t.name, requeueSql(t));
+        return h;
+    }();
+    return sql;
+}
+
 // A counter as stored: decimal digits, 0 when absent.
 qint64 storedCounter(AppDb& db, const QString& key) {
     const auto value = db.setting(key);
@@ -48,61 +66,6 @@ qint64 storedCounter(AppDb& db, const QString& key) {
 
 void raiseCounter(AppDb& db, const QString& key, qint64 found) {
     if (storedCounter(db, key) < found) db.setSetting(key, QString::number(found));
-}
-
-// The parameters of one pulled row's upsert, each value checked against
-// its column first: whole numbers for integer columns (money included),
-// numbers for quantities, text for text, dates and time stamps, a value
-// for every column that takes no null, and the row of this PC's unit. A
-// row that fails is refused with a sentence naming its table, before
-// anything of it is stored.
-Args checkedValues(const Tbl& t, const Row& row, const QString& unit) {
-    const auto refuse = [&](const QString& why) -> AppError {
-        return AppError(QStringLiteral("The server sent a ") + QString(t.name).replace(QLatin1Char('_'), QLatin1Char(' ')) +
-                        QStringLiteral(" row that cannot be stored: ") + why + QLatin1Char('.'));
-    };
-    Args args;
-    const QList<Col> cols = t.allCols();
-    args.reserve(cols.size());
-    for (const Col& c : cols) {
-        QVariant v = row.value(c.name);
-        if (!v.isValid() || v.isNull()) {
-            if (!c.nullable) throw refuse(c.name + QStringLiteral(" is empty"));
-            args << QVariant();
-            continue;
-        }
-        const int type = v.typeId();
-        const bool integral = type == QMetaType::LongLong || type == QMetaType::Int;
-        switch (c.type) {
-        case T::integer:
-            if (type == QMetaType::Double) {
-                // 5.0 is the whole number 5; 1.5 is no amount in paisa.
-                const double d = v.toDouble();
-                if (std::isfinite(d) && std::trunc(d) == d && std::fabs(d) <= 9007199254740992.0)
-                    v = qint64(d);
-                else
-                    throw refuse(c.name + QStringLiteral(" is not a whole number"));
-            } else if (!integral) {
-                throw refuse(c.name + QStringLiteral(" is not a whole number"));
-            }
-            break;
-        case T::qty:
-            if (!integral && !(type == QMetaType::Double && std::isfinite(v.toDouble())))
-                throw refuse(c.name + QStringLiteral(" is not a number"));
-            break;
-        case T::text:
-        case T::date:
-        case T::ts:
-            if (type != QMetaType::QString) throw refuse(c.name + QStringLiteral(" is not text"));
-            break;
-        }
-        args << v;
-    }
-    // units has no unit_id: its own id is the unit.
-    const QString owner = t.hasColumn(QStringLiteral("unit_id")) ? row.value(QStringLiteral("unit_id")).toString()
-                                                                 : row.value(QStringLiteral("id")).toString();
-    if (owner != unit) throw refuse(QStringLiteral("it belongs to another unit"));
-    return args;
 }
 
 QString escapeLike(QString s) {
@@ -147,10 +110,16 @@ bool SyncStore::applyPulled(const QList<PulledRow>& rows, qint64 cursor, const s
             const auto unit = db_.setting(QStringLiteral("unit_id"));
             if (!unit) throw AppError(QStringLiteral("Please set up the unit first."));
             db_.setSetting(QStringLiteral("sync_applying"), QStringLiteral("1"));
+            PulledRowCheck check(db_, *unit);
             for (const PulledRow& p : rows) {
                 const Tbl* t = findTable(p.table);
                 if (!t) throw std::runtime_error(("No synced table is named " + p.table + ".").toStdString());
-                if (db_.exec(upserts().value(t->name), checkedValues(*t, p.row, *unit)) > 0) changed = true;
+                const Args values = check.values(*t, p.row);
+                if (db_.exec(upserts().value(t->name), values) > 0)
+                    changed = true;
+                else
+                    db_.exec(requeues().value(t->name), {t->name, p.row.value(QStringLiteral("id")),
+                                                         p.row.value(QStringLiteral("updated_at"))});
             }
             db_.setSetting(QStringLiteral("sync_cursor"), QString::number(cursor));
             db_.removeSetting(QStringLiteral("sync_applying"));

@@ -28,8 +28,10 @@ const QString& amountTooLarge() {
     return s;
 }
 
+bool isAmount(qint64 v) { return v <= kMaxAmount && v >= -kMaxAmount; }
+
 void checkCeiling(qint64 v) {
-    if (v > kMaxAmount || v < -kMaxAmount) throw AppError(amountTooLarge());
+    if (!isAmount(v)) throw AppError(amountTooLarge());
 }
 
 void checkAmount(qint64 v, const QString& sentence) {
@@ -63,18 +65,33 @@ qint64 addAmount(qint64 a, qint64 b) {
     return s;
 }
 
-void checkDate(const QString& date) {
+bool isDate(const QString& date) {
     const bool shaped = date.size() == 10 && date.at(4) == u'-' && date.at(7) == u'-';
     const int y = shaped ? digitsAt(date, 0, 4) : -1, m = shaped ? digitsAt(date, 5, 2) : -1,
               d = shaped ? digitsAt(date, 8, 2) : -1;
-    if (y < 1 || m < 1 || d < 1 || !QDate(y, m, d).isValid())
-        throw AppError(QStringLiteral("Enter a valid date."));
+    return y >= 1 && m >= 1 && d >= 1 && QDate(y, m, d).isValid();
+}
+
+void checkDate(const QString& date) {
+    if (!isDate(date)) throw AppError(QStringLiteral("Enter a valid date."));
+}
+
+bool isMonth(const QString& month) {
+    const bool shaped = month.size() == 7 && month.at(4) == u'-';
+    const int y = shaped ? digitsAt(month, 0, 4) : -1, m = shaped ? digitsAt(month, 5, 2) : -1;
+    return y >= 1 && m >= 1 && m <= 12;
 }
 
 void checkMonth(const QString& month) {
-    const bool shaped = month.size() == 7 && month.at(4) == u'-';
-    const int y = shaped ? digitsAt(month, 0, 4) : -1, m = shaped ? digitsAt(month, 5, 2) : -1;
-    if (y < 1 || m < 1 || m > 12) throw AppError(QStringLiteral("Enter a valid salary month."));
+    if (!isMonth(month)) throw AppError(QStringLiteral("Enter a valid salary month."));
+}
+
+bool isStamp(const QString& stamp) {
+    if (stamp.size() != 27 || stamp.at(10) != u'T' || stamp.at(13) != u':' || stamp.at(16) != u':' ||
+        stamp.at(19) != u'.' || stamp.at(26) != u'Z' || !isDate(stamp.left(10)))
+        return false;
+    const int h = digitsAt(stamp, 11, 2), m = digitsAt(stamp, 14, 2), s = digitsAt(stamp, 17, 2);
+    return h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s < 60 && digitsAt(stamp, 20, 6) >= 0;
 }
 
 }  // namespace limits

@@ -25,6 +25,8 @@ static_assert(kMaxAmount <= std::numeric_limits<qint64>::max() / 90'000'000,
 // "Amounts above Rs 1,000,000,000 are not accepted."
 const QString& amountTooLarge();
 
+// True for an amount of at most the ceiling in size.
+bool isAmount(qint64 v);
 // Throws the ceiling sentence when |v| is above the ceiling.
 void checkCeiling(qint64 v);
 // Throws `sentence` when v is below 0, the ceiling sentence when above it.
@@ -44,11 +46,17 @@ qint64 amountOf(qint64 rate, qint64 pieces);
 // a + b, the ceiling sentence when the sum is above the ceiling in size.
 qint64 addAmount(qint64 a, qint64 b);
 
-// A calendar date written yyyy-MM-dd ("2025-02-30" and "0000-00-00" are
-// not); otherwise "Enter a valid date.".
+// True for a calendar date written yyyy-MM-dd ("2025-02-30" and
+// "0000-00-00" are not).
+bool isDate(const QString& date);
+// Throws "Enter a valid date." unless isDate.
 void checkDate(const QString& date);
-// A month written yyyy-MM with a month from 01 to 12; otherwise "Enter a
-// valid salary month.".
+// True for a month written yyyy-MM with a month from 01 to 12.
+bool isMonth(const QString& month);
+// Throws "Enter a valid salary month." unless isMonth.
 void checkMonth(const QString& month);
+// True for a time stamp as the store writes it (nowTs): a real UTC date
+// and time written yyyy-MM-ddTHH:mm:ss.ffffffZ.
+bool isStamp(const QString& stamp);
 
 }  // namespace limits

@@ -159,7 +159,7 @@ protected:
                          {sourceId});
     }
     // The row as the server would send it back after another PC changed it.
-    static Row changed(Row row, const Row& changes, const QString& updatedAt = "2099-01-01T00:00:00.000000Z") {
+    static Row changed(Row row, const Row& changes, const QString& updatedAt = "2025-01-06T12:00:00.000000Z") {
         for (const auto& [column, value] : changes.entries()) row.set(column, value);
         row.set("updated_at", updatedAt);
         return row;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -126,16 +127,24 @@ TEST_F(Outbox, PulledRowsFollowTheLaterUpdate) {
     };
     db().exec("DELETE FROM sync_outbox");
 
-    // Same time: the local row stays; the cursor still moves.
+    // Same time: the local row stays and is not sent back; the cursor
+    // still moves.
     EXPECT_FALSE(store.applyPulled({pulled("Same", ts)}, 7));
     EXPECT_EQ(colorRow(id), local);
     EXPECT_EQ(db().setting("sync_cursor"), "7");
-    // Older: the local row stays.
+    EXPECT_EQ(store.pendingCount(), 0);
+    // Older: the local row stays and is queued again, so the next push
+    // brings the server to the newer edit.
     EXPECT_FALSE(store.applyPulled({pulled("Older", "2026-01-01T00:00:00.000000Z")}, 8));
     EXPECT_EQ(colorRow(id), local);
+    const QList<OutboxEntry> again = store.pending();
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_EQ(again[0].table, "colors");
+    EXPECT_EQ(again[0].row, local);
+    store.ack(again);
 
     // Later: every column but id is taken, audit columns included.
-    EXPECT_TRUE(store.applyPulled({pulled("Newer", "2027-01-01T00:00:00.000000Z")}, 9));
+    EXPECT_TRUE(store.applyPulled({pulled("Newer", "2026-12-01T12:00:00.000000Z")}, 9));
     const Row now = colorRow(id);
     EXPECT_EQ(now.text("name"), "Newer");
     EXPECT_EQ(now.text("created_at"), "2020-01-01T00:00:00.000000Z");
@@ -198,7 +207,7 @@ TEST_F(Outbox, AFailingBatchAppliesNothing) {
     const QString id = color("Kept");
     db().exec("DELETE FROM sync_outbox");
     const Row good{{"id", id}, {"unit_id", unit}, {"name", "Changed"}, {"is_active", qint64(1)},
-                   {"created_at", "2026-12-01T00:00:00.000000Z"}, {"updated_at", "2030-01-01T00:00:00.000000Z"}};
+                   {"created_at", "2026-12-01T00:00:00.000000Z"}, {"updated_at", "2026-12-01T12:00:00.000000Z"}};
     Row noName = good;
     noName.set("id", newId());
     noName.remove("name");
@@ -272,6 +281,136 @@ TEST_F(Outbox, WholeNumbersAndQuantitiesPassInEitherJsonForm) {
     EXPECT_EQ(db().scalar("SELECT typeof(value) || ':' || value FROM stock_moves WHERE id = ?", {b}).toString(),
               "integer:250");
     EXPECT_DOUBLE_EQ(db().scalar("SELECT qty FROM stock_moves WHERE id = ?", {b}).toDouble(), 2.5);
+}
+
+// Every row of every table of the store, local and balance tables
+// included, as sorted text.
+QStringList storeText(AppDb& db) {
+    QStringList out;
+    for (const Row& t : db.query("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'"))
+        for (const Row& r : db.query("SELECT * FROM " + t.text("name"))) {
+            QStringList cells;
+            for (const auto& e : r.entries()) cells << e.first + "=" + e.second.typeName() + ":" + e.second.toString();
+            out << t.text("name") + " " + cells.join(' ');
+        }
+    out.sort();
+    return out;
+}
+
+// Rows as the server sends them, each valid as it stands.
+Row stampsOf(Row r, const QString& at = "2026-12-01T08:00:00.000000Z") {
+    r.set("created_at", at);
+    r.set("updated_at", at);
+    r.set("created_by", QVariant());
+    return r;
+}
+Row moveRow(const QString& unit) {
+    return stampsOf(Row{{"id", newId()}, {"unit_id", unit}, {"doc_date", "2026-12-01"}, {"stock", "material"},
+                        {"location_id", "l"}, {"material_id", "m"}, {"color_id", QVariant()}, {"variant_id", QVariant()},
+                        {"qty", 2.5}, {"value", qint64(250)}, {"source", "adjustments"}, {"source_id", "a"},
+                        {"is_void", qint64(0)}});
+}
+Row transferLineRow(const QString& unit) {
+    return stampsOf(Row{{"id", newId()}, {"unit_id", unit}, {"doc_id", "t"}, {"variant_id", "v"}, {"qty", qint64(3)},
+                        {"value", qint64(0)}});
+}
+Row salaryRow(const QString& unit) {
+    return stampsOf(Row{{"id", newId()}, {"unit_id", unit}, {"doc_no", "SLR-B-00001"}, {"doc_date", "2026-12-01"},
+                        {"staff_id", "s"}, {"month", "2026-11"}, {"amount", qint64(100)}, {"notes", QVariant()},
+                        {"is_void", qint64(0)}});
+}
+Row colorPulled(const QString& unit) {
+    return stampsOf(Row{{"id", newId()}, {"unit_id", unit}, {"name", "Teal"}, {"is_active", qint64(1)}});
+}
+
+// Each kind of column at its bound and past it, through the page-apply
+// routine: a value the engine would refuse fails the page with a sentence
+// naming the table and column, and leaves every table of the store as it
+// was; a value at the bound is stored as it came.
+TEST_F(Outbox, PulledValuesAreHeldToTheEnginesBounds) {
+    const QString j = "The server sent a journal lines row that cannot be stored: ";
+    const QString m = "The server sent a stock moves row that cannot be stored: ";
+    const QString tl = "The server sent a transfer lines row that cannot be stored: ";
+    const QString c = "The server sent a colors row that cannot be stored: ";
+    const QString s = "The server sent a salaries row that cannot be stored: ";
+    const Row journal = stampsOf(journalRow(unit, newId(), qint64(1), qint64(0)));
+    const qint64 ceiling = 100'000'000'000;  // Rs 1,000,000,000 in paisa
+    const struct {
+        const char* what;
+        const char* table;
+        Row base;
+        const char* column;
+        QVariant value;
+        QString sentence;  // empty: stored
+    } cases[] = {
+        // an amount that is never below 0
+        {"amount at the ceiling", "journal_lines", journal, "debit", ceiling, {}},
+        {"amount one over", "journal_lines", journal, "debit", ceiling + 1, j + "debit is beyond Rs 1,000,000,000."},
+        {"amount of 10^18", "journal_lines", journal, "debit", qint64(1'000'000'000'000'000'000), j + "debit is beyond Rs 1,000,000,000."},
+        {"amount of 1e300", "journal_lines", journal, "debit", 1e300, j + "debit is beyond Rs 1,000,000,000."},
+        {"amount of NaN text", "journal_lines", journal, "debit", "NaN", j + "debit is not a whole number."},
+        {"negative amount", "journal_lines", journal, "debit", qint64(-5), j + "debit does not meet the rule debit >= 0."},
+        {"the table's own rule", "journal_lines", journal, "debit", qint64(0),
+         j + "debit, credit do not meet the rule (debit = 0 AND credit > 0) OR (credit = 0 AND debit > 0)."},
+        // an amount that may be below 0
+        {"signed amount at the ceiling", "stock_moves", moveRow(unit), "value", -ceiling, {}},
+        {"signed amount one over", "stock_moves", moveRow(unit), "value", -ceiling - 1, m + "value is beyond Rs 1,000,000,000."},
+        // a quantity
+        {"quantity at the ceiling", "stock_moves", moveRow(unit), "qty", 1e9, {}},
+        {"quantity one over", "stock_moves", moveRow(unit), "qty", 1e9 + 1, m + "qty is beyond 1,000,000,000."},
+        {"quantity of 1e300", "stock_moves", moveRow(unit), "qty", 1e300, m + "qty is beyond 1,000,000,000."},
+        {"quantity not finite", "stock_moves", moveRow(unit), "qty", std::nan(""), m + "qty is not a number."},
+        {"quantity of NaN text", "stock_moves", moveRow(unit), "qty", "NaN", m + "qty is not a number."},
+        // whole pieces
+        {"pieces at the ceiling", "transfer_lines", transferLineRow(unit), "qty", qint64(1'000'000'000), {}},
+        {"pieces one over", "transfer_lines", transferLineRow(unit), "qty", qint64(1'000'000'001), tl + "qty is beyond 1,000,000,000."},
+        {"pieces of 1e300", "transfer_lines", transferLineRow(unit), "qty", 1e300, tl + "qty is beyond 1,000,000,000."},
+        {"negative pieces", "transfer_lines", transferLineRow(unit), "qty", qint64(-3), tl + "qty does not meet the rule qty > 0."},
+        // one of a list of words
+        {"a word not on the list", "stock_moves", moveRow(unit), "stock", "plenty",
+         m + "stock does not meet the rule stock IN ('material','wip','ready')."},
+        // dates and months
+        {"a leap day", "stock_moves", moveRow(unit), "doc_date", "2028-02-29", {}},
+        {"an impossible date", "stock_moves", moveRow(unit), "doc_date", "2027-02-30", m + "doc_date is not a real date."},
+        {"a date of another form", "stock_moves", moveRow(unit), "doc_date", "01-12-2026", m + "doc_date is not a real date."},
+        {"an impossible month", "salaries", salaryRow(unit), "month", "2026-13", s + "month is not a real month."},
+        // time stamps
+        {"a stamp within a day ahead", "colors", colorPulled(unit), "updated_at", "2026-12-02T08:59:00.000000Z", {}},
+        {"a stamp of another form", "colors", colorPulled(unit), "updated_at", "2026-12-01 09:00:00", c + "updated_at is not a time stamp."},
+        {"a stamp without its fraction", "colors", colorPulled(unit), "created_at", "2026-12-01T09:00:00Z", c + "created_at is not a time stamp."},
+        {"a stamp of an impossible date", "colors", colorPulled(unit), "updated_at", "2026-02-30T09:00:00.000000Z", c + "updated_at is not a time stamp."},
+        {"a stamp of hour 24", "colors", colorPulled(unit), "updated_at", "2026-12-01T24:00:00.000000Z", c + "updated_at is not a time stamp."},
+        {"a stamp far ahead", "colors", colorPulled(unit), "updated_at", "2099-01-01T00:00:00.000000Z",
+         c + "updated_at is more than a day ahead of this PC's clock."},
+        {"a creation far ahead", "colors", colorPulled(unit), "created_at", "2026-12-02T09:01:00.000000Z",
+         c + "created_at is more than a day ahead of this PC's clock."},
+    };
+    db().setSetting("sync_cursor", "5");
+    for (const auto& k : cases) {
+        Row bad = k.base;
+        bad.set("id", newId());
+        bad.set(k.column, k.value);
+        const QStringList before = storeText(db());
+        std::optional<QString> sentence;
+        try {
+            store.applyPulled({{"colors", colorPulled(unit)}, {k.table, bad}}, 6);
+        } catch (const AppError& e) {
+            sentence = e.message();
+        } catch (const std::exception& e) {
+            sentence = QString("other: ") + e.what();
+        }
+        if (k.sentence.isEmpty()) {
+            EXPECT_EQ(sentence, std::nullopt) << k.what;
+            const QVariant stored = db().scalar("SELECT " + QString(k.column) + " FROM " + k.table + " WHERE id = ?",
+                                                {bad.value("id")});
+            EXPECT_EQ(stored, k.value) << k.what;
+            db().setSetting("sync_cursor", "5");
+            continue;
+        }
+        EXPECT_EQ(sentence, k.sentence) << k.what;
+        EXPECT_EQ(storeText(db()), before) << k.what;
+        EXPECT_EQ(fkOn(), 1) << k.what;
+    }
 }
 
 // --- counters

@@ -4,6 +4,7 @@
 #include "data/schema.h"
 
 #include "support/auth_fixture.h"
+#include "support/sync_peers.h"
 #include "support/sync_server_double.h"
 #include "support/temp_db.h"
 #include "support/unit_builder.h"
@@ -18,48 +19,6 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-// The text of an error the way a screen would see it; none for success.
-std::optional<QString> textOf(std::exception_ptr e) {
-    if (!e) return std::nullopt;
-    try {
-        std::rethrow_exception(e);
-    } catch (const AppError& a) {
-        return a.message();
-    } catch (const std::exception& x) {
-        return QStringLiteral("other: ") + QString::fromStdString(x.what());
-    }
-}
-
-// Runs an operation that completes through a Done callback and waits for it.
-std::optional<QString> await(const std::function<void(SyncService::Done)>& start) {
-    bool done = false;
-    std::optional<QString> error;
-    QEventLoop loop;
-    start([&](std::exception_ptr e) {
-        done = true;
-        error = textOf(e);
-        loop.quit();
-    });
-    if (!done) {
-        QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    EXPECT_TRUE(done) << "the operation never completed";
-    return error;
-}
-
-// Waits until every flag is set (or a generous limit has passed).
-void waitUntil(const std::function<bool()>& ready) {
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (ready()) loop.quit();
-    });
-    poll.start(5);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    if (!ready()) loop.exec();
-}
 
 // Runs the event loop for a while.
 void spin(int ms) {
@@ -423,6 +382,38 @@ TEST_F(SyncRun, AFailedPageKeepsEarlierPagesButCallsNoAfterPullAction) {
     EXPECT_FALSE(svc.lastSync());
 }
 
+TEST_F(SyncRun, APulledValueBeyondTheEnginesBoundsFailsThePageWithItsSentence) {
+    const QString kept = color("Kept");
+    pc->exec("DELETE FROM sync_outbox");
+    pc->setSetting("sync_cursor", "0");
+    server.addRow("colors", colorRow(kept, "Changed", "2026-06-01T10:00:01.000000Z"));
+    server.addRow("stock_moves", QJsonObject{{"id", newId()},
+                                             {"unit_id", unit},
+                                             {"doc_date", "2026-06-01"},
+                                             {"stock", "material"},
+                                             {"location_id", "l"},
+                                             {"material_id", "m"},
+                                             {"color_id", QJsonValue::Null},
+                                             {"variant_id", QJsonValue::Null},
+                                             {"qty", 1e300},
+                                             {"value", 0},
+                                             {"source", "adjustments"},
+                                             {"source_id", "a"},
+                                             {"is_void", 0},
+                                             {"created_at", "2026-06-01T09:00:00.000000Z"},
+                                             {"updated_at", "2026-06-01T09:00:00.000000Z"},
+                                             {"created_by", QJsonValue::Null}});
+    const QString sentence = "The server sent a stock moves row that cannot be stored: qty is beyond 1,000,000,000.";
+
+    EXPECT_EQ(sync(), sentence);
+    EXPECT_EQ(svc.error(), sentence);
+    EXPECT_EQ(pc->get("colors", kept).text("name"), QStringLiteral("Kept"));
+    EXPECT_EQ(pc->intOf("SELECT COUNT(*) FROM stock_moves"), 0);
+    EXPECT_EQ(pc->setting("sync_cursor"), QStringLiteral("0"));
+    EXPECT_EQ(pulled, 0);
+    EXPECT_FALSE(svc.lastSync());
+}
+
 TEST_F(SyncRun, WarnsWhenTheClocksDifferByFiveMinutesOrMore) {
     const struct {
         int serverAheadSeconds;
@@ -594,51 +585,12 @@ TEST_F(SyncAdmin, NewPcCodeSyncsFirstAndAsksForNoCodeAfterAFailedSync) {
     EXPECT_TRUE(server.seen.isEmpty());
 }
 
-// Two PCs of one unit through the double as a working server: A made the
-// unit and connected, B joined with a code from A. Requests give up after
-// a short time so that a time-out is quick.
-class SyncTwoPcs : public ::testing::Test {
+// Two PCs through a server that keeps the newest row, over pages of three.
+class SyncTwoPcs : public TwoPcs {
 protected:
     void SetUp() override {
-        authfix::useFastHashes();
-        authfix::setUpUnit(*a);
-        server.working = true;
         server.pageSize = 3;  // several pages
-        ASSERT_EQ(await([&](SyncService::Done d) { svcA.connect(server.url(), "key-1", std::move(d)); }), std::nullopt);
-        QString code;
-        bool got = false;
-        svcA.newPcCode([&](std::exception_ptr e, const QString& c) {
-            EXPECT_FALSE(e);
-            code = c;
-            got = true;
-        });
-        waitUntil([&] { return got; });
-        ASSERT_EQ(await([&](SyncService::Done d) { svcB.join(server.url(), code, std::move(d)); }), std::nullopt);
-        ASSERT_EQ(b->setting("device_code"), QStringLiteral("B"));
-        b->setUserId(a->userId());  // B's users came from A
-    }
-    std::optional<QString> sync(SyncService& svc) {
-        return await([&](SyncService::Done d) { svc.sync(std::move(d)); });
-    }
-    QString color(AppDb& db, const QString& name) {
-        return db.tx([&] { return db.insert("colors", Row{{"name", name}}); });
-    }
-    // Every row of every synced table, as "table/id updated_at".
-    static QStringList rowsOf(AppDb& db) {
-        QStringList out;
-        for (const Tbl& t : tables())
-            for (const Row& r : db.query("SELECT id, updated_at FROM " + t.name))
-                out << t.name + "/" + r.text("id") + " " + r.text("updated_at");
-        out.sort();
-        return out;
-    }
-    QStringList rowsOfServer() {
-        QStringList out;
-        const auto stored = server.storedRows();
-        for (auto it = stored.begin(); it != stored.end(); ++it)
-            out << it.key() + " " + it->value("row").toObject().value("updated_at").toString();
-        out.sort();
-        return out;
+        joinBoth();
     }
     // No row was stored twice with the same content.
     void expectNoRowTwice() {
@@ -646,16 +598,6 @@ protected:
         log.removeDuplicates();
         EXPECT_EQ(log.size(), server.storedLog.size()) << "a row was stored again without a change";
     }
-
-    void TearDown() override { setClock(nullptr); }
-
-    TickingClock clock{QDateTime(QDate(2026, 6, 1), QTime(10, 0), Qt::UTC)};
-    bool clockSet = (setClock(&clock), true);
-    TempDb a;
-    TempDb b;
-    SyncServerDouble server;
-    SyncService svcA{*a, [] {}, std::make_shared<QtHttpTransport>(2000, 1500)};
-    SyncService svcB{*b, [] {}, std::make_shared<QtHttpTransport>(2000, 1500)};
 };
 
 TEST_F(SyncTwoPcs, ADroppedAnswerRepeatedPagesAndATimeOutLoseNoRowAndApplyNoneTwice) {

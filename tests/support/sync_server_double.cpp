@@ -176,8 +176,9 @@ DoubleReply SyncServerDouble::answerWorking(const SeenRequest& r) {
                                 row.value(QStringLiteral("id")).toString();
             const QString at = row.value(QStringLiteral("updated_at")).toString();
             const auto it = stored_.constFind(key);
-            // The same row again, or an older one, changes nothing here.
-            if (it != stored_.constEnd() && it->updatedAt >= at) continue;
+            // The same row again, or an older one, changes nothing here,
+            // unless the server keeps whatever was pushed last.
+            if (it != stored_.constEnd() && it->updatedAt >= at && !keepsLastPushed) continue;
             if (it != stored_.constEnd()) places_.remove(it->place);
             stored_.insert(key, Stored{nextPlace_, at, entry});
             places_.insert(nextPlace_++, key);

@@ -76,13 +76,16 @@ struct DoubleDevice {
 // register PCs with tokens of their own, push stores each row (a later
 // updated_at replaces the stored row and gives it a new place), pull pages
 // the stored rows by place, the codes of /api/devices/code work once for a
-// join, and a blocked PC is refused with `blockedText`.
+// join, and a blocked PC is refused with `blockedText`. With
+// `keepsLastPushed` also set, push stores every row as it comes, older or
+// not, so a row holds the values last pushed for it.
 class SyncServerDouble : public QAbstractHttpServer {
 public:
     SyncServerDouble();
     ~SyncServerDouble() override;
 
     bool working = false;
+    bool keepsLastPushed = false;
     QList<DoubleDevice> devices;
     // Each row the working server stored, as "table/id", in order.
     QStringList storedLog;
