@@ -67,6 +67,8 @@ protected:
         if (dialogs.calls.empty()) return nullptr;
         EXPECT_EQ(dialogs.calls.back().kind, "open");
         EXPECT_EQ(dialogs.calls.back().extra, "Velmora backup (*.db)");
+        // It opens where the copies are.
+        EXPECT_EQ(dialogs.calls.back().folder, app->backup().folder());
         dialogs.answer(path);
         return shownDialog("confirmDialog");
     }
