@@ -12,6 +12,12 @@
 #include "support/temp_db.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -8,6 +8,12 @@
 #include "support/unit_builder.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>

@@ -4,6 +4,7 @@
 #include "main/entry.h"
 #include "platform/known_folders.h"
 #include "support/file_permissions.h"
+#include "support/full_disk.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -204,6 +205,7 @@ TEST_F(EntryTest, AnUnusableDataFileGetsItsSentence) {
         std::function<void()> damage;
         QString line;
         bool asOrdinaryUser = false;
+        bool diskFull = false;
     };
     const Case cases[] = {
         {"not SQLite", [&] { writeFile(dbPath(), QByteArray("Not a database.\n").repeated(600)); },
@@ -216,6 +218,8 @@ TEST_F(EntryTest, AnUnusableDataFileGetsItsSentence) {
              QDir().mkdir(dbPath());
          },
          "A folder stands where the data file should be (" + native + "). Move the folder away and start again."},
+        {"on a full disk", [] {}, "The disk is full, so this was not saved. Free some space and try again.", false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,6 +233,8 @@ TEST_F(EntryTest, AnUnusableDataFileGetsItsSentence) {
         {
             std::optional<AsOrdinaryUser> ordinary;
             if (c.asOrdinaryUser) ordinary.emplace();
+            std::optional<FullDisk> full;
+            if (c.diskFull) full.emplace(appData);
             start();
         }
         EXPECT_EQ(started.app, nullptr);
