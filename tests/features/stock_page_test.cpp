@@ -499,7 +499,8 @@ TEST_F(StockTest, AMasterRenamedByAPulledRowShowsItsNewName) {
         ASSERT_TRUE(cells().contains(c.before));
         Row row = db().get(c.table, c.id);
         row.set("name", c.after);
-        row.set("updated_at", "2030-01-01T00:00:00.000000Z");
+        // Edited on the other PC an hour after this one's clock began.
+        row.set("updated_at", "2025-01-20T10:00:0" + QString::number(cursor) + ".000000Z");
         ASSERT_TRUE(SyncStore(db()).applyPulled({PulledRow{c.table, row}}, ++cursor));
         app->refresh();
         QCoreApplication::processEvents();
