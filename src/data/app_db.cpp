@@ -194,8 +194,9 @@ sqlite3* openHandle(const QString& path, int flags) {
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, flags, nullptr);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(h ? sqlite3_errmsg(h) : sqlite3_errstr(rc));
+        const int systemErrno = h ? sqlite3_system_errno(h) : 0;
         sqlite3_close(h);
-        throw DbError(rc, msg + QStringLiteral(" (") + QDir::toNativeSeparators(path) + ')');
+        throw DbError(rc, msg + QStringLiteral(" (") + QDir::toNativeSeparators(path) + ')', systemErrno);
     }
     sqlite3_extended_result_codes(h, 0);
     sqlite3_busy_timeout(h, kBusyTimeoutMs);
@@ -209,10 +210,20 @@ AppDb::AppDb(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
 AppDb::~AppDb() { close(); }
 
 std::unique_ptr<AppDb> AppDb::open(const QString& path, Balances when) {
-    prepareLocation(path);
-    std::unique_ptr<AppDb> db(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
-    db->initialise(when);
-    return db;
+    try {
+        checkPlace(path);
+        prepareLocation(path);
+        std::unique_ptr<AppDb> db(new AppDb(openHandle(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE), path));
+        db->guardsData_ = true;
+        db->checkWritable();
+        db->initialise(when);
+        return db;
+    } catch (const DbError& e) {
+        // Opening a file in write-ahead mode writes its index beside it: on
+        // a full disk that fails as an I/O error, not as a write.
+        if (isDiskFull(e)) throw AppError(kDiskFullText);
+        throw;
+    }
 }
 
 void AppDb::initialise(Balances when) {
@@ -279,7 +290,7 @@ sqlite3_stmt* AppDb::prepare(const QString& sql) {
     const char* tail = nullptr;
     if (sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, &tail) !=
         SQLITE_OK)
-        throwDb(db_, sqlite3_errcode(db_));
+        raise(sqlite3_errcode(db_));
     if (!st) throw std::logic_error(text("No SQL statement in: " + sql));
 
     // The rest may hold blanks, semicolons and comments, but no statement.
@@ -360,13 +371,14 @@ void AppDb::bind(sqlite3_stmt* st, const Args& args) {
                                             QString::fromLatin1(v.typeName()) + '.'));
             }
         }
-        if (rc != SQLITE_OK) throwDb(db_, rc);
+        if (rc != SQLITE_OK) raise(rc);
     }
 }
 
 Rows AppDb::query(const QString& sql, const Args& args) {
     sqlite3_stmt* st = prepare(sql);
     checkInTx();
+    refuseWhenDamaged(st);
     StatementUse use{st};
     bind(st, args);
     Rows rows;
@@ -379,7 +391,7 @@ Rows AppDb::query(const QString& sql, const Args& args) {
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throwDb(db_, rc);
+        if (rc != SQLITE_ROW) raise(rc);
         // Names are read after the first step: a statement that SQLite had
         // to prepare again for a changed schema may have other columns.
         // Every row of the result shares them; a name given twice (a join
@@ -433,7 +445,7 @@ void AppDb::each(const QString& sql, const Args& args, const std::function<void(
     for (;;) {
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE) break;
-        if (rc != SQLITE_ROW) throwDb(db_, rc);
+        if (rc != SQLITE_ROW) raise(rc);
         fn(cells);
     }
 }
@@ -470,13 +482,14 @@ qint64 AppDb::intOf(const QString& sql, const Args& args) {
 int AppDb::exec(const QString& sql, const Args& args) {
     sqlite3_stmt* st = prepare(sql);
     checkInTx();
+    refuseWhenDamaged(st);
     StatementUse use{st};
     bind(st, args);
     const sqlite3_int64 before = sqlite3_total_changes64(db_);
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) throwDb(db_, rc);
+    if (rc != SQLITE_DONE) raise(rc);
     // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE;
     // a statement of another kind changed nothing.
     return sqlite3_total_changes64(db_) == before ? 0 : sqlite3_changes(db_);
@@ -485,18 +498,21 @@ int AppDb::exec(const QString& sql, const Args& args) {
 void AppDb::execScript(const QString& sql) {
     if (!db_) throw std::logic_error("The database is closed.");
     checkInTx();
+    // Pragmas that only set the connection's own options still run.
+    if (damaged_ && !sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive)) refuseWhenDamaged();
     char* err = nullptr;
     const int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(err ? err : sqlite3_errstr(rc));
         sqlite3_free(err);
-        throw DbError(rc, msg);
+        raise(rc, msg);
     }
 }
 
 // --- transactions
 
 void AppDb::beginTx() {
+    refuseWhenDamaged();
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     txDepth_ = 1;
 }
@@ -520,8 +536,7 @@ void AppDb::failTx() {
     } catch (const DbError& e) {
         // Nothing of the transaction stays when the disk is full, so the
         // user can free space and do the same again.
-        if (e.code() == SQLITE_FULL)
-            throw AppError(QStringLiteral("The disk is full, so this was not saved. Free some space and try again."));
+        if (isDiskFull(e)) throw AppError(kDiskFullText);
         throw;
     }
 }
@@ -723,6 +738,7 @@ void AppDb::restoreFrom(const QString& sourcePath) {
         throw DbError(code, msg);
     }
     sqlite3_close(src);
+    damaged_ = false;
     addMissingIndexes();
     // A backup made before the balance tables existed, or one whose tables
     // differ from this program's, gets them before anything reads.
@@ -783,7 +799,11 @@ void AppDb::replaceWith(const QString& staged, const QString& oldKeptAs) {
             syncFolder(path_);
     }
     db_ = openHandle(path_, SQLITE_OPEN_READWRITE);
-    if (!failed) ++generation_;
+    if (!failed) {
+        ++generation_;
+        // Another file: what was known of the old one no longer holds.
+        damaged_ = false;
+    }
     // A restore builds the balance tables in the staged file; a file put in
     // place without them gets them here, before anything reads it.
     initialise(Balances::build);

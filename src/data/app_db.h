@@ -166,6 +166,14 @@ public:
     // Finalises cached statements and closes the connection.
     void close();
 
+    // --- a file the store cannot use
+    // True once a statement of this connection met a damaged page, or a
+    // check of the data found it damaged: from then on every write is
+    // refused with the damaged file's sentence, until replaceWith puts
+    // another file in place.
+    bool damaged() const { return damaged_; }
+    void markDamaged() { damaged_ = true; }
+
 private:
     AppDb(sqlite3* db, QString path);
     // The pragmas of open(); refuses a newer schema, creates a new one, and
@@ -184,6 +192,18 @@ private:
     void bind(sqlite3_stmt* st, const Args& args);
     void checkUnique(const QString& table, const QString& id);
     void finalizeAll();
+    // The connection's error for a failed call: a damaged page of the open
+    // data file marks it damaged and becomes its sentence; anything else a
+    // DbError with SQLite's text and the system's error number.
+    [[noreturn]] void raise(int rc);
+    [[noreturn]] void raise(int rc, const QString& message);
+    // Refuses a write (or a transaction) once the file is known damaged.
+    void refuseWhenDamaged(sqlite3_stmt* st) const;
+    void refuseWhenDamaged() const;
+    // The open() checks of a file before anything reads it: a folder in the
+    // file's place, a file SQLite could open for reading only.
+    static void checkPlace(const QString& path);
+    void checkWritable();
 
     static void onRowChange(void* self, int op, const char* database, const char* table, qint64 rowid);
 
@@ -194,15 +214,27 @@ private:
     std::optional<QString> userId_;
     quint64 generation_ = 0;
     QHash<QString, sqlite3_stmt*> cache_;
+    bool guardsData_ = false;  // the store's own connection (open), not a copy's
+    bool damaged_ = false;
 };
 
 // A database error from SQLite, passed on unchanged to the screens.
 class DbError : public std::runtime_error {
 public:
-    DbError(int code, const QString& message)
-        : std::runtime_error(message.toStdString()), code_(code) {}
+    DbError(int code, const QString& message, int systemErrno = 0)
+        : std::runtime_error(message.toStdString()), code_(code), systemErrno_(systemErrno) {}
     int code() const { return code_; }
+    // The operating system's error number behind an I/O error, or 0.
+    int systemErrno() const { return systemErrno_; }
 
 private:
     int code_;
+    int systemErrno_;
 };
+
+// The sentences of a data file the store cannot use.
+extern const QString kDamagedFileText;   // a damaged page, or not a database at all
+extern const QString kDiskFullText;      // no room left to write
+// True when the error means the disk (or the user's quota) is full: SQLite's
+// own code for it, or an I/O error whose cause was no space left.
+bool isDiskFull(const DbError& e);

@@ -196,8 +196,34 @@ BackupInfo describe(AppDb& b, const std::optional<Identity>& own) {
     }
 }
 
+// The open data file was found damaged while a copy of it was made.
+class DataDamaged : public AppError {
+public:
+    DataDamaged() : AppError(kDamagedFileText) {}
+};
+
+// A copy that met a full disk: said as any failed copy is, except where the
+// caller speaks of the full disk itself.
+class CopyDiskFull : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// True when a check of the file's pages, on this connection, finds them
+// damaged.
+bool pagesDamaged(AppDb& db) {
+    try {
+        return db.scalar(QStringLiteral("PRAGMA quick_check(1)")).toString() != QLatin1String("ok");
+    } catch (const DbError& e) {
+        const int code = e.code() & 0xff;
+        return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    }
+}
+
 // One checked copy of the database open on `source` at path: written as
 // path.tmp, checked, then moved over path. The .tmp never stays behind.
+// When the copy meets a damaged page of the source, or does not check out
+// because the source's pages are damaged, it fails with DataDamaged.
 void writeCopy(AppDb& source, const QString& path) {
     const QString tmp = path + QStringLiteral(".tmp");
     removeFile(tmp);
@@ -208,7 +234,13 @@ void writeCopy(AppDb& source, const QString& path) {
             throw FileError("Could not create " + native(tmp) + " (" + made.errorString() + ").");
         made.close();
         source.exec(QStringLiteral("VACUUM INTO ?"), {tmp});
-        openChecked(tmp).reset();
+        try {
+            openChecked(tmp).reset();
+        } catch (const AppError&) {
+            // The copy's own medium, or what it was copied from.
+            if (pagesDamaged(source)) throw DataDamaged();
+            throw;
+        }
         // On the disk before it takes the older copy's name, so a power cut
         // never leaves that name without a whole copy; the copy's thread,
         // not the next write of the event loop, waits for the disk.
@@ -217,11 +249,61 @@ void writeCopy(AppDb& source, const QString& path) {
         syncToDisk(QFileInfo(path).absolutePath(), true);
     } catch (const DbError& e) {
         QFile::remove(tmp);
-        throw AppError("The backup could not be written (" + QString::fromUtf8(e.what()) + ").");
+        const int code = e.code() & 0xff;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) throw DataDamaged();
+        const QString text = "The backup could not be written (" + QString::fromUtf8(e.what()) + ").";
+        if (isDiskFull(e)) throw CopyDiskFull(text);
+        throw AppError(text);
     } catch (...) {
         QFile::remove(tmp);
         throw;
     }
+}
+
+// A copy of every page of the database open on `source`, as the pages are,
+// at path (through path.tmp): the safety copy of a file found damaged,
+// which no rebuilt copy can be made of and no check would pass.
+void copyPages(AppDb& source, const QString& path) {
+    const QString tmp = path + QStringLiteral(".tmp");
+    removeFile(tmp);
+    try {
+        {
+            std::unique_ptr<AppDb> copy = AppDb::openCopy(tmp);
+            sqlite3_backup* b = sqlite3_backup_init(copy->handle(), "main", source.handle(), "main");
+            if (!b) throw DbError(sqlite3_errcode(copy->handle()), QString::fromUtf8(sqlite3_errmsg(copy->handle())));
+            const int rc = sqlite3_backup_step(b, -1);
+            const int finish = sqlite3_backup_finish(b);
+            if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+                const int code = rc != SQLITE_DONE ? rc : finish;
+                throw DbError(code, QString::fromUtf8(sqlite3_errstr(code)));
+            }
+        }
+        syncToDisk(tmp, false);
+        replaceFile(tmp, path);
+        syncToDisk(QFileInfo(path).absolutePath(), true);
+    } catch (const DbError& e) {
+        QFile::remove(tmp);
+        const QString text = "The backup could not be written (" + QString::fromUtf8(e.what()) + ").";
+        if (isDiskFull(e)) throw CopyDiskFull(text);
+        throw AppError(text);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+}
+
+// A restore's failure as the user reads it: a full disk, wherever the
+// restore met it, is said with the store's sentence for it.
+std::exception_ptr asRestoreError(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const CopyDiskFull&) {
+        return std::make_exception_ptr(AppError(kDiskFullText));
+    } catch (const DbError& e) {
+        if (isDiskFull(e)) return std::make_exception_ptr(AppError(kDiskFullText));
+    } catch (...) {
+    }
+    return error;
 }
 
 void removeStaging(const QString& staging) {
@@ -374,6 +456,8 @@ void Backup::startCopy(const std::shared_ptr<CopyJob>& job) {
             job->dir = defaultFolder_;
             job->dir = folder();
             job->path = QDir(job->dir).filePath(autoName(storeClock().now().toLocalTime().date()));
+            backuproom::check(freeSpace_, job->dir, QFileInfo(job->live).absolutePath(),
+                              backuproom::databaseBytes(job->live));
         }
     } catch (...) {
         job->error = std::current_exception();
@@ -389,6 +473,15 @@ void Backup::startCopy(const std::shared_ptr<CopyJob>& job) {
 void Backup::copyEnded(const std::shared_ptr<CopyJob>& job) {
     if (worker_.joinable()) worker_.join();
     std::exception_ptr error = job->error;
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const DataDamaged&) {
+            // The copy read the live file and met damage: no more writes.
+            db_.markDamaged();
+        } catch (...) {
+        }
+    }
     if (!error) {
         try {
             db_.setSetting(QStringLiteral("last_backup"), job->stamp);
@@ -495,6 +588,8 @@ struct Backup::RestoreJob {
     QString staging;  // the file that takes its place
     std::optional<Identity> own;
     std::optional<QString> safety;  // where the safety copy goes, on a PC with a unit
+    QString stamp;                  // when the safety copy is taken
+    bool liveDamaged = false;       // the open file is known damaged
     Rows counters;                  // this PC's seq_ settings
     QList<QPair<QString, std::optional<QString>>> kept;  // settings that stay, on a PC with a unit
     RestoreDone done;
@@ -516,8 +611,17 @@ void Backup::RestoreJob::run() {
             // The page cache of the store's own connection: VACUUM INTO
             // builds every index anew and reads the tables many times.
             present->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
-            writeCopy(*present, *safety);
+            try {
+                if (liveDamaged) throw DataDamaged();
+                writeCopy(*present, *safety);
+            } catch (const DataDamaged&) {
+                // The damaged data is kept as it is: a restore is what it needs.
+                copyPages(*present, *safety);
+            }
             safetyWritten = true;
+            // The copy just written is this PC's last backup.
+            for (auto& [key, value] : kept)
+                if (key == QLatin1String("last_backup")) value = stamp;
         }
         stage(*b);
         // The open connection's log is copied into its file now, so that
@@ -525,7 +629,7 @@ void Backup::RestoreJob::run() {
         std::unique_ptr<AppDb> present = AppDb::openCopy(live);
         sqlite3_wal_checkpoint_v2(present->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     } catch (...) {
-        error = std::current_exception();
+        error = asRestoreError(std::current_exception());
         removeStaging(staging);
     }
 }
@@ -582,10 +686,14 @@ void Backup::restore(const QString& path, RestoreDone done) {
         job->counters = db_.query(
             QStringLiteral("SELECT key, value FROM local_settings WHERE key LIKE 'seq\\_%' ESCAPE '\\' ORDER BY key"));
         if (hadUnit) {
+            // This PC's own: where its copies go, its server, and when it
+            // last wrote a copy (the backup's time is another's).
             for (const QString& key : {QStringLiteral("backup_folder"), QStringLiteral("server_url"),
-                                       QStringLiteral("server_token")})
+                                       QStringLiteral("server_token"), QStringLiteral("last_backup")})
                 job->kept.append({key, db_.setting(key)});
-            job->safety = QDir(folder()).filePath(safetyName(nowTs()));
+            job->stamp = nowTs();
+            job->safety = QDir(folder()).filePath(safetyName(job->stamp));
+            job->liveDamaged = db_.damaged();
         }
     } catch (...) {
         if (done) done(std::current_exception(), std::nullopt);
@@ -613,7 +721,7 @@ void Backup::restoreEnded(const std::shared_ptr<RestoreJob>& job) {
             db_.replaceWith(job->staging, replaced);
             db_.setUserId(std::nullopt);
         } catch (...) {
-            error = std::current_exception();
+            error = asRestoreError(std::current_exception());
             removeStaging(job->staging);
         }
         // Freeing a large file's space takes a while.

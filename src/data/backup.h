@@ -1,5 +1,6 @@
 #pragma once
 #include "app_db.h"
+#include "backup_room.h"
 
 #include <QDate>
 #include <QObject>
@@ -82,6 +83,12 @@ public:
     void restore(const QString& path, RestoreDone done);
     bool restoring() const { return restoring_; }
 
+    // Where an automatic copy reads the free space of the backup folder's
+    // and the data folder's file systems before it starts (the system's
+    // figures unless replaced). A copy that would leave too little is not
+    // made and error() says so; the copies already there stay.
+    void setFreeSpace(backuproom::FreeSpace freeSpace) { freeSpace_ = std::move(freeSpace); }
+
     // The backup_folder setting, else the default folder.
     QString folder();
     // The time stamp of the last copy written, from the last_backup setting.
@@ -118,6 +125,7 @@ private:
     QString defaultFolder_;
     QTimer* timer_ = nullptr;
     std::optional<QString> error_;
+    backuproom::FreeSpace freeSpace_ = backuproom::systemFreeSpace;
     bool restoring_ = false;
     std::shared_ptr<CopyJob> copy_;                  // the copy being written
     std::deque<std::shared_ptr<CopyJob>> waiting_;  // copies asked for meanwhile

@@ -24,9 +24,10 @@ void openDialog(QFileDialog* dialog, FileDialogs::Done done) {
 
 }  // namespace
 
-void QtFileDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
-                             Done done) {
-    auto* dialog = new QFileDialog(parent, title, QDir::homePath(), filter);
+void QtFileDialogs::openFile(QWidget* parent, const QString& title, const QString& folder,
+                             const QString& filter, Done done) {
+    const QString start = !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QDir::homePath();
+    auto* dialog = new QFileDialog(parent, title, start, filter);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     openDialog(dialog, std::move(done));

@@ -13,9 +13,10 @@ public:
     using Done = std::function<void(std::optional<QString>)>;
     virtual ~FileDialogs() = default;
 
-    // An existing file; filter as "Backups (*.db)".
-    virtual void openFile(QWidget* parent, const QString& title, const QString& filter,
-                          Done done) = 0;
+    // An existing file, starting in folder when it exists (else the home
+    // folder); filter as "Backups (*.db)".
+    virtual void openFile(QWidget* parent, const QString& title, const QString& folder,
+                          const QString& filter, Done done) = 0;
     // An existing folder.
     virtual void pickFolder(QWidget* parent, const QString& title, Done done) = 0;
     // A place to save to, starting with the suggested file: a bare name, or
@@ -28,8 +29,8 @@ public:
 // Qt's own file dialogs, opened window-modal.
 class QtFileDialogs : public FileDialogs {
 public:
-    void openFile(QWidget* parent, const QString& title, const QString& filter,
-                  Done done) override;
+    void openFile(QWidget* parent, const QString& title, const QString& folder,
+                  const QString& filter, Done done) override;
     void pickFolder(QWidget* parent, const QString& title, Done done) override;
     void saveFile(QWidget* parent, const QString& title, const QString& suggested,
                   const QString& filter, Done done) override;

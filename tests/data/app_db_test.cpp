@@ -170,15 +170,10 @@ TEST(Open, FailedSchemaLeavesNothingBehind) {
     sqlite3_close(h);
 }
 
+// (A file that is no database gets the damaged file's sentence: see
+// damaged_file_test.)
 TEST(Open, BadPathsGiveErrorsThatAreNotUserSentences) {
     QTemporaryDir dir;
-    const QString junk = dir.filePath("junk.db");
-    QFile f(junk);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(4096, 'x'));
-    f.close();
-    EXPECT_THROW(AppDb::open(junk), DbError);
-
     // A file where the folder should be.
     QFile blocker(dir.filePath("blocker"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -589,6 +589,9 @@ TEST_F(BackupFiles, RestoreReplacesTheDataKeepsCountersAndConnection) {
     EXPECT_EQ(db().setting("server_url"), "http://own-server:5090");
     EXPECT_FALSE(db().setting("server_token"));
     EXPECT_EQ(db().setting("pos_location"), "from-backup");
+    // This PC's last copy is the safety copy just written, not the time the
+    // backup holds.
+    EXPECT_EQ(db().setting("last_backup"), "2026-12-26T14:05:09.000000Z");
     EXPECT_EQ(notices, 1);
 
     // The open connection stays in write-ahead mode and keeps working.

@@ -466,6 +466,23 @@ TEST_F(Building, ABackupWithoutTheTablesIsRestoredWithThem) {
     EXPECT_INVARIANTS(*u.db);
 }
 
+// On years of history the build takes seconds: the restore's worker makes
+// the tables in the file it stages, so the swap on the event loop finds
+// them there and writes nothing.
+TEST_F(Building, TheRestoreBuildsTheTablesOnItsWorkerNotAtTheSwap) {
+    const QString backupPath = u.dir.filePath("old-backup.db");
+    QFile::copy(path, backupPath);
+    reopen();
+    Backup backup(*u.db, u.dir.filePath("backups"));
+    restoreNow(backup, backupPath);
+    EXPECT_FALSE(u.db->needsBalances());
+    EXPECT_EQ(totalsOf(*u.db, false), expected);
+    // A build at the swap would have gone into the live file's log.
+    const OptRow log = u.db->first("PRAGMA wal_checkpoint(PASSIVE)");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->integer("log"), 0) << "the event loop's connection wrote after the swap";
+}
+
 TEST_F(Building, ABuildThatFailsMidwayLeavesTheFileAsItWas) {
     // Two values whose sum no integer holds: the journal tables fill, the
     // stock table fails.

@@ -3,6 +3,8 @@
 #include "data/balances.h"
 #include "main/entry.h"
 #include "platform/known_folders.h"
+#include "support/file_permissions.h"
+#include "support/full_disk.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -16,7 +18,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -164,7 +168,6 @@ TEST_F(EntryTest, UnusableFoldersGiveTheUnexpectedErrorLine) {
          "<u>Documents</u>"},
         {"no app-data folder named", nullptr, "", "docs", ""},
         {"no documents folder named", nullptr, "data", "", ""},
-        {"database path is a folder", "data/VelmoraLoomdesk.db/x", "data", "docs", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,6 +191,58 @@ TEST_F(EntryTest, UnusableFoldersGiveTheUnexpectedErrorLine) {
         }
         delete r.app;
     }
+}
+
+// A data file the program cannot use gets its own sentence on the page,
+// and the file is left as it was.
+TEST_F(EntryTest, AnUnusableDataFileGetsItsSentence) {
+    makeUnitDatabase();
+    const QString whole = dbPath() + ".whole";
+    ASSERT_TRUE(QFile::copy(dbPath(), whole));
+    const QString native = QDir::toNativeSeparators(dbPath());
+    struct Case {
+        const char* name;
+        std::function<void()> damage;
+        QString line;
+        bool asOrdinaryUser = false;
+        bool diskFull = false;
+    };
+    const Case cases[] = {
+        {"not SQLite", [&] { writeFile(dbPath(), QByteArray("Not a database.\n").repeated(600)); },
+         "The data file is damaged. Restore a backup."},
+        {"read-only", [&] { QFile::setPermissions(dbPath(), QFileDevice::ReadOwner); },
+         "The data file is read-only (" + native + "). Allow changes to it and start again.", true},
+        {"a folder in its place",
+         [&] {
+             QFile::remove(dbPath());
+             QDir().mkdir(dbPath());
+         },
+         "A folder stands where the data file should be (" + native + "). Move the folder away and start again."},
+        {"on a full disk", [] {}, "The disk is full, so this was not saved. Free some space and try again.", false,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(dbPath());
+        QDir().rmdir(dbPath());
+        ASSERT_TRUE(QFile::copy(whole, dbPath()));
+        c.damage();
+        const QByteArray before = digestOf(dbPath());
+        window = std::make_unique<QWidget>();
+        {
+            std::optional<AsOrdinaryUser> ordinary;
+            if (c.asOrdinaryUser) ordinary.emplace();
+            std::optional<FullDisk> full;
+            if (c.diskFull) full.emplace(appData);
+            start();
+        }
+        EXPECT_EQ(started.app, nullptr);
+        ASSERT_NE(errorLabel(), nullptr);
+        EXPECT_EQ(errorLabel()->text(), "Database could not be opened.\n" + c.line);
+        EXPECT_EQ(digestOf(dbPath()), before);
+    }
+    QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 TEST_F(EntryTest, ErrorPageReplacesWhatTheWindowShowed) {

@@ -183,9 +183,10 @@ TEST(FileDialogsTest, AnswerOnceWithTheChoiceOrNone) {
     auto record = [&](std::optional<QString> chosen) { answers << chosen; };
     auto openDialog = [&] { return parent.findChild<QFileDialog*>(); };
 
-    dialogs.openFile(&parent, "Restore", "Backups (*.db)", record);
+    dialogs.openFile(&parent, "Restore", dir.path(), "Backups (*.db)", record);
     QPointer<QFileDialog> d = openDialog();
     ASSERT_FALSE(d.isNull());
+    EXPECT_EQ(QDir(d->directory()).absolutePath(), QDir(dir.path()).absolutePath());
     EXPECT_TRUE(answers.isEmpty()) << "answered before the user chose";
     d->setDirectory(dir.path());
     d->selectFile(backup.fileName());

@@ -15,6 +15,7 @@
 #include "core/widgets/row_table.h"
 #include "core/widgets/table_card.h"
 #include "data/factory.h"
+#include "data/outbox.h"
 #include "data/reports.h"
 #include "support/app_fixture.h"
 #include "support/statement_log.h"
@@ -469,6 +470,43 @@ TEST_F(StockTest, FollowsChangeNoticesKeepingFiltersAndSelection) {
     EXPECT_EQ(p->view().lines.last().real("qty"), 3);
     p->show();
     EXPECT_EQ(p->view().lines.last().real("qty"), 4);
+}
+
+// Names come from the masters as they are now: one renamed by a row pulled
+// from another PC shows its new name at the next notice, whichever master
+// it is.
+TEST_F(StockTest, AMasterRenamedByAPulledRowShowsItsNewName) {
+    root->show();
+    StockPage* p = page();
+    p->show();
+    struct Case {
+        const char* table;
+        QString id, before, after;
+    };
+    const Case cases[] = {
+        {"locations", shop, "Shop", "Outlet"},   {"items", trouser, "Trouser", "Pyjama"},
+        {"sizes", sizeM, "M", "Medium"},         {"colors", blue, "Blue", "Navy"},
+        {"categories", tops, "Tops", "Uppers"},
+    };
+    qint64 cursor = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        auto cells = [&] {
+            QStringList out;
+            for (const QStringList& r : table(p->table())) out << r;
+            return out;
+        };
+        ASSERT_TRUE(cells().contains(c.before));
+        Row row = db().get(c.table, c.id);
+        row.set("name", c.after);
+        // Edited on the other PC an hour after this one's clock began.
+        row.set("updated_at", "2025-01-20T10:00:0" + QString::number(cursor) + ".000000Z");
+        ASSERT_TRUE(SyncStore(db()).applyPulled({PulledRow{c.table, row}}, ++cursor));
+        app->refresh();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(cells().contains(c.after)) << cells().join("|").toStdString();
+        EXPECT_FALSE(cells().contains(c.before)) << cells().join("|").toStdString();
+    }
 }
 
 TEST_F(StockTest, Screenshots) {

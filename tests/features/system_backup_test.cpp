@@ -67,11 +67,42 @@ protected:
         if (dialogs.calls.empty()) return nullptr;
         EXPECT_EQ(dialogs.calls.back().kind, "open");
         EXPECT_EQ(dialogs.calls.back().extra, "Velmora backup (*.db)");
+        // It opens where the copies are.
+        EXPECT_EQ(dialogs.calls.back().folder, app->backup().folder());
         dialogs.answer(path);
         return shownDialog("confirmDialog");
     }
 
 };
+
+// The card says why an hourly copy was not made: too little room left, or
+// live data that the copy found damaged.
+TEST_F(SystemBackupTest, TheCardWarnsOfAFullDiskAndOfDamagedData) {
+    open();
+    app->backup().setFreeSpace([](const QString&) { return std::optional<qint64>(1024); });
+    backupwait::autoNow(app->backup());
+    EXPECT_TRUE(page_->backupError()->isVisible());
+    EXPECT_TRUE(page_->backupError()->text().startsWith(
+        "Automatic backup failed: Not enough free space for the copy on the disk of the backup folder ("))
+        << page_->backupError()->text().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QDir(tmp.filePath("backups")).filePath("Velmora_auto_2026-12-26.db")));
+
+    app->backup().setFreeSpace({});
+    for (int i = 0; i < 100; ++i) db().tx([&] { db().insert("colors", Row{{"name", "Colour " + QString::number(i)}}); });
+    db().query("PRAGMA wal_checkpoint(TRUNCATE)");
+    const qint64 page = db().intOf("SELECT rootpage FROM sqlite_master WHERE name = 'colors'");
+    const qint64 size = db().intOf("PRAGMA page_size");
+    {
+        QFile f(db().path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek((page - 1) * size);
+        f.write(QByteArray(size, '\x5a'));
+    }
+    backupwait::autoNow(app->backup());
+    EXPECT_EQ(page_->backupError()->text(),
+              "Automatic backup failed: The data file is damaged. Restore a backup.");
+    EXPECT_TRUE(page_->backupError()->isVisible());
+}
 
 TEST_F(SystemBackupTest, BackupCardShowsLastBackupFolderAndAutomaticError) {
     open();

@@ -14,9 +14,11 @@ public:
         QString kind, title, extra;  // extra: the filter, or the suggested file of a save
         Done done;
         QString filter = {};  // of a save dialog
+        QString folder = {};  // where an open dialog starts
     };
-    void openFile(QWidget*, const QString& title, const QString& filter, Done done) override {
-        calls.push_back({"open", title, filter, std::move(done)});
+    void openFile(QWidget*, const QString& title, const QString& folder, const QString& filter,
+                  Done done) override {
+        calls.push_back({"open", title, filter, std::move(done), {}, folder});
     }
     void pickFolder(QWidget*, const QString& title, Done done) override {
         calls.push_back({"folder", title, QString(), std::move(done)});

@@ -105,7 +105,8 @@ void restoreFlow(QWidget* context) {
         return;
     }
     App* appPtr = &app;
-    dialogs->openFile(context, QStringLiteral("Restore Backup"), kBackupFilter,
+    // In the backup folder, where the copies are, as Backup Now saves there.
+    dialogs->openFile(context, QStringLiteral("Restore Backup"), app.backup().folder(), kBackupFilter,
                       [appPtr, screen, window, noUnit](std::optional<QString> path) {
                           if (!path || path->isEmpty() || !screen) return;
                           BackupInfo info;
