@@ -660,6 +660,8 @@ void AppDb::buildBalances() {
         for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("trigger")) execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + o.name);
         for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("index")) execScript(QStringLiteral("DROP INDEX IF EXISTS ") + o.name);
+        for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
         for (const QString& statement : balances::ddl()) execScript(statement);
         for (const QString& statement : balances::fill()) exec(statement);
