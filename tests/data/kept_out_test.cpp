@@ -111,6 +111,9 @@ protected:
             for (const char* no : {"EXP-A-00091", "EXP-A-00092"})
                 huge << copyDocument(*old, "payments", u.expense, no, {{"amount", qint64(5'000'000'000'000'000'000)}},
                                      QVariant(), qint64(5'000'000'000'000'000'000));
+            // A receipt from a customer of an amount past any sum.
+            copyDocument(*old, "payments", u.receipt, "REC-A-00093", {{"amount", qint64(9'000'000'000'000'000'000)}},
+                         QVariant(), qint64(9'000'000'000'000'000'000));
             // Pieces past the ceiling on a credit sale, a payment of no
             // integer's size on a counter bill.
             const QString line = old->scalar("SELECT id FROM sale_lines WHERE doc_id = ?", {u.sale1}).toString();
@@ -122,7 +125,7 @@ protected:
     }
 
     QStringList named() const {
-        QStringList n{"ADJ-A-00090", "EXP-A-00091", "EXP-A-00092", saleNo, billNo};
+        QStringList n{"ADJ-A-00090", "EXP-A-00091", "EXP-A-00092", "REC-A-00093", saleNo, billNo};
         n.sort();
         return n;
     }
@@ -149,12 +152,23 @@ TEST_F(KeptOut, AnOlderFileOpensWithExactTotalsAndNamesTheDocumentsToVoid) {
     }
     EXPECT_EQ(debit, credit);
     EXPECT_GT(debit, 0);
+    // The reads of the rows themselves leave them out as the tables do.
+    {
+        auto sound = AppDb::open(soundPath);
+        Reports now(*db), before(*sound);
+        EXPECT_EQ(now.receivables(), before.receivables());
+        EXPECT_EQ(now.payables(), before.payables());
+        EXPECT_EQ(now.staffBalances(), before.staffBalances());
+        EXPECT_EQ(now.ledger("1100", u.bilal, u.day1, u.day3), before.ledger("1100", u.bilal, u.day1, u.day3));
+        EXPECT_EQ(now.ledger("1100", u.bilal, u.day3, u.day3), before.ledger("1100", u.bilal, u.day3, u.day3));
+    }
 
     // Each is voided as any document is, and leaves every figure as it was.
     db->setUserId(userId);
     Factory f(*db);
     f.voidDoc("adjustments", infinite);
     for (const QString& id : huge) f.voidDoc("payments", id);
+    f.voidDoc("payments", db->scalar("SELECT id FROM payments WHERE doc_no = 'REC-A-00093'").toString());
     EXPECT_EQ(totalsOf(*db), expected);
     f.voidDoc("sales", u.sale1);
     f.voidDoc("sales", u.bill);
