@@ -3,6 +3,7 @@
 #include "balances.h"
 #include "clock.h"
 #include "schema.h"
+#include "schema_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -239,6 +240,15 @@ void AppDb::initialise(Balances when) {
         close();
         throw std::runtime_error(text("Unknown database version " + QString::number(version) + "."));
     }
+    // A file without a table or column of the catalogue cannot be used; it
+    // is refused before anything writes to it.
+    if (version > 0) {
+        const QStringList missing = missingTables(*this);
+        if (!missing.isEmpty()) {
+            close();
+            throw AppError(incompleteFileText(missing));
+        }
+    }
     execScript(QStringLiteral("PRAGMA foreign_keys = ON"));
     execScript(QStringLiteral("PRAGMA journal_mode = WAL"));
     execScript(QStringLiteral("PRAGMA synchronous = FULL"));
@@ -264,7 +274,7 @@ void AppDb::initialise(Balances when) {
             execScript(QStringLiteral("PRAGMA user_version = 1;"));
         });
     } else {
-        addMissingIndexes();
+        addMissingObjects();
         if (when == Balances::build) ensureBalances();
     }
 }
@@ -675,6 +685,8 @@ void AppDb::buildBalances() {
         for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("trigger")) execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + o.name);
         for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("index")) execScript(QStringLiteral("DROP INDEX IF EXISTS ") + o.name);
+        for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
         for (const QString& statement : balances::ddl()) execScript(statement);
         for (const QString& statement : balances::fill()) exec(statement);
@@ -739,27 +751,14 @@ void AppDb::restoreFrom(const QString& sourcePath) {
     }
     sqlite3_close(src);
     damaged_ = false;
-    addMissingIndexes();
+    addMissingObjects();
     // A backup made before the balance tables existed, or one whose tables
     // differ from this program's, gets them before anything reads.
     ensureBalances();
 }
 
-void AppDb::addMissingIndexes() {
-    QSet<QString> have, tables;
-    for (const Row& r : query(QStringLiteral("SELECT type, name FROM sqlite_master WHERE type IN ('index', 'table')")))
-        (r.text(QStringLiteral("type")) == QLatin1String("table") ? tables : have).insert(r.text(QStringLiteral("name")));
-    QStringList missing;
-    static const QString create = QStringLiteral("CREATE INDEX ");
-    static const QString on = QStringLiteral(" ON ");
-    for (const QString& statement : sqliteDdl()) {
-        if (!statement.startsWith(create)) continue;
-        const QString name = statement.mid(create.size(), statement.indexOf(u' ', create.size()) - create.size());
-        const qsizetype at = statement.indexOf(on) + on.size();
-        const QString table = statement.mid(at, statement.indexOf(u' ', at) - at);
-        // A file without the table is taken as it is.
-        if (!have.contains(name) && tables.contains(table)) missing << statement;
-    }
+void AppDb::addMissingObjects() {
+    const QStringList missing = missingObjects(*this);
     if (missing.isEmpty()) return;
     tx([&] {
         for (const QString& statement : missing) execScript(statement);

@@ -147,9 +147,13 @@ public:
     // connection with the online backup interface, then gives it the
     // balance tables if it lacks them, before anything reads it.
     void restoreFrom(const QString& sourcePath);
-    // Makes the indexes of the catalogue that the file lacks (a file made
-    // before they were added). Done at open and after a restore.
-    void addMissingIndexes();
+    // Makes the indexes, views and triggers of a new database that the file
+    // lacks (a file made before they were added, or a copy that lost them:
+    // without the capture triggers nothing would be queued for the server,
+    // without the delete guards rows could be deleted). Done at open and
+    // after a restore. A file that lacks a table or column is refused at
+    // open (schema_check.h).
+    void addMissingObjects();
     // Puts the complete database file `staged` (beside this one, on the same
     // file system) in the place of this connection's file in one step: the
     // connection is closed, the file renamed over the open one and opened

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "schema.h"
+#include "schema_check.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,45 +116,13 @@ qint64 counterOf(const std::optional<QString>& value) {
     return ok ? n : 0;
 }
 
-// The tables that SQLite's files of our schema hold besides the synced ones,
-// with their columns.
-const QList<QPair<QString, QStringList>>& localTables() {
-    static const QList<QPair<QString, QStringList>> local{
-        {QStringLiteral("local_settings"), {QStringLiteral("key"), QStringLiteral("value")}},
-        {QStringLiteral("held_bills"),
-         {QStringLiteral("id"), QStringLiteral("title"), QStringLiteral("data"), QStringLiteral("created_at")}},
-        {QStringLiteral("sync_outbox"),
-         {QStringLiteral("seq"), QStringLiteral("table_name"), QStringLiteral("row_id"), QStringLiteral("rev")}},
-    };
-    return local;
-}
-
-// True when the file has every table of the schema with every column of it.
-// A copy without some tables would be restored and then fail at the first
-// screen that reads them.
-bool holdsTheSchema(AppDb& b) {
-    const auto has = [&](const QString& table, const QStringList& columns) {
-        QSet<QString> present;
-        for (const Row& r : b.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
-            present.insert(r.text(QStringLiteral("name")));
-        for (const QString& c : columns)
-            if (!present.contains(c)) return false;
-        return true;
-    };
-    for (const Tbl& t : tables())
-        if (!has(t.name, t.allColNames())) return false;
-    for (const auto& [name, columns] : localTables())
-        if (!has(name, columns)) return false;
-    return true;
-}
-
 // Opens a backup file read-only and checks it: sound pages, a schema
 // version, every table of the schema and a unit. Any thread may call it.
 std::unique_ptr<AppDb> openChecked(const QString& path) {
     try {
         std::unique_ptr<AppDb> b = AppDb::openReadOnly(path);
         const bool sound = b->scalar(QStringLiteral("PRAGMA quick_check")).toString() == QLatin1String("ok") &&
-                           b->userVersion() > 0 && holdsTheSchema(*b) &&
+                           b->userVersion() > 0 && missingTables(*b).isEmpty() &&
                            b->first(QStringLiteral("SELECT 1 FROM local_settings WHERE key = 'unit_id'"));
         if (!sound) throw AppError(kNotABackup);
         return b;
@@ -660,8 +629,11 @@ void Backup::RestoreJob::stage(AppDb& source) {
                 s->removeSetting(key);
         }
     });
-    // A backup made before the balance tables existed gets them here, on
-    // this thread, so that the file is ready to read once it is in place.
+    // The indexes, views and triggers it lacks (a copy without the capture
+    // triggers would never queue this PC's postings), and, for a backup
+    // made before the balance tables existed, those tables, are made here,
+    // on this thread, so that the file is ready to use once it is in place.
+    s->addMissingObjects();
     // The store's page cache: the build reads the whole history.
     s->execScript(QStringLiteral("PRAGMA cache_size = -65536"));
     s->ensureBalances();

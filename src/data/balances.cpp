@@ -2,7 +2,10 @@
 // cutting of a period into day and month rows.
 #include "balances.h"
 
+#include "validation.h"
+
 #include <algorithm>
+#include <tuple>
 #include <optional>
 
 namespace balances {
@@ -40,6 +43,22 @@ const QString kSaleTable = QStringLiteral(
     "CREATE TABLE sale_totals (unit_id TEXT NOT NULL, doc_date TEXT NOT NULL, doc_id TEXT NOT NULL, "
     "lines INTEGER NOT NULL, qty INTEGER NOT NULL, payments INTEGER NOT NULL, cash INTEGER NOT NULL, "
     "other INTEGER NOT NULL, PRIMARY KEY (unit_id, doc_date, doc_id)) WITHOUT ROWID");
+
+// ---- the rows that count
+
+// The largest amount a counted row may hold. Typed amounts stop at the
+// amount ceiling, but a cost the engine works out (goods that took in many
+// purchases and wages) may pass it; none comes near a thousand times it,
+// and 92,000 rows at this bound still fit in one sum.
+constexpr qint64 kMaxCounted = 1000 * limits::kMaxAmount;
+
+// row.column holds an integer of at most `ceiling` in size.
+QString integerWithin(const QString& r, const char* column, qint64 ceiling) {
+    const QString c = r + QLatin1String(column);
+    const QString n = QString::number(ceiling);
+    return QStringLiteral("typeof(") + c + QStringLiteral(") = 'integer' AND ") + c + QStringLiteral(" BETWEEN -") + n +
+           QStringLiteral(" AND ") + n;
+}
 
 // ---- triggers
 // Each adds one row's amounts to its buckets (sign 1) or takes them away
@@ -140,7 +159,8 @@ QList<TriggerDef> triggersOf(const QString& table, const QString& columns,
                              QString (*add)(const QString&, const QString&), bool voidable = true) {
     auto make = [&](const QString& suffix, const QString& event, const QString& row, const QString& sign) {
         const QString name = QStringLiteral("totals_") + table + QLatin1Char('_') + suffix;
-        const QString when = voidable ? QStringLiteral(" WHEN ") + row + QStringLiteral(".is_void = 0") : QString();
+        const QString live = voidable ? row + QStringLiteral(".is_void = 0 AND ") : QString();
+        const QString when = QStringLiteral(" WHEN ") + live + QLatin1Char('(') + counted(table, row) + QLatin1Char(')');
         return TriggerDef{name, QStringLiteral("CREATE TRIGGER ") + name + QStringLiteral(" AFTER ") + event +
                                     QStringLiteral(" ON ") + table + when + QStringLiteral(" BEGIN ") +
                                     add(row, sign) + QStringLiteral(" END")};
@@ -314,10 +334,47 @@ Period split(qint64 first, qint64 last) {
 
 }  // namespace
 
+QString counted(const QString& source, const QString& row) {
+    const QString r = row.isEmpty() ? QString() : row + QLatin1Char('.');
+    if (source == QLatin1String("journal_lines"))
+        return integerWithin(r, "debit", kMaxCounted) + QStringLiteral(" AND ") +
+               integerWithin(r, "credit", kMaxCounted);
+    if (source == QLatin1String("stock_moves")) {
+        // A quantity column holds reals: an infinite one is never between.
+        const QString n = QString::number(limits::kMaxQty);
+        return QStringLiteral("typeof(") + r + QStringLiteral("qty) = 'real' AND ") + r + QStringLiteral("qty BETWEEN -") +
+               n + QStringLiteral(" AND ") + n + QStringLiteral(" AND ") + integerWithin(r, "value", kMaxCounted);
+    }
+    if (source == QLatin1String("sale_lines")) return integerWithin(r, "qty", limits::kMaxQty);
+    if (source == QLatin1String("sale_payments")) return integerWithin(r, "amount", kMaxCounted);
+    return QStringLiteral("1");
+}
+
+const QList<KeptOutIndex>& keptOutIndexes() {
+    static const QList<KeptOutIndex> all = [] {
+        QList<KeptOutIndex> l;
+        for (const auto& [table, column, voidable] :
+             {std::tuple{"journal_lines", "source_id", true}, std::tuple{"stock_moves", "source_id", true},
+              std::tuple{"sale_lines", "doc_id", false}, std::tuple{"sale_payments", "doc_id", false}}) {
+            KeptOutIndex i;
+            i.table = QString::fromLatin1(table);
+            i.name = QStringLiteral("kept_out_") + i.table;
+            i.where = (voidable ? QStringLiteral("is_void = 0 AND ") : QString()) + QStringLiteral("NOT (") +
+                      counted(i.table, QString()) + QLatin1Char(')');
+            i.sql = QStringLiteral("CREATE INDEX ") + i.name + QStringLiteral(" ON ") + i.table + QStringLiteral(" (") +
+                    QString::fromLatin1(column) + QStringLiteral(") WHERE ") + i.where;
+            l << i;
+        }
+        return l;
+    }();
+    return all;
+}
+
 const QStringList& ddl() {
     static const QStringList all = [] {
         QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable, kSaleTable};
         for (const TriggerDef& t : allTriggers()) s << t.sql;
+        for (const KeptOutIndex& i : keptOutIndexes()) s << i.sql;
         return s;
     }();
     return all;
@@ -326,22 +383,28 @@ const QStringList& ddl() {
 const QStringList& fill() {
     static const QStringList all{
         QStringLiteral("INSERT INTO journal_day_totals SELECT unit_id, account_code, doc_date, SUM(debit), "
-                       "SUM(credit), COUNT(*) FROM journal_lines WHERE is_void = 0 "
-                       "GROUP BY unit_id, doc_date, account_code"),
+                       "SUM(credit), COUNT(*) FROM journal_lines WHERE is_void = 0 AND (") +
+            counted(QStringLiteral("journal_lines"), QString()) +
+            QStringLiteral(") GROUP BY unit_id, doc_date, account_code"),
         QStringLiteral("INSERT INTO journal_month_totals SELECT unit_id, account_code, substr(doc_date, 1, 7), "
                        "SUM(debit), SUM(credit), SUM(lines) FROM journal_day_totals "
                        "GROUP BY unit_id, account_code, substr(doc_date, 1, 7)"),
         QStringLiteral("INSERT INTO stock_totals SELECT unit_id, stock, coalesce(variant_id, ''), location_id, "
                        "coalesce(material_id, ''), coalesce(color_id, ''), "
                        "SUM(CAST(round(qty * 1000) AS INTEGER)), SUM(value), COUNT(*) FROM stock_moves "
-                       "WHERE is_void = 0 GROUP BY 1, 2, 3, 4, 5, 6"),
+                       "WHERE is_void = 0 AND (") +
+            counted(QStringLiteral("stock_moves"), QString()) + QStringLiteral(") GROUP BY 1, 2, 3, 4, 5, 6"),
         QStringLiteral("INSERT INTO sale_totals SELECT coalesce(h.unit_id, ''), coalesce(h.doc_date, ''), t.doc_id, "
                        "t.lines, t.qty, t.payments, t.cash, t.other FROM (SELECT doc_id, SUM(lines) AS lines, "
                        "SUM(qty) AS qty, SUM(payments) AS payments, SUM(cash) AS cash, SUM(other) AS other FROM ("
                        "SELECT doc_id, COUNT(*) AS lines, SUM(qty) AS qty, 0 AS payments, 0 AS cash, 0 AS other "
-                       "FROM sale_lines GROUP BY doc_id UNION ALL "
-                       "SELECT doc_id, 0, 0, COUNT(*), SUM(CASE WHEN method = 'cash' THEN amount ELSE 0 END), "
-                       "SUM(CASE WHEN method <> 'cash' THEN amount ELSE 0 END) FROM sale_payments GROUP BY doc_id) "
+                       "FROM sale_lines WHERE ") +
+            counted(QStringLiteral("sale_lines"), QString()) +
+            QStringLiteral(" GROUP BY doc_id UNION ALL "
+                           "SELECT doc_id, 0, 0, COUNT(*), SUM(CASE WHEN method = 'cash' THEN amount ELSE 0 END), "
+                           "SUM(CASE WHEN method <> 'cash' THEN amount ELSE 0 END) FROM sale_payments WHERE ") +
+            counted(QStringLiteral("sale_payments"), QString()) +
+            QStringLiteral(" GROUP BY doc_id) "
                        "GROUP BY doc_id) t LEFT JOIN sales h ON h.id = t.doc_id ORDER BY 1, 2, 3"),
     };
     return all;
@@ -361,6 +424,7 @@ const QList<Object>& objects() {
                         {QStringLiteral("table"), kStock, kStockTable},
                         {QStringLiteral("table"), kSales, kSaleTable}};
         for (const TriggerDef& t : allTriggers()) o << Object{QStringLiteral("trigger"), t.name, t.sql};
+        for (const KeptOutIndex& i : keptOutIndexes()) o << Object{QStringLiteral("index"), i.name, i.sql};
         return o;
     }();
     return all;

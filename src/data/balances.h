@@ -16,8 +16,31 @@ inline const QString kJournalMonths = QStringLiteral("journal_month_totals");
 inline const QString kStock = QStringLiteral("stock_totals");
 inline const QString kSales = QStringLiteral("sale_totals");
 
+// Only rows whose amounts lie within the engine's bounds count in the
+// tables: each summed amount an integer of at most a thousand times the
+// amount ceiling (a cost the engine works out may pass the ceiling itself)
+// and each quantity a finite number within the quantity ceiling
+// (validation.h). A row an older version stored beyond them
+// (an infinite quantity, an amount past the ceiling) is left out by the
+// triggers and the fill alike, so the sums stay exact integers for every
+// other row, and its document is named (keptout.h) so that it can be voided.
+// The condition on the row of `source` read under `row` (NEW, OLD, or
+// empty for the bare column names); "1" for a table whose rows always count.
+QString counted(const QString& source, const QString& row);
+
+// For each table the sums read, a partial index of its live rows that do
+// not count (empty in a sound file), by their document's id: naming such
+// documents never reads the whole history.
+struct KeptOutIndex {
+    QString table;
+    QString name;
+    QString where;  // the index's condition, which a query repeats to use it
+    QString sql;
+};
+const QList<KeptOutIndex>& keptOutIndexes();
+
 // The tables, then their triggers on journal_lines, stock_moves, sale_lines
-// and sale_payments.
+// and sale_payments, then the indexes of the rows that do not count.
 const QStringList& ddl();
 // The statements that fill the empty tables from the live rows.
 const QStringList& fill();
@@ -27,7 +50,7 @@ const QStringList& sources();
 // SQLite keeps for each (sqlite_master.sql), to tell a file that holds
 // exactly these from one that lacks or differs in any of them.
 struct Object {
-    QString type;  // "table" or "trigger"
+    QString type;  // "table", "trigger" or "index"
     QString name;
     QString sql;
 };

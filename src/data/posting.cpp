@@ -3,6 +3,7 @@
 // the quantity text, the journal writer and the posting right.
 #include "factory.h"
 
+#include "balances.h"
 #include "numbers.h"
 
 #include <charconv>
@@ -60,7 +61,8 @@ std::pair<double, qint64> Factory::stockOf(const StockKey& key,
                 QStringLiteral("SELECT COALESCE(SUM(qty), 0) AS qty, COALESCE(SUM(value), 0) AS value "
                                "FROM stock_moves WHERE +unit_id = ? AND +stock = ? AND +location_id = ? "
                                "AND +material_id IS ? AND +color_id IS ? AND +variant_id IS ? "
-                               "AND source_id = ? AND is_void = 0"),
+                               "AND source_id = ? AND is_void = 0 AND (") +
+                    balances::counted(QStringLiteral("stock_moves"), QString()) + QLatin1Char(')'),
                 {unit, key.stock, key.location, opt(key.material), opt(key.color), opt(key.variant), *without})) {
             qty -= row->real(QStringLiteral("qty"));
             value -= row->integer(QStringLiteral("value"));

@@ -1,6 +1,7 @@
 // Till shifts of this PC's counter and the counter's held bills.
 #include "factory.h"
 
+#include "balances.h"
 #include "clock.h"
 #include "validation.h"
 
@@ -22,7 +23,8 @@ OptRow Factory::currentShift() {
 qint64 Factory::expectedCash(const Row& shift) {
     return shift.integer(QStringLiteral("opening_cash")) +
            db_.intOf(QStringLiteral("SELECT SUM(p.amount) FROM sale_payments p JOIN sales s ON s.id = p.doc_id "
-                                    "WHERE s.shift_id = ? AND s.is_void = 0 AND p.method = 'cash'"),
+                                    "WHERE s.shift_id = ? AND s.is_void = 0 AND p.method = 'cash' AND (") +
+                         balances::counted(QStringLiteral("sale_payments"), QStringLiteral("p")) + QLatin1Char(')'),
                      {shift.text(QStringLiteral("id"))});
 }
 

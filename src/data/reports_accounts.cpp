@@ -155,7 +155,7 @@ Rows Reports::ledger(const QString& account, const std::optional<QString>& party
         where = QStringLiteral("party_id = ? AND account_code IN (?, ?)");
         args = {*partyId, account, second};
         opening = sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") +
-                            where + QStringLiteral(" AND doc_date < ? AND is_void = 0"),
+                            where + QStringLiteral(" AND doc_date < ? AND is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QString()) + QLatin1Char(')'),
                         args + Args{from});
     } else {
         where = QStringLiteral("unit_id = ? AND account_code IN (?, ?)");
@@ -173,8 +173,8 @@ Rows Reports::ledger(const QString& account, const std::optional<QString>& party
     const Rows lines = _q(QStringLiteral("SELECT doc_date, doc_no, source, source_id, debit, credit "
                                          "FROM journal_lines WHERE ") +
                               where +
-                              QStringLiteral(" AND doc_date >= ? AND doc_date <= ? AND is_void = 0 "
-                                             "ORDER BY doc_date, created_at, rowid"),
+                              QStringLiteral(" AND doc_date >= ? AND doc_date <= ? AND is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QString()) + QLatin1Char(')') +
+                              QStringLiteral(" ORDER BY doc_date, created_at, rowid"),
                           args + Args{from, to});
     for (Row r : lines) {
         balance += r.integer(QStringLiteral("debit")) - r.integer(QStringLiteral("credit"));
@@ -189,7 +189,8 @@ qint64 Reports::balanceBefore(const QString& customerId, const Row& doc) {
     return sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines "
                                 "WHERE party_id = ? AND account_code = '1100' AND is_void = 0 "
                                 "AND source_id IS NOT ? "
-                                "AND (doc_date < ? OR (doc_date = ? AND created_at < ?))"),
+                                "AND (doc_date < ? OR (doc_date = ? AND created_at < ?))") +
+                     QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QString()) + QLatin1Char(')'),
                  {customerId, doc.value(QStringLiteral("id")), date, date,
                   doc.text(QStringLiteral("created_at"))});
 }

@@ -5,6 +5,7 @@
 
 #include "app_db.h"
 #include "app_error.h"
+#include "balances.h"
 #include "numbers.h"
 #include "schema.h"
 
@@ -97,7 +98,8 @@ Rows Reports::goods(const QString& locationId, const GoodsFilter& filter) {
     if (filter.without) {
         sql += QStringLiteral(" - (SELECT TOTAL(sm.qty) FROM stock_moves sm WHERE sm.source_id = ? "
                               "AND sm.variant_id = v.id AND sm.stock = 'ready' AND sm.location_id = ? "
-                              "AND sm.is_void = 0)");
+                              "AND sm.is_void = 0 AND (") +
+               balances::counted(QStringLiteral("stock_moves"), QStringLiteral("sm")) + QStringLiteral("))");
         args << *filter.without << locationId;
     }
     sql += QStringLiteral(" AS qty FROM variants v JOIN items i ON i.id = v.item_id "
@@ -204,16 +206,18 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
 Rows Reports::payables() {
     return _q(QStringLiteral("SELECT s.id, s.name, s.phone, SUM(j.credit) - SUM(j.debit) AS balance "
                              "FROM suppliers s CROSS JOIN journal_lines j ON j.party_id = s.id "
-                             "WHERE j.account_code = '2000' AND j.is_void = 0 "
-                             "GROUP BY s.id, s.name, s.phone HAVING SUM(j.credit) <> SUM(j.debit) "
+                             "WHERE j.account_code = '2000' AND j.is_void = 0") +
+              QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
+              QStringLiteral(" GROUP BY s.id, s.name, s.phone HAVING SUM(j.credit) <> SUM(j.debit) "
                              "ORDER BY balance DESC, s.name"));
 }
 
 Rows Reports::receivables() {
     return _q(QStringLiteral("SELECT c.id, c.name, c.phone, SUM(j.debit) - SUM(j.credit) AS balance "
                              "FROM customers c CROSS JOIN journal_lines j ON j.party_id = c.id "
-                             "WHERE j.account_code = '1100' AND j.is_void = 0 "
-                             "GROUP BY c.id, c.name, c.phone HAVING SUM(j.debit) <> SUM(j.credit) "
+                             "WHERE j.account_code = '1100' AND j.is_void = 0") +
+              QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
+              QStringLiteral(" GROUP BY c.id, c.name, c.phone HAVING SUM(j.debit) <> SUM(j.credit) "
                              "ORDER BY balance DESC, c.name"));
 }
 
@@ -221,10 +225,11 @@ Rows Reports::staffBalances() {
     Rows rows = _q(QStringLiteral(
         "SELECT s.id, s.name, s.is_active, "
         "(SELECT COALESCE(SUM(j.credit) - SUM(j.debit), 0) FROM journal_lines j "
-        "WHERE j.party_id = s.id AND j.account_code = '2100' AND j.is_void = 0) AS wages_due, "
+        "WHERE j.party_id = s.id AND j.account_code = '2100' AND j.is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
+        QStringLiteral(") AS wages_due, "
         "(SELECT COALESCE(SUM(j.debit) - SUM(j.credit), 0) FROM journal_lines j "
-        "WHERE j.party_id = s.id AND j.account_code = '1300' AND j.is_void = 0) AS advance "
-        "FROM staff s ORDER BY s.name, s.id"));
+        "WHERE j.party_id = s.id AND j.account_code = '1300' AND j.is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
+        QStringLiteral(") AS advance FROM staff s ORDER BY s.name, s.id"));
     for (Row& r : rows)
         r.set(QStringLiteral("net_due"), r.integer(QStringLiteral("wages_due")) - r.integer(QStringLiteral("advance")));
     return rows;

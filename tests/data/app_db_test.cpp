@@ -105,10 +105,17 @@ TEST(Open, ReopeningKeepsDataAndRepairsNothing) {
     auto db = AppDb::open(path);
     EXPECT_EQ(db->setting("k"), QString("v"));
 
-    // A version 1 file that lacks tables is taken as it is.
+    // A version 1 file that lacks tables is refused, not repaired.
     const QString bare = dir.filePath("bare.db");
     rawDb(bare, "PRAGMA user_version = 1; CREATE TABLE t (x);");
-    auto b = AppDb::open(bare);
+    try {
+        AppDb::open(bare);
+        ADD_FAILURE() << "opened";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.message().startsWith("The data file is incomplete (missing: units, accounts, "))
+            << e.message().toStdString();
+    }
+    auto b = AppDb::openReadOnly(bare);
     EXPECT_EQ(b->intOf("SELECT COUNT(*) FROM sqlite_master WHERE name = 'units'"), 0);
 }
 

@@ -484,14 +484,9 @@ TEST_F(Building, TheRestoreBuildsTheTablesOnItsWorkerNotAtTheSwap) {
 }
 
 TEST_F(Building, ABuildThatFailsMidwayLeavesTheFileAsItWas) {
-    // Two values whose sum no integer holds: the journal tables fill, the
-    // stock table fails.
-    sqlOn(path, "INSERT INTO stock_moves SELECT id || '-x', unit_id, doc_date, stock, location_id, material_id, "
-                "color_id, variant_id, qty, 5000000000000000000, source, source_id, is_void, created_at, updated_at, "
-                "created_by FROM stock_moves WHERE is_void = 0 LIMIT 1; "
-                "INSERT INTO stock_moves SELECT id || '-y', unit_id, doc_date, stock, location_id, material_id, "
-                "color_id, variant_id, qty, 5000000000000000000, source, source_id, is_void, created_at, updated_at, "
-                "created_by FROM stock_moves WHERE is_void = 0 LIMIT 1;");
+    // A table under the name of the last index the build makes: the tables
+    // and triggers are made, then the build fails.
+    sqlOn(path, "CREATE TABLE kept_out_sale_payments (x)");
     QStringList names, rows;
     {
         auto db = AppDb::open(path, AppDb::Balances::later);

@@ -308,23 +308,34 @@ TEST_F(EntryTest, ADatabaseWithoutBalanceTablesShowsPreparingFirst) {
     started.app = &app;  // deleted after the window
 }
 
+// A file that lost a table is refused before anything writes to it.
+TEST_F(EntryTest, AFileWithoutATableShowsTheErrorPageAndStaysUnchanged) {
+    makeUnitDatabase();
+    execSql(dbPath(), "PRAGMA foreign_keys = OFF; DROP TABLE users;");
+    const QByteArray before = digestOf(dbPath());
+    start();
+    EXPECT_EQ(started.app, nullptr);
+    QDeadlineTimer deadline(20000);
+    while (!errorLabel() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(errorLabel(), nullptr);
+    EXPECT_EQ(errorLabel()->text(),
+              "Database could not be opened.\nThe data file is incomplete (missing: users). Restore a backup.");
+    EXPECT_EQ(window->findChild<LoomdeskApp*>(), nullptr);
+    EXPECT_EQ(digestOf(dbPath()), before);
+}
+
 // A build that fails shows the error page, as any failure to open does.
 TEST_F(EntryTest, AFailedBuildShowsTheErrorPage) {
     makeUnitDatabase();
-    // Two moves of one bucket whose values no integer can add up.
-    QString moves;
-    for (const char* id : {"m1", "m2"})
-        moves += QString("INSERT INTO stock_moves (id, unit_id, doc_date, stock, location_id, material_id, qty, value, "
-                         "source, source_id, created_at, updated_at) SELECT '%1', unit_id, '2025-01-01', 'material', "
-                         "id, 'cloth', 1, 5000000000000000000, 'adjustments', 'a', 't', 't' FROM locations LIMIT 1; ")
-                     .arg(id);
-    dropBalanceTables(moves);
+    // A table under the name of an index the build makes.
+    dropBalanceTables("CREATE TABLE kept_out_sale_payments (x);");
     start();
     ASSERT_TRUE(started.preparing);
     QDeadlineTimer deadline(20000);
     while (!errorLabel() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_NE(errorLabel(), nullptr);
-    EXPECT_EQ(errorLabel()->text(), "Database could not be opened.\nUnexpected error: integer overflow");
+    EXPECT_EQ(errorLabel()->text(),
+              "Database could not be opened.\nUnexpected error: there is already a table named kept_out_sale_payments");
     EXPECT_EQ(window->findChild<LoomdeskApp*>(), nullptr);
 }
 

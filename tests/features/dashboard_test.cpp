@@ -144,6 +144,29 @@ TEST_F(DashboardTest, TilesOnADayWithoutDocumentsShowZero) {
     EXPECT_EQ(page_->findChild<QLabel*>("dashboard.today")->text(), "Today, " + showDate(today()));
 }
 
+// An entry an older version saved with an infinite quantity is named until
+// it is voided.
+TEST_F(DashboardTest, EntriesLeftOutOfTheTotalsAreNamedUntilVoided) {
+    UnitBuilder b(db());
+    const QString id = f().adjustStock({.stock = "material", .location = db().godamId(),
+                                        .material = b.material("Cloth"), .qty = 4, .value = 400, .reason = "count",
+                                        .date = today()});
+    build();
+    EXPECT_FALSE(page_->findChild<QLabel*>("dashboard.keptOut"));
+    db().execScript("PRAGMA ignore_check_constraints = ON");
+    db().exec("UPDATE stock_moves SET qty = 9e999 WHERE source_id = ?", {id});
+    db().execScript("PRAGMA ignore_check_constraints = OFF");
+    build();
+    const QLabel* notice = page_->findChild<QLabel*>("dashboard.keptOut");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->text(), "These entries hold a quantity or amount this version does not accept, so they are "
+                              "left out of the totals: ADJ-A-00001. Void them and enter them again.");
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    f().voidDoc("adjustments", id);
+    build();
+    EXPECT_FALSE(page_->findChild<QLabel*>("dashboard.keptOut"));
+}
+
 TEST_F(DashboardTest, CardsAndTilesOpenTheirEntries) {
     build();
     page_->resize(1000, 800);

@@ -7,6 +7,7 @@
 #include "data/app_error.h"
 #include "data/backup.h"
 #include "data/clock.h"
+#include "data/factory.h"
 #include "features/system/restore_flow.h"
 #include "features/system/system_page.h"
 #include "platform/file_dialogs.h"
@@ -15,6 +16,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/shown_dialog.h"
 #include "support/system_page_fixture.h"
+#include "support/unit_builder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -266,6 +268,28 @@ TEST_F(SystemBackupTest, ChangeFolderThroughTheFolderDialog) {
     dialogs.answer(file);
     EXPECT_TRUE(bar()->isError());
     EXPECT_EQ(page_->folderLabel()->text(), "Folder: " + usb);
+}
+
+// A backup holding an entry an older version saved with an infinite
+// quantity says so after the restore, by its number.
+TEST_F(SystemBackupTest, ARestoreNamesTheEntriesLeftOutOfTheTotals) {
+    UnitBuilder b(db());
+    const QString id = app->factory().adjustStock({.stock = "material", .location = db().godamId(),
+                                                   .material = b.material("Cloth"), .qty = 4, .value = 400,
+                                                   .reason = "count", .date = "2026-12-26"});
+    db().execScript("PRAGMA ignore_check_constraints = ON");
+    db().exec("UPDATE stock_moves SET qty = 9e999 WHERE source_id = ?", {id});
+    db().execScript("PRAGMA ignore_check_constraints = OFF");
+    const QString path = backupOfNow();
+    app->factory().voidDoc("adjustments", id);
+    open();
+    QDialog* ask = askToRestore(path);
+    ASSERT_NE(ask, nullptr);
+    ask->findChild<QPushButton*>("confirmDialog.confirm")->click();
+    expectBusyUntilRestored();
+    EXPECT_EQ(bar()->text(), "Backup restored. Please log in.\nOld data saved as " + Backup::safetyName(nowTs()) +
+                                 "\nThese entries hold a quantity or amount this version does not accept, so they "
+                                 "are left out of the totals: ADJ-A-00001. Void them and enter them again.");
 }
 
 TEST_F(SystemBackupTest, RestoreAfterConfirmationSignsOutAndSaysSo) {

@@ -68,6 +68,8 @@ TEST(SystemState, RestoredMessageNamesOnlyTheSafetyCopysFile) {
     EXPECT_EQ(restoredMessage(std::nullopt), "Backup restored. Please log in.");
     EXPECT_EQ(restoredMessage(QStringLiteral("/home/u/Velmora Backups/Velmora_before_restore_20261226090500.db")),
               "Backup restored. Please log in.\nOld data saved as Velmora_before_restore_20261226090500.db");
+    EXPECT_EQ(restoredMessage(std::nullopt, "These entries hold ..."),
+              "Backup restored. Please log in.\nThese entries hold ...");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/change_follower.h"
 #include "core/format.h"
 #include "core/theme.h"
+#include "data/kept_out.h"
 #include "data/reports.h"
 #include "data/schema.h"
 #include "features/masters/master_icons.h"
@@ -82,6 +83,7 @@ DashboardView readDashboard(App& app) {
     DashboardView v;
     const OptRow user = app.user();
     v.welcome = "Welcome, " + (user ? user->text(QStringLiteral("full_name")) : QString());
+    v.keptOut = keptOutNotice(keptOutDocuments(app.db()));
 
     if (app.can(QStringLiteral("REPORTS"), QStringLiteral("view"))) {
         const QString day = today();
@@ -186,6 +188,13 @@ void DashboardPage::reload() {
 
     col->addWidget(plain(view_.welcome, theme::headlineSmall(), body, "dashboard.welcome"));
     col->addSpacing(16);
+    if (!view_.keptOut.isEmpty()) {
+        QLabel* keptOut = plain(view_.keptOut, theme::body(), body, "dashboard.keptOut");
+        keptOut->setWordWrap(true);
+        setColor(keptOut, theme::colors().error);
+        col->addWidget(keptOut);
+        col->addSpacing(16);
+    }
 
     auto open = [this](const QString& key) {
         if (onOpen_) onOpen_(key);

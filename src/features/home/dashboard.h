@@ -32,6 +32,9 @@ struct ChecklistCard {
 
 struct DashboardView {
     QString welcome;
+    // The entries holding values this version does not accept (an older
+    // version stored them), which the totals leave out; empty when none.
+    QString keptOut;
     bool figures = false;  // the user may view reports
     QString todayHeading;
     QList<DashboardTile> tiles;
@@ -40,7 +43,7 @@ struct DashboardView {
     QList<ChecklistCard> cards;
 };
 
-// Reads the signed-in user, today's daybook figures (with the reports view
+// Reads the signed-in user, the entries left out of the totals, today's daybook figures (with the reports view
 // right) and the set-up checklist (with the master-data view right).
 DashboardView readDashboard(App& app);
 

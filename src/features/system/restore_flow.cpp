@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/theme.h"
 #include "data/backup.h"
+#include "data/kept_out.h"
 #include "platform/file_dialogs.h"
 
 #include <QCloseEvent>
@@ -76,7 +77,8 @@ void restoreConfirmed(App& app, const QPointer<QWidget>& screen, const QPointer<
         busy->setAttribute(Qt::WA_DeleteOnClose);
         busy->show();
     }
-    app.restore(path, [screen, window, busy](std::exception_ptr error, std::optional<QString> safety) {
+    App* appPtr = &app;
+    app.restore(path, [appPtr, screen, window, busy](std::exception_ptr error, std::optional<QString> safety) {
         if (busy) busy->finish();
         if (error) {
             showError(screen, error);
@@ -85,7 +87,8 @@ void restoreConfirmed(App& app, const QPointer<QWidget>& screen, const QPointer<
         // The user is signed out: the screen is gone, the window stays.
         if (!window) return;
         MessageBar* bar = MessageBar::of(window);
-        bar->show(restoredMessage(safety), false);
+        // A backup of an older version may hold entries the totals leave out.
+        bar->show(restoredMessage(safety, keptOutNotice(keptOutDocuments(appPtr->db()))), false);
         bar->timer()->start(kRestoredMs);
     });
 }

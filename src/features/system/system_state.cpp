@@ -27,9 +27,10 @@ QString restoreQuestion(const BackupInfo& info, bool noUnit, bool connected) {
     return text;
 }
 
-QString restoredMessage(const std::optional<QString>& safetyCopy) {
+QString restoredMessage(const std::optional<QString>& safetyCopy, const QString& keptOut) {
     QString text = QStringLiteral("Backup restored. Please log in.");
     if (safetyCopy) text += QStringLiteral("\nOld data saved as ") + QFileInfo(*safetyCopy).fileName();
+    if (!keptOut.isEmpty()) text += QLatin1Char('\n') + keptOut;
     return text;
 }
 

@@ -23,8 +23,9 @@ QString withBackupSuffix(const QString& path);
 QString restoreQuestion(const BackupInfo& info, bool noUnit, bool connected);
 
 // The message after a restore, naming the safety copy's file when one was
-// written.
-QString restoredMessage(const std::optional<QString>& safetyCopy);
+// written, then the notice of entries left out of the totals (kept_out.h)
+// when there is one.
+QString restoredMessage(const std::optional<QString>& safetyCopy, const QString& keptOut = QString());
 
 // One row of the unit's PCs as the PCs card shows it.
 struct DeviceLine {
