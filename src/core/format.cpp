@@ -178,6 +178,19 @@ qint64 intOf(const QString& text) {
     return ok ? v : 0;
 }
 
+std::optional<qint64> piecesOf(const QString& text) {
+    if (text.isEmpty()) return 0;
+    const qsizetype point = text.indexOf(u'.');
+    const QString whole = point < 0 ? text : text.left(point);
+    if (whole.isEmpty() || whole.size() > 18) return std::nullopt;
+    for (const QChar c : whole)
+        if (!isDigit(c)) return std::nullopt;
+    if (point >= 0)
+        for (const QChar c : text.mid(point + 1))
+            if (c != u'0') return std::nullopt;
+    return whole.toLongLong();
+}
+
 qint64 shownProduct(qint64 a, qint64 b) {
     qint64 p = 0;
     if (!__builtin_mul_overflow(a, b, &p)) return p;

@@ -54,6 +54,11 @@ double numOf(const QString& text);
 // point as a whole-number input keeps it, "12.", reads 12); 0 for anything
 // else, so "12.5" gives 0.
 qint64 intOf(const QString& text);
+// A typed count of pieces: digits, optionally followed by a point and only
+// zeros ("5", "05", "5.", "5.0" are 5); the empty text is 0. None for any
+// other text ("5.5", "-5", "5x", "."), which the forms refuse rather than
+// skip.
+std::optional<qint64> piecesOf(const QString& text);
 
 // "At least 6 characters" below six characters (nothing trimmed), else none.
 std::optional<QString> newPasswordCheck(const std::optional<QString>& text);
