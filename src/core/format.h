@@ -46,6 +46,13 @@ QString longestFitting(const QString& text, int decimals);
 // longest fitting beginning.
 QString filterNumberEdit(const QString& before, const QString& after, int decimals);
 
+// Why a number input with that many decimals does not take the text, as the
+// short hint it shows: "No minus here", "One point only",
+// "Nine digits at most", "No decimals here" or "Two decimals at most" (the
+// count in words), "Digits only" for anything else. Empty for a text that
+// fits.
+QString numberHint(const QString& text, int decimals);
+
 // The typed text as a real number (optional sign, digits, optional point
 // and digits; ".5" and "12." read); 0 when empty or not such a number
 // ("nan", "inf" and exponents are not numbers here).
