@@ -156,6 +156,21 @@ QString filterNumberEdit(const QString& before, const QString& after, int decima
     return longestFitting(after, decimals);
 }
 
+QString numberHint(const QString& text, int decimals) {
+    const qsizetype at = fittingLength(text, decimals);
+    if (at == text.size()) return {};
+    const QChar c = text[at];
+    if (c == u'-') return QStringLiteral("No minus here");
+    if (c == u'.') return QStringLiteral("One point only");
+    if (!isDigit(c)) return QStringLiteral("Digits only");
+    if (!text.left(at).contains(u'.')) return QStringLiteral("Nine digits at most");
+    if (decimals == 0) return QStringLiteral("No decimals here");
+    static const char* const words[] = {"One decimal", "Two decimals", "Three decimals"};
+    const QString count = decimals <= 3 ? QString::fromLatin1(words[decimals - 1])
+                                        : QString::number(decimals) + QStringLiteral(" decimals");
+    return count + QStringLiteral(" at most");
+}
+
 double numOf(const QString& text) {
     bool negative = false, hasPoint = false;
     QString whole, frac;
@@ -176,6 +191,19 @@ qint64 intOf(const QString& text) {
     bool ok = false;
     const qint64 v = (negative ? u'-' + whole : whole).toLongLong(&ok);
     return ok ? v : 0;
+}
+
+std::optional<qint64> piecesOf(const QString& text) {
+    if (text.isEmpty()) return 0;
+    const qsizetype point = text.indexOf(u'.');
+    const QString whole = point < 0 ? text : text.left(point);
+    if (whole.isEmpty() || whole.size() > 18) return std::nullopt;
+    for (const QChar c : whole)
+        if (!isDigit(c)) return std::nullopt;
+    if (point >= 0)
+        for (const QChar c : text.mid(point + 1))
+            if (c != u'0') return std::nullopt;
+    return whole.toLongLong();
 }
 
 qint64 shownProduct(qint64 a, qint64 b) {

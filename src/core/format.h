@@ -46,6 +46,13 @@ QString longestFitting(const QString& text, int decimals);
 // longest fitting beginning.
 QString filterNumberEdit(const QString& before, const QString& after, int decimals);
 
+// Why a number input with that many decimals does not take the text, as the
+// short hint it shows: "No minus here", "One point only",
+// "Nine digits at most", "No decimals here" or "Two decimals at most" (the
+// count in words), "Digits only" for anything else. Empty for a text that
+// fits.
+QString numberHint(const QString& text, int decimals);
+
 // The typed text as a real number (optional sign, digits, optional point
 // and digits; ".5" and "12." read); 0 when empty or not such a number
 // ("nan", "inf" and exponents are not numbers here).
@@ -54,6 +61,11 @@ double numOf(const QString& text);
 // point as a whole-number input keeps it, "12.", reads 12); 0 for anything
 // else, so "12.5" gives 0.
 qint64 intOf(const QString& text);
+// A typed count of pieces: digits, optionally followed by a point and only
+// zeros ("5", "05", "5.", "5.0" are 5); the empty text is 0. None for any
+// other text ("5.5", "-5", "5x", "."), which the forms refuse rather than
+// skip.
+std::optional<qint64> piecesOf(const QString& text);
 
 // "At least 6 characters" below six characters (nothing trimmed), else none.
 std::optional<QString> newPasswordCheck(const std::optional<QString>& text);

@@ -1,6 +1,7 @@
 #include "validation.h"
 
 #include "app_error.h"
+#include "numbers.h"
 
 #include <QDate>
 #include <cmath>
@@ -44,11 +45,9 @@ bool isQty(double q) { return std::isfinite(q) && std::fabs(q) <= double(kMaxQty
 bool isPieces(qint64 n) { return n >= -kMaxQty && n <= kMaxQty; }
 
 qint64 amountOf(qint64 rate, double qty) {
-    // Both factors are bounded, so the product is finite and far below the
-    // range where a double could not be rounded to an integer.
-    const double p = std::round(double(rate) * qty);
-    if (!(std::fabs(p) <= double(kMaxAmount))) throw AppError(amountTooLarge());
-    return static_cast<qint64>(p);
+    const qint64 p = lineAmount(rate, qty);
+    checkCeiling(p);
+    return p;
 }
 
 qint64 amountOf(qint64 rate, qint64 pieces) {

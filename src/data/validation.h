@@ -37,9 +37,8 @@ bool isQty(double q);
 // True for whole pieces of at most the ceiling in size.
 bool isPieces(qint64 n);
 
-// rate x quantity to the nearest paisa, halves away from zero; the
-// ceiling sentence when it is above the ceiling in size. Both must be
-// within their own ceilings already.
+// rate x quantity to three decimals as lineAmount forms it; the ceiling
+// sentence when it is above the ceiling in size.
 qint64 amountOf(qint64 rate, double qty);
 // pieces x rate, exact; the ceiling sentence when above the ceiling in size.
 qint64 amountOf(qint64 rate, qint64 pieces);

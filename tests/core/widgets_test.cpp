@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -21,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -149,6 +151,95 @@ TEST(NumFieldInput, ChangeReportsEveryKeystroke) {
     typeKeys(f.input(), "1x2");
     EXPECT_EQ(seen, (QStringList{"1", "12"}));
     EXPECT_EQ(f.input()->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+TEST(NumFieldInput, EachRefusedKeyShowsAHintAndBeepsUntilTheNextAcceptedKey) {
+    struct Case {
+        int decimals;
+        const char* keys;
+        QStringList hints;  // after each key: the hint shown, "" for none
+        const char* text;
+    };
+    const QList<Case> cases{
+        {2, "2oo0", {"", "Digits only", "Digits only", ""}, "20"},
+        {0, "-5", {"No minus here", ""}, "5"},
+        {2, "5k00", {"", "Digits only", "", ""}, "500"},
+        {2, "1.2.", {"", "", "", "One point only"}, "1.2"},
+        {2, "1,5", {"", "Digits only", ""}, "15"},
+        {2, "12.345", {"", "", "", "", "", "Two decimals at most"}, "12.34"},
+        {3, "1.2345", {"", "", "", "", "", "Three decimals at most"}, "1.234"},
+        {0, "12.5", {"", "", "", "No decimals here"}, "12."},
+        {0, "1234567890", {"", "", "", "", "", "", "", "", "", "Nine digits at most"}, "123456789"},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* field = new NumField("Amount", c.decimals);
+        auto* next = new QPushButton("Next");
+        layout->addWidget(field);
+        layout->addWidget(next);
+        layout->addStretch(1);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        field->input()->setFocus();
+        ASSERT_TRUE(field->input()->hasFocus());
+        auto* filter = qobject_cast<const NumberFilter*>(field->input()->validator());
+        ASSERT_TRUE(filter);
+        QStringList beeps;
+        QObject::connect(filter, &NumberFilter::refused, [&](const QString& h) { beeps << h; });
+        const QRect fieldAt = field->geometry(), nextAt = next->geometry();
+        QStringList shown, refused;
+        for (const QChar key : QString::fromLatin1(c.keys)) {
+            QTest::keyClick(field->input(), key.toLatin1());
+            const QLabel* hint = filter->shownHint();
+            shown << (hint ? hint->text() : QString());
+            if (!hint) continue;
+            refused << hint->text();
+            // Over the window below the input, taking no room of the layout.
+            EXPECT_EQ(hint->parentWidget(), &window);
+            EXPECT_EQ(hint->textFormat(), Qt::PlainText);
+            EXPECT_GE(hint->y(), field->input()->mapTo(&window, QPoint(0, field->input()->height())).y());
+            EXPECT_EQ(field->geometry(), fieldAt);
+            EXPECT_EQ(next->geometry(), nextAt);
+        }
+        EXPECT_EQ(shown, c.hints) << c.keys;
+        EXPECT_EQ(beeps, refused) << c.keys;  // one beep for each refused key
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.text)) << c.keys;
+    }
+}
+
+TEST(NumFieldInput, AHintLeavesWithTheFocusAndCodeGetsNone) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new NumField("Pieces", 0);
+    auto* plain = new QLineEdit;
+    layout->addWidget(field);
+    layout->addWidget(plain);
+    decimals(plain, 0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* filter = qobject_cast<const NumberFilter*>(field->input()->validator());
+    ASSERT_TRUE(filter);
+    QSignalSpy refused(filter, &NumberFilter::refused);
+    field->input()->setFocus();
+    QTest::keyClick(field->input(), 'x');
+    ASSERT_TRUE(filter->shownHint());
+    plain->setFocus();
+    EXPECT_FALSE(filter->shownHint());
+    // A text set by code is cut without a word.
+    plain->setText("1,5");
+    field->input()->setText("7-");
+    EXPECT_EQ(plain->text(), "1");
+    EXPECT_FALSE(qobject_cast<const NumberFilter*>(plain->validator())->shownHint());
+    EXPECT_EQ(refused.count(), 1);
+    // A paste by key is told what it lost.
+    QApplication::clipboard()->setText("1,234");
+    field->input()->setFocus();
+    QTest::keyClick(field->input(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "71");
+    ASSERT_TRUE(filter->shownHint());
+    EXPECT_EQ(filter->shownHint()->text(), "Digits only");
 }
 
 TEST(NumFieldCheck, RequiredWantsAPositiveNumber) {

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTimeZone>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -59,6 +61,23 @@ TEST(Rounding, PaisaFromTheDoubleProduct) {
     for (const auto& c : cases) EXPECT_EQ(paisa(c.rupees), c.paisa) << c.rupees;
     EXPECT_THROW(paisa(std::nan("")), std::invalid_argument);
     EXPECT_THROW(paisa(1e300), std::invalid_argument);
+}
+
+TEST(Rounding, LineAmountsInWholeThousandths) {
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    const struct {
+        qint64 rate;
+        double qty;
+        qint64 amount;
+    } cases[] = {
+        {1005, 0.1, 101},     {-1005, 0.1, -101},   {1005, -0.1, -101}, {1, 0.499, 0},  
+        {1, 0.5, 1},          {12050, 2.5, 30125},  {3, 0.0004, 0},     {100, 0.0005, 0},
+        {1000, 0.0005, 1},    {0, 1e9, 0},          {100'000'000'000, 1e9, top},
+        {-100'000'000'000, 1e9, bottom},            {7, std::nan(""), 0}, {100'000, 1e300, top},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lineAmount(c.rate, c.qty), c.amount) << c.rate << " x " << c.qty;
+    EXPECT_EQ(thousandths(0.1), 100);
+    EXPECT_EQ(thousandths(-2.0005), -2001);
 }
 
 // --- identifiers and time

@@ -274,4 +274,59 @@ TEST_F(SaleFormTest, SavedLinesOfTwoRatesComeBackAsTwoCards) {
     EXPECT_EQ(item(form->totals(), "Pcs"), "3");
 }
 
+TEST_F(SaleFormTest, TypedPiecesCountOrAreRefusedNeverSkipped) {
+    // "5." as typed in one card and 3 in another make 8 pieces.
+    SaleForm* form = open(false);
+    form->customerPick()->onChange(customer);
+    addPieces(form, "5.");
+    addPieces(form, "3");
+    EXPECT_EQ(item(form->totals(), "Pcs"), "8");
+    form->save();
+    ASSERT_FALSE(form->isOpen()) << form->errorText().toStdString();
+    EXPECT_EQ(db().scalar("SELECT SUM(qty) FROM sale_lines").toLongLong(), 8);
+
+    AdjustArgs more;
+    more.stock = "ready";
+    more.location = godam;
+    more.variant = sRed;
+    more.qty = 50;
+    more.value = 500000;
+    more.reason = "opening";
+    more.date = "2025-01-02";
+    f().adjustStock(more);
+    struct Case {
+        const char* text;
+        qint64 saved;         // pieces of the entry, or 0 when refused
+        const char* refusal;  // the error box when refused
+    };
+    const char* notWhole = "Shirt S Red: enter the pieces as a whole number.";
+    const Case cases[] = {
+        {"5", 6, ""},        {"5.", 6, ""},        {"5.0", 6, ""},          {"05", 6, ""},
+        {"5.00", 6, ""},     {"", 1, ""},          {"0", 1, ""},            {"5.5", 0, notWhole},
+        {"5x", 0, notWhole}, {"-5", 0, notWhole},  {".", 0, notWhole},      {" 5", 0, notWhole},
+        {"5.0.0", 0, notWhole},
+    };
+    const auto piecesSold = [&] { return db().scalar("SELECT COALESCE(SUM(qty), 0) FROM sale_lines").toLongLong(); };
+    for (const Case& c : cases) {
+        const qint64 before = piecesSold();
+        const qint64 docs = db().scalar("SELECT COUNT(*) FROM sales").toLongLong();
+        SaleForm* f = open(false);
+        f->customerPick()->onChange(customer);
+        addPieces(f, "1");
+        // A text the keys cannot give (a paste, a saved draft) goes into the
+        // cell of a second card, so the first card's piece is at stake too.
+        f->grid()->addBlock(shirt);
+        f->grid()->cards().last()->block()->of(sRed) = QString::fromLatin1(c.text);
+        f->save();
+        if (c.saved) {
+            ASSERT_FALSE(f->isOpen()) << c.text << ": " << f->errorText().toStdString();
+            EXPECT_EQ(piecesSold() - before, c.saved) << c.text;
+        } else {
+            EXPECT_TRUE(f->isOpen()) << c.text;
+            EXPECT_EQ(f->errorText().toStdString(), c.refusal) << c.text;
+            EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM sales").toLongLong(), docs) << c.text;
+        }
+    }
+}
+
 }  // namespace

@@ -252,6 +252,77 @@ TEST_F(ProductionFormTest, StitchingLineWithoutGoodsOrPiecesIsRequired) {
     EXPECT_EQ(f->errorText(), "");
 }
 
+TEST_F(ProductionFormTest, BundlePiecesCountOrAreRefusedNeverSkipped) {
+    cut(60, 0);
+    // Cutting reads its grid the same way.
+    ProductionForm* c = open("cutting");
+    c->workerPick()->onChange(cutter);
+    c->grid()->addBlock(shirt);
+    type(c->grid()->cards()[0]->cell("S", "Red"), "5.");
+    c->grid()->cards()[0]->block()->of(mRed) = "2x";
+    c->save();
+    EXPECT_EQ(c->errorText(), "Shirt M Red: enter the pieces as a whole number.");
+    c->grid()->cards()[0]->block()->of(mRed) = "";
+    c->save();
+    ASSERT_FALSE(c->isOpen()) << c->errorText().toStdString();
+    EXPECT_EQ(db().intOf("SELECT SUM(l.qty) FROM production_lines l JOIN production_docs d ON d.id = l.doc_id "
+                         "WHERE d.stage = 'cutting'"),
+              65);
+
+    const auto stitched = [&] {
+        return db().scalar("SELECT COALESCE(SUM(l.qty), 0) FROM production_lines l JOIN production_docs d "
+                           "ON d.id = l.doc_id WHERE d.stage = 'stitching' AND d.is_void = 0")
+            .toLongLong();
+    };
+    // As typed: "2." bundles of "12." pieces make 24, and "5." on a second line 5.
+    ProductionForm* f = open("stitching");
+    f->workerPick()->onChange(stitcher);
+    f->bundleWidgets()[0].variant->onChange(sRed);
+    type(f->bundleWidgets()[0].bundles->input(), "2.");
+    type(f->bundleWidgets()[0].perBundle->input(), "12.");
+    EXPECT_EQ(f->bundleWidgets()[0].total->text(), "24");
+    QTest::mouseClick(f->addBundleButton(), Qt::LeftButton);
+    f->bundleWidgets()[1].variant->onChange(sRed);
+    type(f->bundleWidgets()[1].total->input(), "5.");
+    EXPECT_EQ(f->totals()->items()[0], (QPair<QString, QString>("Pcs", "29")));
+    f->save();
+    ASSERT_FALSE(f->isOpen()) << f->errorText().toStdString();
+    EXPECT_EQ(stitched(), 29);
+    EXPECT_EQ(db().scalar("SELECT SUM(bundles) FROM production_lines WHERE pcs_per_bundle = 12").toLongLong(), 2);
+
+    // Texts the keys cannot give (a paste, a saved draft), in the total or in
+    // the bundle figures of a line.
+    struct Case {
+        const char* field;  // total, bundles or per
+        const char* text;
+        qint64 saved;  // pieces of the entry, or 0 when refused
+    };
+    const Case cases[] = {
+        {"total", "5", 5},   {"total", "5.0", 5}, {"total", "05", 5},   {"total", "5.5", 0},
+        {"total", "5x", 0},  {"total", "-5", 0},  {"bundles", "1.0", 5}, {"bundles", "1.5", 0},
+        {"per", "-1", 0},
+    };
+    for (const Case& c : cases) {
+        const qint64 before = stitched();
+        ProductionForm* g = open("stitching");
+        g->workerPick()->onChange(stitcher);
+        g->bundleWidgets()[0].variant->onChange(sRed);
+        type(g->bundleWidgets()[0].total->input(), "5");
+        BundleDraft& d = g->state().bundles[0];
+        (QString(c.field) == "total" ? d.total : QString(c.field) == "bundles" ? d.bundles : d.perBundle) =
+            QString::fromLatin1(c.text);
+        g->save();
+        if (c.saved) {
+            ASSERT_FALSE(g->isOpen()) << c.field << " " << c.text << ": " << g->errorText().toStdString();
+            EXPECT_EQ(stitched() - before, c.saved) << c.field << " " << c.text;
+        } else {
+            EXPECT_TRUE(g->isOpen()) << c.field << " " << c.text;
+            EXPECT_EQ(g->errorText(), "Shirt S Red: enter the pieces as a whole number.") << c.field << " " << c.text;
+            EXPECT_EQ(stitched(), before);
+        }
+    }
+}
+
 TEST_F(ProductionFormTest, Screenshot) {
     ProductionForm* f = open("cutting");
     f->workerPick()->onChange(cutter);

@@ -6,6 +6,8 @@
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
 #include "data/clock.h"
+#include "data/numbers.h"
+#include "data/validation.h"
 #include "features/entries/entry_forms.h"
 #include "features/entries/purchase_form.h"
 #include "support/app_fixture.h"
@@ -19,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -205,6 +208,65 @@ TEST_F(PurchaseFormTest, InactiveMaterialStaysOnItsOwnLineOnly) {
     EXPECT_TRUE(names(e->lineWidgets()[0].material).contains("Thread"));
     EXPECT_FALSE(names(e->lineWidgets()[1].material).contains("Thread"));
     EXPECT_EQ(e->lineWidgets()[0].material->shownText(), "Thread");
+}
+
+// Every line amount the form shows is the one the engine books, and both
+// are the exact product rounded half away from zero: a table of 400,000
+// quantity x rate pairs (0.001 to 1.000 units at Rs 0.01 to 2.00 and
+// Rs 10.01 to 12.00), each as the form shows it and as the engine's line
+// amount takes the form's posting line; a share of them posted as one
+// purchase.
+TEST_F(PurchaseFormTest, ShownLineAmountsAreTheBookedOnes) {
+    PurchaseForm* f = open();
+    fill(f, 0, thread, std::nullopt, "0.1", "10.05");
+    EXPECT_EQ(f->lineWidgets()[0].amount->text(), "1.01");
+
+    const auto rupees = [](qint64 paisa) {
+        return QString::number(paisa / 100) + u'.' + QString::number(paisa % 100).rightJustified(2, u'0');
+    };
+    PurchaseFormState all(db(), this->f(), std::nullopt), posted(db(), this->f(), std::nullopt);
+    all.lines().clear();
+    posted.lines().clear();
+    posted.supplier = supplier;
+    QList<qint64> exact;
+    QHash<QPair<qint64, qint64>, qint64> exactOf;  // (thousandths, paisa) -> amount
+    for (qint64 milli = 1; milli <= 1000; ++milli) {
+        const QString qty = QString::number(milli / 1000) + u'.' + QString::number(milli % 1000).rightJustified(3, u'0');
+        for (qint64 rate = 1; rate <= 1200; rate = rate == 200 ? 1001 : rate + 1) {
+            const PurchaseDraft d{int(exact.size()), thread, std::nullopt, qty, rupees(rate)};
+            all.lines().append(d);
+            exact.append((milli * rate + 500) / 1000);
+            exactOf.insert({milli, rate}, exact.last());
+            if (milli <= 10 || milli % 50 == 0) posted.lines().append(d);
+        }
+    }
+    ASSERT_EQ(exact.size(), 400000);
+    const QList<PurchaseLine> toEngine = all.postingLines();
+    int wrong = 0;
+    for (qsizetype i = 0; i < exact.size(); ++i) {
+        const PurchaseDraft& d = all.lines()[i];
+        const qint64 shown = d.amount(), booked = limits::amountOf(toEngine[i].rate, q3(toEngine[i].qty));
+        if ((shown != exact[i] || booked != exact[i]) && ++wrong <= 5)
+            ADD_FAILURE() << d.qty.toStdString() << " x " << d.rate.toStdString() << ": shown " << shown
+                          << ", booked " << booked << ", exact " << exact[i];
+    }
+    EXPECT_EQ(wrong, 0);
+
+    posted.save();
+    qint64 sum = 0;
+    wrong = 0;
+    const Rows rows = db().query("SELECT qty, rate, amount FROM purchase_lines");
+    EXPECT_EQ(rows.size(), posted.lines().size());
+    for (const Row& r : rows) {
+        const qint64 want = exactOf.value(qMakePair(qint64(std::llround(r.real("qty") * 1000)), r.integer("rate")), -1);
+        sum += r.integer("amount");
+        if (r.integer("amount") != want && ++wrong <= 5)
+            ADD_FAILURE() << r.real("qty") << " x " << r.integer("rate") << " booked " << r.integer("amount")
+                          << ", exact " << want;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(db().scalar("SELECT total FROM purchases").toLongLong(), sum);
+    EXPECT_EQ(posted.total(), sum);
 }
 
 TEST_F(PurchaseFormTest, Screenshot) {

@@ -58,15 +58,17 @@ TEST(QtyBlockTest, OnlyWholeNumbersOfAtLeastOneMakeLinesAtTheRateOfTheMoment) {
     for (const auto& t : typed) block.of(t.first) = t.second;
     block.rate = "20";
     const QList<QtyLine> lines = block.lines();
-    ASSERT_EQ(lines.size(), 2);
-    EXPECT_EQ(lines[0].variantId, "e");
-    EXPECT_EQ(lines[0].qty, 3);
-    EXPECT_EQ(lines[0].rate, 2000);
-    EXPECT_EQ(lines[1].variantId, "f");
-    EXPECT_EQ(block.pieces(), 15);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].variantId, "c");  // "5." is five pieces
+    EXPECT_EQ(lines[0].qty, 5);
+    EXPECT_EQ(lines[1].variantId, "e");
+    EXPECT_EQ(lines[1].qty, 3);
+    EXPECT_EQ(lines[1].rate, 2000);
+    EXPECT_EQ(lines[2].variantId, "f");
+    EXPECT_EQ(block.pieces(), 20);
     EXPECT_EQ(QtyBlock("item", 0).rate, "");
-    EXPECT_EQ(qtyFooter(block, true, true), QString("15 pcs   \u2022   Rs 300   \u2022   / = pieces in stock"));
-    EXPECT_EQ(qtyFooter(block, false, false), "15 pcs");
+    EXPECT_EQ(qtyFooter(block, true, true), QString("20 pcs   \u2022   Rs 400   \u2022   / = pieces in stock"));
+    EXPECT_EQ(qtyFooter(block, false, false), "20 pcs");
 }
 
 TEST(QtyBlockTest, LoadGroupsSavedLinesByItemRateAndFreeCell) {
@@ -144,13 +146,13 @@ TEST_F(QtyGridTest, TypingUpdatesRowTotalsAndFooterAndRateAppliesToTheWholeCard)
     sBlueCell->setFocus();
     QTest::keyClicks(sBlueCell, "3");
     QTest::keyClicks(card->cell("M", "Blue"), "4");
-    // Only digits and a trailing point reach a cell; "5." is no number.
+    // Only digits and a trailing point reach a cell; "5." counts five.
     QTest::keyClicks(card->cell("S", "Red"), "x5.5");
     EXPECT_EQ(card->cell("S", "Red")->text(), "5.");
-    EXPECT_EQ(card->rowTotal("Red"), "0");
+    EXPECT_EQ(card->rowTotal("Red"), "5");
     EXPECT_EQ(card->rowTotal("Blue"), "7");
     EXPECT_EQ(card->rowTotal("Black"), "0");
-    EXPECT_EQ(card->footer(), QString("7 pcs   \u2022   Rs 87.50"));
+    EXPECT_EQ(card->footer(), QString("12 pcs   \u2022   Rs 150"));
     EXPECT_EQ(sBlueCell, card->cell("S", "Blue"));  // the input survived the rebuilds
     EXPECT_TRUE(sBlueCell->hasFocus() || !QApplication::focusWidget());
 
@@ -158,7 +160,7 @@ TEST_F(QtyGridTest, TypingUpdatesRowTotalsAndFooterAndRateAppliesToTheWholeCard)
     rate->selectAll();
     QTest::keyClicks(rate, "20");
     for (const QtyLine& l : blocks[0]->lines()) EXPECT_EQ(l.rate, 2000);
-    EXPECT_EQ(card->footer(), QString("7 pcs   \u2022   Rs 140"));
+    EXPECT_EQ(card->footer(), QString("12 pcs   \u2022   Rs 240"));
 }
 
 TEST_F(QtyGridTest, StockMapGivesHintsAndMarksWithoutCapping) {

@@ -152,4 +152,22 @@ TEST_F(TransferFormTest, RefusalsAndChecksKeepTheForm) {
     EXPECT_EQ(db().intOf("SELECT COUNT(*) FROM transfers"), 0);
 }
 
+TEST_F(TransferFormTest, TypedPiecesCountOrAreRefusedNeverSkipped) {
+    b->location("Shop");
+    TransferForm* f = open(false);
+    f->grid()->addBlock(shirt);
+    f->grid()->addBlock(shirt);
+    type(f->grid()->cards()[0]->cell("S", "Red"), "5.");
+    type(f->grid()->cards()[1]->cell("S", "Red"), "3");
+    EXPECT_EQ(f->totals()->items(), TotalItems({{"Pcs", "8"}}));
+    f->grid()->cards()[1]->block()->of(sRed) = "3.5";  // a text the keys cannot give
+    f->save();
+    EXPECT_TRUE(f->isOpen());
+    EXPECT_EQ(f->errorText(), "Shirt S Red: enter the pieces as a whole number.");
+    f->grid()->cards()[1]->block()->of(sRed) = "3";
+    f->save();
+    ASSERT_FALSE(f->isOpen()) << f->errorText().toStdString();
+    EXPECT_EQ(db().intOf("SELECT SUM(qty) FROM transfer_lines"), 8);
+}
+
 }  // namespace

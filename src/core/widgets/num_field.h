@@ -1,6 +1,7 @@
 #pragma once
 #include "../form.h"
 
+#include <QPointer>
 #include <QValidator>
 
 class QLabel;
@@ -9,17 +10,37 @@ class QLineEdit;
 // The input filter of number inputs: at most nine digits, then optionally
 // a point and at most `decimals` digits. A typed key that would break that
 // form is refused and the text stays as it was; a paste keeps its longest
-// fitting beginning.
+// fitting beginning. Either way, for a key the user typed (Ctrl+V among
+// them), the desktop beeps and a short hint (numberHint) lies over the window
+// just below the input, taking no room of the layout, until the text changes
+// or the focus leaves.
 class NumberFilter : public QValidator {
     Q_OBJECT
 public:
     NumberFilter(QLineEdit* input, int decimals);
+    ~NumberFilter() override;
     State validate(QString& text, int& pos) const override;
     int decimals() const { return decimals_; }
+    // The hint shown now, or nullptr.
+    QLabel* shownHint() const;
+
+signals:
+    // An edit refused or cut, with the hint shown for it.
+    void refused(const QString& hint);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void refuse(const QString& text, const QString& kept);
+    void hideHint();
+
+    QLineEdit* input_;
     int decimals_;
     QString before_;  // the input's text before the edit being checked
+    QPointer<QLabel> hint_;
+    QString hintFor_;  // the text the input keeps while the hint is shown
+    bool keyed_ = false;  // a key of the user is being handled
 };
 
 // Puts the filter for that many decimals on an input (forms that use a plain

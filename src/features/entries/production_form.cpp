@@ -200,7 +200,7 @@ void ProductionFormState::chooseVariant(int key, const QString& variantId) {
 }
 
 void ProductionFormState::multiply(BundleDraft& b) {
-    const qint64 product = std::max<qint64>(0, wholePieces(b.bundles)) * std::max<qint64>(0, wholePieces(b.perBundle));
+    const qint64 product = wholePieces(b.bundles) * wholePieces(b.perBundle);
     if (product > 0) b.total = QString::number(product);
 }
 
@@ -261,7 +261,7 @@ bool ProductionFormState::moreThanCut(int key, const QList<CutChoice>& choices) 
     if (!line || !line->variantId) return false;
     qint64 asked = 0;
     for (const BundleDraft& b : bundles)
-        if (b.variantId == line->variantId) asked += std::max<qint64>(0, wholePieces(b.total));
+        if (b.variantId == line->variantId) asked += wholePieces(b.total);
     qint64 cut = 0;
     for (const CutChoice& c : choices)
         if (c.variantId == *line->variantId) cut = c.cut;
@@ -328,6 +328,11 @@ PickOptions ProductionFormState::workers() {
 }
 
 void ProductionFormState::save() {
+    if (cutting()) checkPieces(db_, blocks);
+    else
+        for (const BundleDraft& b : bundles)
+            if (b.variantId && (!piecesOf(b.bundles) || !piecesOf(b.perBundle) || !piecesOf(b.total)))
+                throw AppError(notWholePieces(db_, *b.variantId));
     ProductionArgs a;
     a.date = date;
     a.staffId = staff.value_or(QString());
@@ -571,7 +576,7 @@ void ProductionForm::refreshBundles() {
         if (w.total->text() != b.total) w.total->setText(b.total);
         if (w.rate->text() != b.rate) w.rate->setText(b.rate);
         w.moreThanCut->setVisible(state_->moreThanCut(b.key, choices));
-        w.amount->setText(money(std::max<qint64>(0, wholePieces(b.total)) * paisa(numOf(b.rate))));
+        w.amount->setText(money(wholePieces(b.total) * paisa(numOf(b.rate))));
         w.remove->setEnabled(state_->bundles.size() > 1);
     }
 }

@@ -31,7 +31,7 @@ const QString kNothing = QStringLiteral("Nothing defined yet");
 // --- state -----------------------------------------------------------------
 
 qint64 PurchaseDraft::amount() const {
-    return paisa(q3(numOf(qty)) * double(paisa(numOf(rate))) / 100.0);
+    return lineAmount(paisa(numOf(rate)), numOf(qty));
 }
 
 PurchaseFormState::PurchaseFormState(AppDb& db, Factory& factory, OptRow row)

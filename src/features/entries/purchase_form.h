@@ -31,7 +31,8 @@ struct PurchaseDraft {
     std::optional<QString> colorId;
     QString qty;   // in the material's unit
     QString rate;  // rupees per unit
-    // The typed quantity to three decimals times the rate in paisa, rounded.
+    // The typed quantity to three decimals times the rate in paisa, rounded
+    // as the engine books it (lineAmount).
     qint64 amount() const;
 };
 

@@ -28,11 +28,25 @@
 
 // --- the blocks, without widgets -------------------------------------------
 
-qint64 wholePieces(const QString& text) {
-    if (text.isEmpty() || text.size() > 9) return -1;
-    for (const QChar c : text)
-        if (c < u'0' || c > u'9') return -1;
-    return text.toLongLong();
+qint64 wholePieces(const QString& text) { return piecesOf(text).value_or(0); }
+
+QString variantLabel(AppDb& db, const QString& variantId) {
+    const OptRow r = db.first("SELECT i.name AS item, s.name AS size, c.name AS color FROM variants v "
+                              "JOIN items i ON i.id = v.item_id JOIN sizes s ON s.id = v.size_id "
+                              "JOIN colors c ON c.id = v.color_id WHERE v.id = ?",
+                              {variantId});
+    if (!r) return variantId;
+    return r->text("item") + u' ' + r->text("size") + u' ' + r->text("color");
+}
+
+QString notWholePieces(AppDb& db, const QString& variantId) {
+    return variantLabel(db, variantId) + QStringLiteral(": enter the pieces as a whole number.");
+}
+
+void checkPieces(AppDb& db, const QtyBlockList& blocks) {
+    for (const QtyBlockPtr& b : blocks)
+        for (const auto& c : b->cells)
+            if (!piecesOf(c.second)) throw AppError(notWholePieces(db, c.first));
 }
 
 QtyBlock::QtyBlock(QString item, qint64 ratePaisaStart)
@@ -137,7 +151,7 @@ qint64 qtyRowTotal(const QtyBlock& block, const QtyCardLayout& layout, int row) 
     qint64 sum = 0;
     if (row < 0 || row >= layout.variants.size()) return 0;
     for (const QString& v : layout.variants[row])
-        if (!v.isEmpty()) sum += std::max<qint64>(0, wholePieces(block.text(v)));
+        if (!v.isEmpty()) sum += wholePieces(block.text(v));
     return sum;
 }
 

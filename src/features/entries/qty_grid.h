@@ -34,9 +34,14 @@ struct QtyLine {
     qint64 rate = 0;
 };
 
-// A typed piece count as a whole number: digits only, else -1 (so "", "0",
-// "5." and "x" never make a line; "0" gives 0).
+// A typed piece count as totals and marks read it: piecesOf ("5." is 5), 0
+// for a text that is no whole number (saving refuses such a text).
 qint64 wholePieces(const QString& text);
+// "Shirt M Blue": the variant's item, size and colour names.
+QString variantLabel(AppDb& db, const QString& variantId);
+// The sentence that refuses pieces typed for that variant which are no
+// whole number.
+QString notWholePieces(AppDb& db, const QString& variantId);
 
 // One card: the item, its rate as typed and the typed pieces per variant.
 class QtyBlock {
@@ -69,6 +74,9 @@ public:
 
 using QtyBlockPtr = std::shared_ptr<QtyBlock>;
 using QtyBlockList = QList<QtyBlockPtr>;
+// Before a save: refuses the first cell whose text is no whole number of
+// pieces (notWholePieces), so no typed figure is left out of the entry.
+void checkPieces(AppDb& db, const QtyBlockList& blocks);
 // Variant id -> whole pieces in stock.
 using StockMap = QHash<QString, qint64>;
 

@@ -128,6 +128,7 @@ TotalItems SaleFormState::totals() {
 }
 
 void SaleFormState::save() {
+    checkPieces(db_, blocks());
     const QList<SaleLine> posted = lines();
     for (const SaleLine& l : posted)
         if (l.rate == 0) throw AppError(QStringLiteral("Enter the rate of every item."));

@@ -102,6 +102,7 @@ std::optional<StockMap> TransferFormState::stockMap() {
 }
 
 void TransferFormState::save() {
+    checkPieces(db_, blocks);
     TransferArgs a;
     a.from = from.value_or(QString());
     a.to = to.value_or(QString());
