@@ -4,7 +4,6 @@
 
 #include "core/widgets/row_table_model.h"
 
-#include <QFrame>
 #include <QWidget>
 #include <functional>
 
@@ -15,7 +14,6 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class RowTableCard;
-class RowTableModel;
 
 // Opens the item form for a row (none for a new item) and reports whether
 // it saved. The item form registers it; until then items use the master

@@ -30,7 +30,6 @@ class ReportTable : public RowTableCard {
 public:
     ReportTable(const QString& emptyText, bool heading = true, QWidget* parent = nullptr);
     void setSection(const RepSection& section, const QList<int>& boldLines = {});
-    const ReportGrid& grid() const { return grid_; }
 
 private:
     ReportGrid grid_;
