@@ -169,7 +169,9 @@ TEST_F(TableKitTest, EveryScreenFillsFiltersKeepsItsPlaceAndOpensRows) {
             const QRect button = RowActionsDelegate::actionRects(cell, actions, view->fontMetrics())[i];
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, button.center());
             EXPECT_NE(shownDialog(s.actionOpens), nullptr) << "the button opened nothing";
-            if (!s.enterOpens.isEmpty()) EXPECT_EQ(shownDialog(s.enterOpens), nullptr);
+            if (!s.enterOpens.isEmpty()) {
+                EXPECT_EQ(shownDialog(s.enterOpens), nullptr);
+            }
             closeDialogs();
             QApplication::processEvents();
         }

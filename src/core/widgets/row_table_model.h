@@ -15,6 +15,20 @@
 // A button in a row's actions cell: an icon button named by its tooltip, or
 // a text button when it has a label.
 struct TableAction {
+    TableAction() = default;
+    // An icon button.
+    TableAction(Icon i, QString tip, std::function<void()> r)
+        : icon(i), tooltip(std::move(tip)), run(std::move(r)) {}
+    // A text button.
+    static TableAction text(QString label, std::function<void()> run, bool tonal, bool enabled) {
+        TableAction a;
+        a.run = std::move(run);
+        a.label = std::move(label);
+        a.tonal = tonal;
+        a.enabled = enabled;
+        return a;
+    }
+
     Icon icon = Icon::edit;
     QString tooltip;
     std::function<void()> run;

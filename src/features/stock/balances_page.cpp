@@ -45,11 +45,8 @@ BalancesPage::BalancesPage(App& app, bool workers, bool customers, QWidget* pare
     hooks.actions = [this](int place) {
         QList<TableAction> out;
         for (const RowButton& b : buttons(place))
-            out << TableAction{.tooltip = {},
-                               .run = [this, place, label = b.label] { press(place, label); },
-                               .label = b.label,
-                               .tonal = b.tonal,
-                               .enabled = b.enabled};
+            out << TableAction::text(b.label, [this, place, label = b.label] { press(place, label); }, b.tonal,
+                                     b.enabled);
         return out;
     };
     table_->model()->setHooks(hooks);
