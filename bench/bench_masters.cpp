@@ -11,7 +11,6 @@
 #include "data/auth.h"
 #include "features/home/dashboard.h"
 #include "features/masters/master_list_page.h"
-#include "features/masters/master_table_model.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

@@ -6,7 +6,7 @@
 #include "core/widgets/line_field.h"
 #include "core/widgets/num_field.h"
 #include "core/widgets/password_field.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 
 #include <gtest/gtest.h>
 
@@ -646,37 +646,48 @@ TEST(DateFieldTest, ADateAfterTodayStaysAsItIs) {
 
 // ---- table card ----------------------------------------------------------
 
-TEST(TableCardTest, EmptyTextOrTable) {
-    TableCard card({{"Name", false}, {"Amount", true}}, {}, "No records found.");
+TEST(RowTableCardTest, EmptyTextOrTable) {
+    RowTableCard card("No records found.");
+    card.setColumns({{"name", "Name"}, {"amount", "Amount", C::money}});
     card.resize(600, 300);
     card.show();
     EXPECT_TRUE(card.isEmptyShown());
-    EXPECT_TRUE(card.findChild<QLabel*>("tableCard.empty")->isVisible());
-    EXPECT_EQ(card.findChild<QLabel*>("tableCard.empty")->text(), "No records found.");
+    EXPECT_TRUE(card.findChild<QLabel*>("rowTable.empty")->isVisible());
+    EXPECT_EQ(card.findChild<QLabel*>("rowTable.empty")->text(), "No records found.");
     EXPECT_FALSE(card.view()->isVisible());
 
-    card.setRows({TableRow{"a", {"Cotton", "1,200"}, {}}});
+    const Rows rows{Row{{"name", "Cotton"}, {"amount", qint64(120000)}}};
+    card.show(&rows, {0});
     EXPECT_FALSE(card.isEmptyShown());
     EXPECT_TRUE(card.view()->isVisible());
     QApplication::processEvents();
     EXPECT_GE(card.view()->horizontalHeader()->length(), card.view()->viewport()->width());
     const QModelIndex amount = card.model()->index(0, 1);
+    EXPECT_EQ(card.model()->data(amount, Qt::DisplayRole).toString(), "1,200");
     EXPECT_EQ(card.model()->data(amount, Qt::TextAlignmentRole).toInt() & Qt::AlignHorizontal_Mask,
               Qt::AlignRight);
     EXPECT_EQ(card.model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
 }
 
-TEST(TableCardTest, TapsAndActionButtons) {
+TEST(RowTableCardTest, TapsAndActionButtons) {
     QStringList log;
-    TableCell actions;
-    actions.actions = {{Icon::print, "Print", [&] { log << "print"; }},
-                       {Icon::edit, "Edit", [&] { log << "edit"; }}};
-    TableCell struck("Old Supplier");
-    struck.struck = true;
-    TableCard card({{"Name", false}, {"", false}},
-                   {TableRow{"r1", {"Ali Traders", actions}, [&] { log << "tap r1"; }},
-                    TableRow{"r2", {struck, TableCell()}, {}}},
-                   "No records found.");
+    Rows rows{Row{{"id", "r1"}, {"name", "Ali Traders"}}, Row{{"id", "r2"}, {"name", "Old Supplier"}}};
+    RowTableCard card("No records found.");
+    card.setColumns({{"name", "Name"}}, true);
+    RowTableModel::Hooks hooks;
+    hooks.struck = [&](int place, const DocCol&) { return rows[place].text("name") == "Old Supplier"; };
+    hooks.actions = [&](int place) -> QList<TableAction> {
+        if (rows[place].text("id") != "r1") return {};
+        return {{Icon::print, "Print", [&] { log << "print"; }}, {Icon::edit, "Edit", [&] { log << "edit"; }}};
+    };
+    card.model()->setHooks(hooks);
+    card.onTap = [&](int place) {
+        if (rows[place].text("id") != "r1") return false;
+        log << "tap r1";
+        return true;
+    };
+    const auto key = [&](int place) { return rows[place].text("id"); };
+    card.show(&rows, {0, 1}, key);
     card.resize(700, 300);
     card.show();
     QApplication::processEvents();
@@ -688,7 +699,8 @@ TEST(TableCardTest, TapsAndActionButtons) {
 
     // The right-most button is "Edit"; clicking it never taps the row.
     const QRect actionCell = view->visualRect(card.model()->index(0, 1));
-    const QRect edit = TableActionsDelegate::actionRect(actionCell, 2, 1);
+    const QRect edit =
+        RowActionsDelegate::actionRects(actionCell, card.model()->actions(0), view->fontMetrics())[1];
     clickAt(view->viewport(), edit.center());
     EXPECT_EQ(log, (QStringList{"tap r1", "edit"}));
     EXPECT_TRUE(card.trigger(0, "Print"));
@@ -704,9 +716,8 @@ TEST(TableCardTest, TapsAndActionButtons) {
 
     // The current row survives a reload by its key.
     view->setCurrentIndex(card.model()->index(1, 0));
-    card.setRows({TableRow{"r0", {"New", TableCell()}, {}},
-                  TableRow{"r1", {"Ali Traders", TableCell()}, {}},
-                  TableRow{"r2", {struck, TableCell()}, {}}});
+    rows.prepend(Row{{"id", "r0"}, {"name", "New"}});
+    card.show(&rows, {0, 1, 2}, key);
     EXPECT_EQ(view->currentIndex().row(), 2);
 }
 

@@ -7,7 +7,7 @@
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 #include "data/factory.h"
 #include "support/app_fixture.h"
 #include "support/auth_fixture.h"
@@ -89,19 +89,20 @@ protected:
     }
     static QStringList cells(const BalancesPage* p, int row) {
         QStringList out;
-        const TableModel* m = p->table()->model();
+        const RowTableModel* m = p->table()->model();
         for (int c = 0; c < m->columnCount(); ++c) out << m->index(row, c).data().toString();
         return out;
     }
     static QStringList column(const BalancesPage* p, int col) {
         QStringList out;
-        const TableModel* m = p->table()->model();
+        const RowTableModel* m = p->table()->model();
         for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, col).data().toString();
         return out;
     }
     static QStringList headings(const BalancesPage* p) {
         QStringList out;
-        for (const TableColumn& c : p->table()->model()->columns()) out << c.heading;
+        const RowTableModel* m = p->table()->model();
+        for (int c = 0; c < m->columnCount(); ++c) out << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         return out;
     }
     static QStringList labels(const QList<RowButton>& buttons) {
@@ -116,7 +117,7 @@ protected:
     }
     static QStringList ledgerRow(const LedgerDialog* d, int row) {
         QStringList out;
-        const TableModel* m = d->table()->model();
+        const RowTableModel* m = d->table()->model();
         for (int c = 0; c < m->columnCount(); ++c) out << m->index(row, c).data().toString();
         return out;
     }
@@ -164,9 +165,9 @@ TEST_F(BalancesTest, EachPageListsItsPartiesWithTotals) {
         for (int r = 0; r < c.rows.size(); ++r) EXPECT_EQ(cells(p, r), c.rows[r]);
         EXPECT_EQ(p->totals()->items(), c.totals);
         // Money columns are right-aligned, the name is not.
-        const TableModel* m = p->table()->model();
-        EXPECT_FALSE(m->columns()[0].numeric);
-        EXPECT_TRUE(m->columns()[c.workers ? 1 : 2].numeric);
+        const RowTableModel* m = p->table()->model();
+        EXPECT_FALSE(m->columns()[0].numeric());
+        EXPECT_TRUE(m->columns()[c.workers ? 1 : 2].numeric());
         delete p;
     }
 }
@@ -241,7 +242,7 @@ TEST_F(BalancesTest, PayingFromThePageOpensTheFormForThePartyAndShowsTheNewBalan
     QTableView* view = c->table()->view();
     const QModelIndex cell = view->model()->index(0, 3);
     const QList<QRect> places =
-        RowButtonsDelegate::places(view->visualRect(cell), c->buttons(0), view->fontMetrics());
+        RowActionsDelegate::actionRects(view->visualRect(cell), c->table()->model()->actions(0), view->fontMetrics());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, places[0].center());
     EXPECT_EQ(asked.last(), "customer_receipt " + bilal);
 

@@ -8,7 +8,6 @@
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/row_table.h"
-#include "core/widgets/table_card.h"
 #include "data/factory.h"
 #include "features/entries/doc_details.h"
 #include "features/entries/doc_list_page.h"

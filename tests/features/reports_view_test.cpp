@@ -189,7 +189,7 @@ TEST_F(ReportsViewTest, SeveralSectionsShowAsCards) {
     for (QLabel* l : early->sectionCards()[0]->findChildren<QLabel*>()) said = said || l->text() == "Nothing in this period.";
     EXPECT_TRUE(said);
     // The Total row is bold on a tinted background.
-    ReportTableModel* m = v->sectionCards()[0]->table()->model();
+    RowTableModel* m = v->sectionCards()[0]->table()->model();
     const QModelIndex total = m->index(m->rowCount() - 1, 0);
     EXPECT_EQ(m->data(total, Qt::DisplayRole).toString(), "Total");
     EXPECT_TRUE(m->data(total, Qt::BackgroundRole).isValid());

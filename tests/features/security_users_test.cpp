@@ -6,7 +6,7 @@
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 #include "data/auth.h"
 #include "core/widgets/line_field.h"
 #include "features/security/user_dialog.h"

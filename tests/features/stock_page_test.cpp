@@ -13,7 +13,6 @@
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/row_table.h"
-#include "core/widgets/table_card.h"
 #include "data/factory.h"
 #include "data/outbox.h"
 #include "data/reports.h"

@@ -5,7 +5,7 @@
 #include "core/app.h"
 #include "core/messages.h"
 #include "core/widgets/layout_parts.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 #include "data/factory.h"
 #include "support/unit_builder.h"
 

@@ -2,155 +2,20 @@
 
 #include "../theme.h"
 
-#include <QApplication>
 #include <QHeaderView>
-#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 
-// --- model --------------------------------------------------------------------
-
-void RowTableModel::setColumns(const QList<DocCol>& columns, bool actionsColumn) {
-    beginResetModel();
-    columns_ = columns;
-    actionsColumn_ = actionsColumn;
-    endResetModel();
-}
-
-void RowTableModel::show(const Rows* rows, QList<int> places) {
-    beginResetModel();
-    rows_ = rows;
-    places_ = std::move(places);
-    endResetModel();
-}
-
-const Row* RowTableModel::rowAt(int row) const {
-    if (!rows_ || row < 0 || row >= places_.size()) return nullptr;
-    const int p = places_[row];
-    return p >= 0 && p < rows_->size() ? &(*rows_)[p] : nullptr;
-}
-
-QString RowTableModel::text(int row, int column) const {
-    if (row < 0 || row >= places_.size()) return {};
-    if (column == actionsColumn()) return hooks_.actionText ? hooks_.actionText(places_[row]) : QString();
-    if (column < 0 || column >= columns_.size()) return {};
-    const DocCol& c = columns_[column];
-    if (hooks_.value) return c.showValue(hooks_.value(places_[row], c));
-    const Row* r = rowAt(row);
-    return r ? c.show(*r) : QString();
-}
-
-QList<TableAction> RowTableModel::actions(int row) const {
-    if (!actionsColumn_ || !hooks_.actions || row < 0 || row >= places_.size()) return {};
-    return hooks_.actions(places_[row]);
-}
-
-int RowTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(places_.size());
-}
-
-int RowTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(columns_.size()) + (actionsColumn_ ? 1 : 0);
-}
-
-QVariant RowTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= places_.size()) return {};
-    const int c = index.column();
-    const int place = places_[index.row()];
-    const bool actions = c == actionsColumn();
-    switch (role) {
-    case Qt::DisplayRole:
-        return text(index.row(), c);
-    case Qt::TextAlignmentRole: {
-        const bool right = actions || (c < columns_.size() && columns_[c].numeric());
-        return int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    }
-    case Qt::FontRole: {
-        const bool struck = !actions && hooks_.struck && hooks_.struck(place);
-        const bool bold = !actions && c < columns_.size() && hooks_.look && hooks_.look(place, columns_[c]).bold;
-        if (!struck && !bold) return {};
-        QFont f = QApplication::font();
-        f.setStrikeOut(struck);
-        if (bold) f.setWeight(QFont::Bold);
-        return f;
-    }
-    case Qt::ForegroundRole: {
-        if (!actions && c < columns_.size() && hooks_.look)
-            if (const std::optional<QColor> color = hooks_.look(place, columns_[c]).color) return *color;
-        if (hooks_.struck && hooks_.struck(place)) return theme::colors().disabled;
-        return {};
-    }
-    default:
-        return {};
-    }
-}
-
-QVariant RowTableModel::headerData(int section, Qt::Orientation o, int role) const {
-    if (o != Qt::Horizontal || section < 0 || section >= columnCount()) return {};
-    const bool numeric = section < columns_.size() ? columns_[section].numeric() : true;
-    if (role == Qt::TextAlignmentRole) return int((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-    if (role == Qt::DisplayRole) return section < columns_.size() ? columns_[section].label : QString();
-    return {};
-}
-
-// --- delegate -----------------------------------------------------------------
-
-void RowActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (index.column() != model_.actionsColumn()) {
-        QStyledItemDelegate::paint(p, option, index);
-        return;
-    }
-    const QList<TableAction> actions = model_.actions(index.row());
-    const int n = int(actions.size());
-    constexpr int pad = TableActionsDelegate::padding;
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    // The selection and hover backgrounds span the whole cell.
-    QStyleOptionViewItem bg = option;
-    initStyleOption(&bg, index);
-    bg.text.clear();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &bg, p, option.widget);
-    QStyleOptionViewItem textOpt = option;
-    initStyleOption(&textOpt, index);
-    textOpt.rect = option.rect.adjusted(pad, 0, -pad - n * TableActionsDelegate::buttonSize, 0);
-    textOpt.state &= ~QStyle::State_HasFocus;
-    textOpt.backgroundBrush = Qt::NoBrush;
-    style->drawControl(QStyle::CE_ItemViewItem, &textOpt, p, option.widget);
-    for (int i = 0; i < n; ++i) {
-        const QRect r = TableActionsDelegate::actionRect(option.rect, n, i).adjusted(5, 5, -5, -5);
-        icon(actions[i].icon, theme::colors().muted, 18).paint(p, r);
-    }
-}
-
-QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    QSize s = QStyledItemDelegate::sizeHint(option, index);
-    const int n = index.column() == model_.actionsColumn() ? int(model_.actions(index.row()).size()) : 0;
-    s.setWidth(s.width() + 2 * TableActionsDelegate::padding + n * TableActionsDelegate::buttonSize);
-    s.setHeight(std::max(s.height() + 8, TableActionsDelegate::buttonSize + 4));
-    return s;
-}
-
-bool RowActionsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index) {
-    if (index.column() == model_.actionsColumn()) {
-        const QList<TableAction> actions = model_.actions(index.row());
-        const int i = TableActionsDelegate::actionAt(option.rect, int(actions.size()), event->pos());
-        if (i >= 0) {
-            QToolTip::showText(event->globalPos(), actions[i].tooltip, view);
-            return true;
-        }
-    }
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-}
-
-// --- card ---------------------------------------------------------------------
+namespace {
+// Rows around the visible ones that column widths are measured from.
+constexpr int kWidthSampleRows = 200;
+}  // namespace
 
 RowTableCard::RowTableCard(const QString& emptyText, QWidget* parent) : QFrame(parent) {
     setObjectName("rowTable");
@@ -165,8 +30,24 @@ RowTableCard::RowTableCard(const QString& emptyText, QWidget* parent) : QFrame(p
     view_->setObjectName("rowTable.table");
     view_->setModel(model_);
     view_->setItemDelegate(new RowActionsDelegate(*model_, view_));
-    setUpCardTable(view_);
-    fixCardTableSizes(view_);  // measured in fitColumns
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setShowGrid(false);
+    view_->setWordWrap(false);
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Headings never highlighted; widths measured in fitColumns, not by the
+    // header on every layout pass.
+    QHeaderView* header = view_->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setResizeContentsPrecision(kWidthSampleRows);
+    view_->verticalHeader()->hide();
+    view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view_->verticalHeader()->setDefaultSectionSize(RowActionsDelegate::rowHeight);
     view_->viewport()->installEventFilter(this);
     view_->installEventFilter(this);
     connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) { tap(i.row()); });
@@ -176,8 +57,12 @@ RowTableCard::RowTableCard(const QString& emptyText, QWidget* parent) : QFrame(p
                 currentPlace_ = current.isValid() ? model_->place(current.row()) : -1;
                 currentKey_ = currentPlace_ >= 0 && key_ ? key_(currentPlace_) : QString();
             });
-    empty_ = makeCardEmptyLabel(stack_);
+    empty_ = new QLabel(stack_);
     empty_->setObjectName("rowTable.empty");
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setWordWrap(true);
+    empty_->setMargin(24);
     stack_->addWidget(view_);
     stack_->addWidget(empty_);
     empty_->setText(emptyText);
@@ -197,7 +82,7 @@ void RowTableCard::setColumns(const QList<DocCol>& columns, bool actionsColumn) 
 }
 
 void RowTableCard::setCurrentPlace(int place, int column) {
-    // Places are shown in the order of the rows.
+    // Places are mostly shown in the order of the rows.
     const QList<int>& places = model_->places();
     const auto it = std::lower_bound(places.cbegin(), places.cend(), place);
     int row = -1;
@@ -248,6 +133,7 @@ bool RowTableCard::isEmptyShown() const { return stack_->currentWidget() == empt
 
 void RowTableCard::showRowsOrEmpty() {
     stack_->setCurrentWidget(model_->rowCount() == 0 ? static_cast<QWidget*>(empty_) : view_);
+    if (fitRows_) fitHeight();
     if (widthsStale_) fitColumns();
 }
 
@@ -263,13 +149,42 @@ void RowTableCard::fitColumns() {
     const bool stretching = stretch_ >= 0 && stretch_ < n;
     if (stretching) header->setSectionResizeMode(stretch_, QHeaderView::Stretch);
     for (int c = 0; c < n; ++c)
-        if (c != stretch_ && (stretching || c + 1 < n)) view_->resizeColumnToContents(c);
+        if (c != stretch_ && (stretching || stretch_ == noStretch || c + 1 < n)) view_->resizeColumnToContents(c);
+}
+
+void RowTableCard::fitHeight() {
+    const bool none = model_->rowCount() == 0;
+    QHeaderView* header = view_->horizontalHeader();
+    // Measured before the table is first shown: ask whether the heading is
+    // hidden, not whether it is visible yet.
+    const int h = (header->isHidden() ? 0 : header->sizeHint().height()) +
+                  model_->rowCount() * view_->verticalHeader()->defaultSectionSize() + 2 * view_->frameWidth();
+    view_->setFixedHeight(none ? 0 : h);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as what it shows (a stack would take the table's own, larger
+    // size hint).
+    stack_->setFixedHeight(none ? empty_->sizeHint().height() : h);
 }
 
 void RowTableCard::setStretchColumn(int column) {
     stretch_ = column;
-    view_->horizontalHeader()->setStretchLastSection(column < 0);
+    view_->horizontalHeader()->setStretchLastSection(column == -1);
     widthsStale_ = true;
+}
+
+void RowTableCard::setSelectable(bool selectable) {
+    view_->setSelectionMode(selectable ? QAbstractItemView::SingleSelection : QAbstractItemView::NoSelection);
+    view_->setFocusPolicy(selectable ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void RowTableCard::setHeadingShown(bool shown) {
+    view_->horizontalHeader()->setVisible(shown);
+    if (fitRows_) fitHeight();
+}
+
+void RowTableCard::setFitRows(bool fit) {
+    fitRows_ = fit;
+    if (fit) fitHeight();
 }
 
 bool RowTableCard::tap(int row) {
@@ -278,10 +193,11 @@ bool RowTableCard::tap(int row) {
     return run(model_->place(row));
 }
 
-bool RowTableCard::trigger(int row, const QString& tooltip) {
+bool RowTableCard::trigger(int row, const QString& name) {
     for (const TableAction& a : model_->actions(row))
-        if (a.tooltip == tooltip && a.run) {
-            const auto run = a.run;
+        if ((a.tooltip == name || (!a.label.isEmpty() && a.label == name)) && a.run) {
+            if (!a.enabled) return false;
+            const auto run = a.run;  // a copy: the action may reload
             run();
             return true;
         }
@@ -301,10 +217,10 @@ bool RowTableCard::eventFilter(QObject* watched, QEvent* event) {
         const QModelIndex index = view_->indexAt(pos);
         if (index.isValid() && index.column() == model_->actionsColumn()) {
             const QList<TableAction> actions = model_->actions(index.row());
-            const int i = TableActionsDelegate::actionAt(view_->visualRect(index), int(actions.size()), pos);
-            if (i >= 0 && me->button() == Qt::LeftButton) {
+            const int i = RowActionsDelegate::actionAt(view_->visualRect(index), actions, view_->fontMetrics(), pos);
+            if (i >= 0) {
                 const auto run = actions[i].run;
-                if (run) run();
+                if (me->button() == Qt::LeftButton && actions[i].enabled && run) run();
                 return true;  // an action button never taps the row
             }
         }

@@ -10,7 +10,6 @@
 #include "core/widgets/date_field.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/row_table.h"
-#include "core/widgets/table_card.h"
 #include "data/app_db.h"
 #include "data/app_error.h"
 #include "data/factory.h"
@@ -476,7 +475,7 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     table_->setObjectName(QStringLiteral("docList.table"));
     table_->setColumns(config_.columns, true);  // the actions last
     RowTableModel::Hooks hooks;
-    hooks.struck = [this](int place) { return list_.isVoid(place); };
+    hooks.struck = [this](int place, const DocCol&) { return list_.isVoid(place); };
     hooks.actionText = [this](int place) { return list_.isVoid(place) ? QStringLiteral("Void") : QString(); };
     hooks.actions = [this](int place) { return rowActions(place); };
     table_->model()->setHooks(hooks);
@@ -678,16 +677,12 @@ DocDetailsDialog::DocDetailsDialog(App& app, const DocConfig& config, const Row&
         name->setTextFormat(Qt::PlainText);
         name->setFont(theme::titleSmall());
         column->addWidget(name);
-        QList<TableColumn> headings;
-        for (const DocCol& c : section.columns) headings << TableColumn{c.label, c.numeric()};
-        QList<TableRow> rows;
-        for (const Row& r : section.rows) {
-            TableRow tr;
-            for (const DocCol& c : section.columns) tr.cells << TableCell(c.show(r));
-            rows << tr;
-        }
-        auto* model = new TableModel(this);
-        model->set(headings, rows);
+        auto* model = new RowTableModel(this);
+        model->setColumns(section.columns);
+        RowTableModel::Hooks hooks;
+        hooks.value = [rows = section.rows](int place, const DocCol& c) { return rows[place].value(c.key); };
+        model->setHooks(hooks);
+        model->show(nullptr, RowTableModel::allPlaces(section.rows.size()));
         auto* table = new QTableView;
         table->setObjectName(QStringLiteral("docDetails.table.") + QString::number(s));
         table->setModel(model);

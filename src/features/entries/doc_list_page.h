@@ -3,7 +3,7 @@
 
 #include "core/row_search.h"
 #include "core/widgets/layout_parts.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table_model.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,6 @@
 #include "master_list_page.h"
 
 #include "master_form.h"
-#include "master_table_model.h"
 
 #include "core/app.h"
 #include "core/change_follower.h"
@@ -11,17 +10,12 @@
 #include "core/theme.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 #include "data/factory.h"
 
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -53,7 +47,7 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
             const QString key = MasterList::searchKey(t);
             if (key == key_) return;
             key_ = key;
-            filter();
+            filter(false);
         });
         inactive_ = makeButton(QStringLiteral("Show inactive"), ButtonKind::outlined);
         inactive_->setObjectName("masterList.showInactive");
@@ -69,33 +63,36 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
         actions << search_ << inactive_ << new_;
     }
 
-    auto* card = new QFrame;
-    card->setObjectName("masterList.card");
-    theme::setKind(card, "card");
-    auto* cardLayout = new QVBoxLayout(card);
-    cardLayout->setContentsMargins(4, 4, 4, 4);
-    stack_ = new QStackedWidget(card);
-    cardLayout->addWidget(stack_);
-    model_ = new MasterTableModel(list_, this);
-    view_ = new QTableView(stack_);
-    view_->setObjectName("masterList.table");
-    view_->setModel(model_);
-    // Cells get the padding of the other tables; the last column its buttons.
-    view_->setItemDelegate(new TableActionsDelegate(view_));
-    view_->setItemDelegateForColumn(model_->buttonsColumn(), new MasterButtonsDelegate(*model_, view_));
-    setUpCardTable(view_);
-    fixCardTableSizes(view_);  // measured in fitColumns
-    view_->viewport()->installEventFilter(this);
-    view_->installEventFilter(this);
-    connect(view_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-        if (i.column() != model_->buttonsColumn()) tap(i.row());
-    });
-    empty_ = makeCardEmptyLabel(stack_);
-    empty_->setObjectName("masterList.empty");
-    stack_->addWidget(view_);
-    stack_->addWidget(empty_);
+    table_ = new RowTableCard(QString());
+    table_->setObjectName("masterList.card");
+    table_->view()->setObjectName("masterList.table");
+    table_->findChild<QWidget*>("rowTable.empty")->setObjectName("masterList.empty");
+    table_->setColumns(columns(), true);  // the row buttons last
+    const bool items = d.key == QLatin1String("items");
+    const int fields = int(list_.listFields().size());
+    RowTableModel::Hooks hooks;
+    hooks.text = [this, fields](int place, int column) {
+        if (column < fields) return list_.shown(place, column);
+        return list_.hasRecipe(place) ? QStringLiteral("Defined") : QStringLiteral("Missing");
+    };
+    hooks.struck = [this, items](int place, const DocCol& c) {
+        return !list_.isActive(place) && !(items && c.key == QLatin1String("recipe"));
+    };
+    if (items)
+        hooks.look = [this](int place, const DocCol& c) {
+            RowCellLook look;
+            if (c.key == QLatin1String("recipe") && !list_.hasRecipe(place)) look.color = theme::colors().error;
+            return look;
+        };
+    hooks.actions = [this](int place) { return this->actions(place); };
+    table_->model()->setHooks(hooks);
+    table_->onTap = [this](int place) {
+        if (!canEdit_) return false;
+        openRow(list_.rows()[place]);
+        return true;
+    };
 
-    frame_ = new PageFrame(d.title, actions, card, this);
+    frame_ = new PageFrame(d.title, actions, table_, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
@@ -110,100 +107,64 @@ void MasterListPage::reload() {
     canDelete_ = app_.can(kDefines, QStringLiteral("delete"));
     if (new_) new_->setVisible(app_.can(kDefines, QStringLiteral("add")));
     list_.read(showInactive_);
-    filter();
+    filter(true);
 }
 
-void MasterListPage::filter() {
-    // The selected row stays selected when it is still shown.
-    QString currentId;
-    const QModelIndex cur = view_->currentIndex();
-    const int column = std::max(0, cur.column());
-    if (cur.isValid() && cur.row() < model_->rowCount()) currentId = rowAt(cur.row()).text(QStringLiteral("id"));
-    model_->show(list_.matches(key_), canEdit_, canDelete_);
-    if (!currentId.isEmpty())
-        for (int r = 0; r < model_->rowCount(); ++r)
-            if (rowAt(r).text(QStringLiteral("id")) == currentId) {
-                view_->setCurrentIndex(model_->index(r, column));
-                break;
-            }
-    empty_->setText(list_.emptyText(key_));
-    widthsStale_ = true;  // measured once, here or when the table is shown
-    stack_->setCurrentWidget(model_->rowCount() == 0 ? static_cast<QWidget*>(empty_) : view_);
-    if (widthsStale_) fitColumns();
-}
-
-void MasterListPage::fitColumns() {
-    // A hidden table measures with the fonts it will have once shown.
-    if (!view_->isVisible()) {
-        widthsStale_ = true;
-        return;
-    }
-    widthsStale_ = false;
-    // The last column stretches over what is left.
-    for (int c = 0; c + 1 < model_->columnCount(); ++c) view_->resizeColumnToContents(c);
-}
-
-QString MasterListPage::emptyText() const { return empty_->text(); }
-bool MasterListPage::isEmptyShown() const { return stack_->currentWidget() == empty_; }
-
-const Row& MasterListPage::rowAt(int row) const { return list_.rows()[model_->listIndex(row)]; }
-
-QStringList MasterListPage::buttons(int row) const {
-    QStringList out;
-    for (const auto& b : model_->buttons(row)) out << b.tooltip;
+QList<DocCol> MasterListPage::columns() const {
+    QList<DocCol> out;
+    for (const FieldDef* f : list_.listFields())
+        out << DocCol{f->key, f->heading(), f->isNumeric() ? C::num : C::text};
+    if (definition().key == QLatin1String("items")) out << DocCol{QStringLiteral("recipe"), QStringLiteral("Recipe")};
     return out;
 }
 
-bool MasterListPage::tap(int row) {
-    if (!canEdit_ || row < 0 || row >= model_->rowCount()) return false;
-    openRow(rowAt(row));
-    return true;
+QList<TableAction> MasterListPage::actions(int place) {
+    QList<TableAction> out;
+    const auto press = [this, place](const QString& tooltip) {
+        return [this, place, tooltip] {
+            const Row listed = list_.rows()[place];  // a copy: the list is read again meanwhile
+            if (tooltip == QLatin1String("Edit")) openRow(listed);
+            else toggle(listed);
+        };
+    };
+    if (canEdit_) out << TableAction{Icon::edit, QStringLiteral("Edit"), press(QStringLiteral("Edit"))};
+    if (definition().managed) {
+        const bool active = list_.isActive(place);
+        if (active && canDelete_)
+            out << TableAction{Icon::block, QStringLiteral("Deactivate"), press(QStringLiteral("Deactivate"))};
+        else if (!active && canEdit_)
+            out << TableAction{Icon::restore, QStringLiteral("Activate"), press(QStringLiteral("Activate"))};
+    }
+    return out;
 }
 
-bool MasterListPage::trigger(int row, const QString& tooltip) {
-    if (!buttons(row).contains(tooltip)) return false;
-    const Row listed = rowAt(row);  // a copy: the list is read again meanwhile
-    if (tooltip == QLatin1String("Edit")) openRow(listed);
-    else toggle(listed);
-    return true;
+void MasterListPage::filter(bool read) {
+    // The selected row stays selected when it is still shown: by its id
+    // after a reading, by its place in the same rows after a search.
+    table_->setEmptyText(list_.emptyText(key_));
+    if (read)
+        table_->show(&list_.rows(), list_.matches(key_),
+                     [this](int place) { return list_.rows()[place].text(QStringLiteral("id")); });
+    else
+        table_->filter(list_.matches(key_));
 }
 
-bool MasterListPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const QPoint pos = me->position().toPoint();
-        const QModelIndex index = view_->indexAt(pos);
-        if (index.isValid() && index.column() == model_->buttonsColumn()) {
-            const QStringList tips = buttons(index.row());
-            const int i = TableActionsDelegate::actionAt(view_->visualRect(index), int(tips.size()), pos);
-            if (i >= 0 && me->button() == Qt::LeftButton) {
-                trigger(index.row(), tips[i]);
-                return true;  // a button never taps the row
-            }
-        }
-    }
-    if (watched == view_) {
-        switch (event->type()) {
-        case QEvent::Show:
-            if (widthsStale_) fitColumns();
-            break;
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-            fitColumns();
-            break;
-        default:
-            break;
-        }
-    }
-    if (watched == view_ && event->type() == QEvent::KeyPress) {
-        auto* ke = static_cast<QKeyEvent*>(event);
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && view_->currentIndex().isValid()) {
-            tap(view_->currentIndex().row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+QTableView* MasterListPage::view() const { return table_->view(); }
+RowTableModel* MasterListPage::model() const { return table_->model(); }
+QString MasterListPage::emptyText() const { return table_->emptyText(); }
+bool MasterListPage::isEmptyShown() const { return table_->isEmptyShown(); }
+
+const Row& MasterListPage::rowAt(int row) const { return list_.rows()[table_->model()->place(row)]; }
+
+QStringList MasterListPage::buttons(int row) const {
+    QStringList out;
+    for (const TableAction& a : table_->model()->actions(row)) out << a.tooltip;
+    return out;
 }
+
+bool MasterListPage::tap(int row) { return table_->tap(row); }
+
+bool MasterListPage::trigger(int row, const QString& tooltip) { return table_->trigger(row, tooltip); }
 
 void MasterListPage::openRow(const OptRow& listed) {
     const MasterDef& d = definition();

@@ -2,19 +2,18 @@
 #include "master_defs.h"
 #include "master_list.h"
 
-#include <QFrame>
+#include "core/widgets/row_table_model.h"
+
 #include <QWidget>
 #include <functional>
 
 class ChangeFollower;
 class App;
-class MasterTableModel;
 class PageFrame;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QTableView;
+class RowTableCard;
 
 // Opens the item form for a row (none for a new item) and reports whether
 // it saved. The item form registers it; until then items use the master
@@ -55,37 +54,32 @@ public:
     const Row& rowAt(int row) const;
 
     PageFrame* frame() const { return frame_; }
-    QTableView* view() const { return view_; }
-    MasterTableModel* model() const { return model_; }
+    RowTableCard* table() const { return table_; }
+    QTableView* view() const;
+    RowTableModel* model() const;
     QLineEdit* searchInput() const { return search_; }
     QPushButton* showInactiveChip() const { return inactive_; }
     QPushButton* newButton() const { return new_; }
     QString emptyText() const;
     bool isEmptyShown() const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    void filter();
-    // Sizes the columns to the rows around the visible ones; while the table
-    // is hidden, when it is shown.
-    void fitColumns();
+    // Shows the rows that match the search, read anew or not.
+    void filter(bool read);
+    // The columns of the list, the recipe one for items.
+    QList<DocCol> columns() const;
+    QList<TableAction> actions(int place);
 
     App& app_;
     MasterList list_;
     PageFrame* frame_;
-    MasterTableModel* model_;
-    QTableView* view_;
-    QLabel* empty_;
-    QStackedWidget* stack_;
+    RowTableCard* table_;
     QLineEdit* search_ = nullptr;
     QPushButton* inactive_ = nullptr;
     QPushButton* new_ = nullptr;
     QString key_;  // the search, trimmed and in lower case
     bool showInactive_ = false;
     ChangeFollower* follower_ = nullptr;
-    bool widthsStale_ = false;
     bool canEdit_ = false;
     bool canDelete_ = false;
 };

@@ -9,7 +9,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 #include "data/factory.h"
 #include "data/numbers.h"
 
@@ -357,15 +357,36 @@ TillPage::TillPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     auto* closed = plain(QStringLiteral("Closed tills"), body);
     closed->setFont(theme::titleMedium());
     col->addWidget(closed);
-    table_ = new TableCard({{QStringLiteral("Till")},
-                            {QStringLiteral("Cashier")},
-                            {QStringLiteral("Opened")},
-                            {QStringLiteral("Closed")},
-                            {QStringLiteral("Expected"), true},
-                            {QStringLiteral("Counted"), true},
-                            {QStringLiteral("Difference"), true},
-                            {QStringLiteral("Remarks")}},
-                           {}, QStringLiteral("No till has been closed yet."), body);
+    table_ = new RowTableCard(QStringLiteral("No till has been closed yet."), body);
+    table_->setColumns({{QStringLiteral("doc_no"), QStringLiteral("Till")},
+                        {QStringLiteral("full_name"), QStringLiteral("Cashier")},
+                        {QStringLiteral("opened_at"), QStringLiteral("Opened")},
+                        {QStringLiteral("closed_at"), QStringLiteral("Closed")},
+                        {QStringLiteral("expected_cash"), QStringLiteral("Expected"), C::money},
+                        {QStringLiteral("closing_cash"), QStringLiteral("Counted"), C::money},
+                        {QStringLiteral("difference"), QStringLiteral("Difference"), C::money},
+                        {QStringLiteral("notes"), QStringLiteral("Remarks")}});
+    const auto difference = [this](int place) {
+        const Row& p = closed_[place];
+        return p.integer(QStringLiteral("closing_cash")) - p.integer(QStringLiteral("expected_cash"));
+    };
+    RowTableModel::Hooks hooks;
+    hooks.value = [this, difference](int place, const DocCol& c) -> QVariant {
+        if (c.key == QLatin1String("difference")) return difference(place);
+        const QVariant v = closed_[place].value(c.key);
+        if (c.key == QLatin1String("opened_at") || c.key == QLatin1String("closed_at")) return showStamp(v);
+        return v;
+    };
+    hooks.look = [difference](int place, const DocCol& c) {
+        RowCellLook look;
+        if (c.key != QLatin1String("difference")) return look;
+        if (const qint64 diff = difference(place); diff != 0) {
+            look.weight = QFont::Bold;
+            look.color = diff < 0 ? theme::colors().error : kGreen;
+        }
+        return look;
+    };
+    table_->model()->setHooks(hooks);
     table_->setObjectName("till.closed");
     col->addWidget(table_, 1);
 
@@ -420,23 +441,9 @@ void TillPage::reload() {
     }
     closeTill_->setEnabled(can);
 
-    QList<TableRow> rows;
-    for (const Row& p : closed) {
-        const qint64 diff = p.integer(QStringLiteral("closing_cash")) - p.integer(QStringLiteral("expected_cash"));
-        TableCell d(money(diff));
-        if (diff != 0) {
-            d.bold = true;
-            d.color = diff < 0 ? theme::colors().error : kGreen;
-        }
-        rows.append(TableRow{p.text(QStringLiteral("id")),
-                             {p.text(QStringLiteral("doc_no")), p.text(QStringLiteral("full_name")),
-                              showStamp(p.value(QStringLiteral("opened_at"))),
-                              showStamp(p.value(QStringLiteral("closed_at"))),
-                              money(p.integer(QStringLiteral("expected_cash"))),
-                              money(p.integer(QStringLiteral("closing_cash"))), d, p.text(QStringLiteral("notes"))},
-                             {}});
-    }
-    table_->setRows(rows);
+    closed_ = std::move(closed);
+    table_->show(&closed_, RowTableModel::allPlaces(closed_.size()),
+                 [this](int place) { return closed_[place].text(QStringLiteral("id")); });
 }
 
 void TillPage::closeTill() {

@@ -16,7 +16,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
-class TableCard;
+class RowTableCard;
 
 // The notes counted at closing, in rupees, largest first.
 const QList<int>& noteDenominations();
@@ -114,7 +114,7 @@ public:
     QFrame* currentCard() const { return current_; }
     QLabel* figure(const QString& name) const;
     QPushButton* closeButton() const { return closeTill_; }
-    TableCard* table() const { return table_; }
+    RowTableCard* table() const { return table_; }
     CloseTillDialog* dialog() const { return dialog_; }
     // What "Close Till" does: opens the closing dialog.
     void closeTill();
@@ -130,6 +130,7 @@ private:
     QLabel* heading_;
     QList<QPair<QString, QLabel*>> figures_;
     QPushButton* closeTill_;
-    TableCard* table_;
+    RowTableCard* table_;
+    Rows closed_;  // the closed tills shown
     CloseTillDialog* dialog_ = nullptr;
 };

@@ -1,15 +1,11 @@
 #pragma once
 #include "core/report_types.h"
 
-#include <QAbstractTableModel>
-#include <QFrame>
+#include "core/widgets/row_table.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-class QLabel;
-class QStackedWidget;
-class QTableView;
 
 // The display texts of a report section: one line per row, each cell the
 // column's display text, then the Total row when the section has sums
@@ -25,41 +21,16 @@ struct ReportGrid {
     static ReportGrid of(const RepSection& section);
 };
 
-// A report section as a table model: numbers right-aligned, the Total row
-// bold on the primary colour at 35% opacity.
-class ReportTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void set(ReportGrid grid);
-    const ReportGrid& grid() const { return grid_; }
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-private:
-    ReportGrid grid_;
-};
-
 // A card with a report section's table, or the empty text centred when the
-// section has no rows. The heading row can be hidden (section cards).
-class ReportTable : public QFrame {
+// section has no rows: numbers right-aligned, nothing selected, the Total
+// row extra bold on the primary colour at 35% opacity. The heading row can
+// be hidden (section cards).
+class ReportTable : public RowTableCard {
     Q_OBJECT
 public:
     ReportTable(const QString& emptyText, bool heading = true, QWidget* parent = nullptr);
     void setSection(const RepSection& section, const QList<int>& boldLines = {});
-    // Fits the table's height to its rows (tables inside a scrolling list).
-    void setFitRows(bool fit) { fit_ = fit; }
-    QTableView* view() const { return view_; }
-    ReportTableModel* model() const { return model_; }
-    bool isEmptyShown() const;
-    QString emptyText() const;
 
 private:
-    ReportTableModel* model_;
-    QTableView* view_;
-    QLabel* empty_;
-    QStackedWidget* stack_;
-    bool fit_ = false;
+    ReportGrid grid_;
 };

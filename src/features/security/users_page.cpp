@@ -9,7 +9,7 @@
 #include "core/messages.h"
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -29,9 +29,11 @@ const QString kListSql = QStringLiteral(
 const QString kUserSql = QStringLiteral(
     "SELECT id, username, full_name, role_id, is_active FROM users WHERE id = ?");
 
-QList<TableColumn> columns() {
-    return {{QStringLiteral("User Name")}, {QStringLiteral("Full Name")}, {QStringLiteral("Role")},
-            {QStringLiteral("Active")}};
+QList<DocCol> columns() {
+    return {{QStringLiteral("username"), QStringLiteral("User Name")},
+            {QStringLiteral("full_name"), QStringLiteral("Full Name")},
+            {QStringLiteral("role"), QStringLiteral("Role")},
+            {QStringLiteral("is_active"), QStringLiteral("Active")}};
 }
 
 }  // namespace
@@ -42,7 +44,22 @@ UsersPage::UsersPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     new_->setObjectName("users.new");
     new_->setIcon(personAddIcon(theme::colors().onPrimary));
     connect(new_, &QPushButton::clicked, this, [this] { openUser(std::nullopt); });
-    table_ = new TableCard(columns(), {}, QStringLiteral("No records found."));
+    table_ = new RowTableCard(QStringLiteral("No records found."));
+    table_->setColumns(columns());
+    RowTableModel::Hooks hooks;
+    hooks.value = [this](int place, const DocCol& c) -> QVariant {
+        const Row& r = rows_[place];
+        if (c.key == QLatin1String("is_active"))
+            return r.integer(QStringLiteral("is_active")) == 1 ? QStringLiteral("Yes") : QStringLiteral("No");
+        return r.value(c.key);
+    };
+    table_->model()->setHooks(hooks);
+    table_->onTap = [this](int place) {
+        if (!canEdit_) return false;
+        const Row user = rows_[place];  // a copy: the users are read again meanwhile
+        openUser(user);
+        return true;
+    };
     table_->setObjectName("users.table");
     frame_ = new PageFrame(QStringLiteral("Users"), {new_}, table_, this);
     auto* layout = new QVBoxLayout(this);
@@ -56,22 +73,10 @@ UsersPage::UsersPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
 void UsersPage::reload() {
     follower_->reloaded();
     new_->setVisible(app_.can(kUsers, QStringLiteral("add")));
-    const bool canEdit = app_.can(kUsers, QStringLiteral("edit"));
+    canEdit_ = app_.can(kUsers, QStringLiteral("edit"));
     rows_ = app_.db().query(kListSql);
-    QList<TableRow> shown;
-    shown.reserve(rows_.size());
-    for (const Row& r : rows_) {
-        TableRow row;
-        row.key = r.text("id");
-        row.cells = {TableCell(r.text("username")), TableCell(r.text("full_name")), TableCell(r.text("role")),
-                     TableCell(r.integer("is_active") == 1 ? QStringLiteral("Yes") : QStringLiteral("No"))};
-        if (canEdit) {
-            const Row user = r;
-            row.onTap = [this, user] { openUser(user); };
-        }
-        shown << row;
-    }
-    table_->setRows(shown);
+    table_->show(&rows_, RowTableModel::allPlaces(rows_.size()),
+                 [this](int place) { return rows_[place].text(QStringLiteral("id")); });
 }
 
 void UsersPage::openUser(const OptRow& listed) {

@@ -7,7 +7,7 @@ class ChangeFollower;
 class App;
 class PageFrame;
 class QPushButton;
-class TableCard;
+class RowTableCard;
 
 // The list of the unit's users, active ones first, with "New User" and a
 // tap on a row that opens the user for editing, each only with its right.
@@ -23,14 +23,15 @@ public:
     void openUser(const OptRow& listed);
 
     const Rows& users() const { return rows_; }
-    TableCard* table() const { return table_; }
+    RowTableCard* table() const { return table_; }
     QPushButton* newButton() const { return new_; }
 
 private:
     App& app_;
     PageFrame* frame_;
-    TableCard* table_;
+    RowTableCard* table_;
     QPushButton* new_;
     Rows rows_;
+    bool canEdit_ = false;
     ChangeFollower* follower_ = nullptr;
 };

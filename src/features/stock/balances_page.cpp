@@ -9,28 +9,16 @@
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
-#include "core/widgets/table_card.h"
+#include "core/widgets/row_table.h"
 #include "data/reports.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace {
-
-QList<TableColumn> tableColumns(const QList<DocCol>& columns) {
-    QList<TableColumn> out;
-    for (const DocCol& c : columns) out << TableColumn{c.label, c.numeric()};
-    return out;
-}
 
 QLabel* plainLabel(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);
@@ -41,61 +29,6 @@ QLabel* plainLabel(QWidget* parent, const char* name) {
 
 }  // namespace
 
-// --- row buttons --------------------------------------------------------------
-
-RowButtonsDelegate::RowButtonsDelegate(Buttons buttons, QObject* parent)
-    : QStyledItemDelegate(parent), buttons_(std::move(buttons)) {}
-
-QList<QRect> RowButtonsDelegate::places(const QRect& cell, const QList<RowButton>& buttons,
-                                        const QFontMetrics& fm) {
-    QList<QRect> out;
-    int right = cell.right() - padding + 1;
-    const int top = cell.center().y() - height / 2 + 1;
-    for (qsizetype i = buttons.size() - 1; i >= 0; --i) {
-        const int w = fm.horizontalAdvance(buttons[i].label) + 2 * padding;
-        out.prepend(QRect(right - w, top, w, height));
-        right -= w + gap;
-    }
-    return out;
-}
-
-void RowButtonsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
-    QStyleOptionViewItem bg = option;
-    initStyleOption(&bg, index);
-    bg.text.clear();
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &bg, p, option.widget);
-
-    const QList<RowButton> buttons = buttons_ ? buttons_(index.row()) : QList<RowButton>{};
-    const QList<QRect> rects = places(option.rect, buttons, option.fontMetrics);
-    const theme::Colors& c = theme::colors();
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    for (qsizetype i = 0; i < buttons.size(); ++i) {
-        const RowButton& b = buttons[i];
-        const QRect& r = rects[i];
-        if (b.tonal) {
-            QColor fill = b.enabled ? c.primary : c.disabled;
-            fill.setAlpha(b.enabled ? 36 : 40);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(r), height / 2.0, height / 2.0);
-            p->fillPath(path, fill);
-        }
-        p->setPen(b.enabled ? c.primary : c.disabled);
-        p->setFont(option.font);
-        p->drawText(r, Qt::AlignCenter, b.label);
-    }
-    p->restore();
-}
-
-QSize RowButtonsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const QList<RowButton> buttons = buttons_ ? buttons_(index.row()) : QList<RowButton>{};
-    int w = 2 * padding;
-    for (const RowButton& b : buttons) w += option.fontMetrics.horizontalAdvance(b.label) + 2 * padding + gap;
-    return QSize(w, height + 8);
-}
-
 // --- page ---------------------------------------------------------------------
 
 BalancesPage::BalancesPage(App& app, bool workers, bool customers, QWidget* parent)
@@ -105,15 +38,18 @@ BalancesPage::BalancesPage(App& app, bool workers, bool customers, QWidget* pare
     auto* col = new QVBoxLayout(body);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
-    QList<TableColumn> columns = tableColumns(setup_.columns);
-    columns << TableColumn{QString(), true};  // the buttons
-    table_ = new TableCard(columns, {}, setup_.emptyText, body);
+    table_ = new RowTableCard(setup_.emptyText, body);
     table_->setObjectName("balances.table");
-    QTableView* view = table_->view();
-    view->setItemDelegateForColumn(int(columns.size()) - 1,
-                                   new RowButtonsDelegate([this](int row) { return buttons(row); }, view));
-    view->verticalHeader()->setDefaultSectionSize(RowButtonsDelegate::height + 10);
-    view->viewport()->installEventFilter(this);  // after the card's own: sees presses first
+    table_->setColumns(setup_.columns, true);  // the buttons last
+    RowTableModel::Hooks hooks;
+    hooks.actions = [this](int place) {
+        QList<TableAction> out;
+        for (const RowButton& b : buttons(place))
+            out << TableAction::text(b.label, [this, place, label = b.label] { press(place, label); }, b.tonal,
+                                     b.enabled);
+        return out;
+    };
+    table_->model()->setHooks(hooks);
     totals_ = new Totals({}, body);
     totals_->setObjectName("balances.totals");
     col->addWidget(table_, 1);
@@ -139,15 +75,8 @@ void BalancesPage::reload() {
         rows_.clear();
         table_->setEmptyText(errorText(e));
     }
-    QList<TableRow> rows;
-    for (const Row& r : rows_) {
-        TableRow t;
-        t.key = r.text(QStringLiteral("id"));
-        for (const DocCol& c : setup_.columns) t.cells << TableCell(c.show(r));
-        t.cells << TableCell();
-        rows << t;
-    }
-    table_->setRows(rows);
+    table_->show(&rows_, RowTableModel::allPlaces(rows_.size()),
+                 [this](int place) { return rows_[place].text(QStringLiteral("id")); });
     totals_->setItems(balanceTotals(setup_.columns, rows_));
 }
 
@@ -182,25 +111,6 @@ void BalancesPage::pay(const QString& kind, const Row& row) {
     });
 }
 
-bool BalancesPage::eventFilter(QObject* watched, QEvent* event) {
-    QTableView* view = table_->view();
-    if (watched == view->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        const QPoint pos = me->position().toPoint();
-        const QModelIndex index = view->indexAt(pos);
-        if (index.isValid() && index.column() == table_->model()->columnCount() - 1) {
-            const QList<RowButton> list = buttons(index.row());
-            const QList<QRect> rects = RowButtonsDelegate::places(view->visualRect(index), list, view->fontMetrics());
-            for (qsizetype i = 0; i < list.size(); ++i)
-                if (rects[i].contains(pos)) {
-                    if (me->button() == Qt::LeftButton) press(index.row(), list[i].label);
-                    return true;  // a button never selects the row
-                }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 // --- ledger -------------------------------------------------------------------
 
 LedgerDialog::LedgerDialog(App& app, const QString& name, const QString& account, const QString& partyId,
@@ -228,12 +138,19 @@ LedgerDialog::LedgerDialog(App& app, const QString& name, const QString& account
     connect(fromField_, &DateField::changed, this, [this](const QString& d) { setPeriod(d, to_); });
     connect(toField_, &DateField::changed, this, [this](const QString& d) { setPeriod(from_, d); });
     col->addWidget(new FieldRow({fromField_, toField_}, {}, content));
-    table_ = new TableCard({{QStringLiteral("Date"), false},
-                            {QStringLiteral("Detail"), false},
-                            {QStringLiteral("Debit"), true},
-                            {QStringLiteral("Credit"), true},
-                            {QStringLiteral("Balance"), true}},
-                           {}, QStringLiteral("No records found."), content);
+    table_ = new RowTableCard(QStringLiteral("No records found."), content);
+    table_->setColumns({{QStringLiteral("date"), QStringLiteral("Date")},
+                        {QStringLiteral("detail"), QStringLiteral("Detail")},
+                        {QStringLiteral("debit"), QStringLiteral("Debit"), C::money},
+                        {QStringLiteral("credit"), QStringLiteral("Credit"), C::money},
+                        {QStringLiteral("balance"), QStringLiteral("Balance"), C::money}});
+    RowTableModel::Hooks hooks;
+    hooks.text = [this](int place, int column) {
+        const LedgerLine& l = view_.lines[place];
+        const QString* texts[] = {&l.date, &l.detail, &l.debit, &l.credit, &l.balance};
+        return *texts[column];
+    };
+    table_->model()->setHooks(hooks);
     table_->setObjectName("ledger.table");
     col->addWidget(table_, 1);
     balance_ = plainLabel(content, "ledger.balance");
@@ -262,7 +179,6 @@ void LedgerDialog::setPeriod(const QString& from, const QString& to) {
 }
 
 void LedgerDialog::reload() {
-    QList<TableRow> rows;
     try {
         view_ = readLedger(app_.reports(), account_, partyId_, from_, to_, second_);
         table_->setEmptyText(QStringLiteral("No records found."));
@@ -270,10 +186,8 @@ void LedgerDialog::reload() {
         view_ = LedgerView{};
         table_->setEmptyText(errorText(e));
     }
-    int n = 0;
-    for (const LedgerLine& l : view_.lines)
-        rows << TableRow{QString::number(n++), {l.date, l.detail, l.debit, l.credit, l.balance}, {}};
-    table_->setRows(rows);
+    table_->show(nullptr, RowTableModel::allPlaces(view_.lines.size()),
+                 [](int place) { return QString::number(place); });
     balance_->setText(view_.balanceLine);
 }
 

@@ -2,7 +2,6 @@
 #include "balances_state.h"
 
 #include <QDialog>
-#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -12,27 +11,8 @@ class App;
 class DateField;
 class PageFrame;
 class QLabel;
-class TableCard;
+class RowTableCard;
 class Totals;
-
-// Paints the text buttons of the balances rows' last cells and says which
-// one a point hits.
-class RowButtonsDelegate : public QStyledItemDelegate {
-    Q_OBJECT
-public:
-    using Buttons = std::function<QList<RowButton>(int row)>;
-    RowButtonsDelegate(Buttons buttons, QObject* parent);
-    static constexpr int height = 30;
-    static constexpr int gap = 6;
-    static constexpr int padding = 12;
-    // The buttons' places in a cell, right-aligned, in order.
-    static QList<QRect> places(const QRect& cell, const QList<RowButton>& buttons, const QFontMetrics& fm);
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    Buttons buttons_;
-};
 
 // What each party of one type owes or is owed: worker, customer or
 // supplier balances, with the payment buttons the user's add right allows
@@ -53,11 +33,8 @@ public:
     bool press(int row, const QString& label);
 
     PageFrame* frame() const { return frame_; }
-    TableCard* table() const { return table_; }
+    RowTableCard* table() const { return table_; }
     Totals* totals() const { return totals_; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void pay(const QString& kind, const Row& row);
@@ -68,7 +45,7 @@ private:
     bool canAdd_ = false;
     ChangeFollower* follower_ = nullptr;
     PageFrame* frame_;
-    TableCard* table_;
+    RowTableCard* table_;
     Totals* totals_;
 };
 
@@ -87,7 +64,7 @@ public:
     void reload();
 
     const LedgerView& ledger() const { return view_; }
-    TableCard* table() const { return table_; }
+    RowTableCard* table() const { return table_; }
     DateField* fromField() const { return fromField_; }
     DateField* toField() const { return toField_; }
     QLabel* balanceLabel() const { return balance_; }
@@ -102,7 +79,7 @@ private:
     LedgerView view_;
     DateField* fromField_;
     DateField* toField_;
-    TableCard* table_;
+    RowTableCard* table_;
     QLabel* balance_;
 };
 

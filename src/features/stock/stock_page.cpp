@@ -11,7 +11,6 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/row_table.h"
-#include "core/widgets/table_card.h"
 #include "data/reports.h"
 #include "features/masters/lookup.h"
 
@@ -138,7 +137,7 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     hooks.look = [this](int place, const DocCol& c) {
         RowCellLook look;
         if (c.key == QLatin1String("qty") && list_.isLow(filters_, place)) {
-            look.bold = true;
+            look.weight = QFont::Bold;
             look.color = theme::colors().error;
         }
         return look;
@@ -284,16 +283,20 @@ StockHistoryDialog::StockHistoryDialog(const QString& title, const QList<History
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 16, 24, 16);
     outer->setSpacing(12);
-    QList<TableRow> rows;
-    int n = 0;
-    for (const HistoryLine& h : lines_)
-        rows << TableRow{QString::number(n++), {h.date, h.detail, h.in, h.out, h.balance}, {}};
-    table_ = new TableCard({{QStringLiteral("Date"), false},
-                            {QStringLiteral("Detail"), false},
-                            {QStringLiteral("In"), true},
-                            {QStringLiteral("Out"), true},
-                            {QStringLiteral("Balance"), true}},
-                           rows, QStringLiteral("No records found."), this);
+    table_ = new RowTableCard(QStringLiteral("No records found."), this);
+    table_->setColumns({{QStringLiteral("date"), QStringLiteral("Date")},
+                        {QStringLiteral("detail"), QStringLiteral("Detail")},
+                        {QStringLiteral("in"), QStringLiteral("In"), C::qty},
+                        {QStringLiteral("out"), QStringLiteral("Out"), C::qty},
+                        {QStringLiteral("balance"), QStringLiteral("Balance"), C::qty}});
+    RowTableModel::Hooks hooks;
+    hooks.text = [this](int place, int column) {
+        const HistoryLine& h = lines_[place];
+        const QString* texts[] = {&h.date, &h.detail, &h.in, &h.out, &h.balance};
+        return *texts[column];
+    };
+    table_->model()->setHooks(hooks);
+    table_->show(nullptr, RowTableModel::allPlaces(lines_.size()));
     table_->setObjectName("stockHistory.table");
     table_->setFixedSize(640, 460);
     outer->addWidget(table_);

@@ -11,7 +11,6 @@ class Pick;
 class QLineEdit;
 class QPushButton;
 class RowTableCard;
-class TableCard;
 class Totals;
 
 // "Stock in Hand": the stock of materials, cut goods or ready goods, one
@@ -78,9 +77,9 @@ class StockHistoryDialog : public QDialog {
 public:
     StockHistoryDialog(const QString& title, const QList<HistoryLine>& lines, QWidget* parent = nullptr);
     const QList<HistoryLine>& lines() const { return lines_; }
-    TableCard* table() const { return table_; }
+    RowTableCard* table() const { return table_; }
 
 private:
     QList<HistoryLine> lines_;
-    TableCard* table_;
+    RowTableCard* table_;
 };
