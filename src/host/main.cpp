@@ -4,11 +4,13 @@
 #include "host_window.h"
 #include "main/entry_api.h"
 #include "platform/file_dialogs.h"
+#include "platform/known_folders.h"
 #include "platform/print_platform.h"
 #include "platform/single_instance.h"
 #include "platform/title_bar.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,12 @@ int main(int argc, char** argv) {
                                           : "another copy runs; no window of it was found");
         return 0;
     }
+
+    // The program works in the user's documents, not in its own folder:
+    // files saved where the dialogs start must outlive an update or an
+    // uninstall of the program.
+    if (!QDir::setCurrent(workingFolder(SystemKnownFolders())))
+        std::fprintf(stderr, "loomdesk: cannot work in %s\n", qPrintable(workingFolder(SystemKnownFolders())));
 
     // The command line goes no further: the application reads none.
     auto* window = new HostWindow;
