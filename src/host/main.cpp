@@ -8,9 +8,11 @@
 #include "platform/print_platform.h"
 #include "platform/single_instance.h"
 #include "platform/title_bar.h"
+#include "platform/window_activation.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +74,10 @@ int main(int argc, char** argv) {
     // this copy run as the first.
     const std::unique_ptr<NamedMutex> mutex = NamedMutex::create(QString::fromLatin1(mutexName));
     if (mutex->state() == NamedMutex::State::alreadyExists) {
+        // The desktop's token of this start lets the first copy take the
+        // focus for the user.
         const FindResult found = findAndRaiseRunning(*mutex, QString::fromLatin1(windowClassName),
-                                                     QString::fromLatin1(windowTitle));
+                                                     QString::fromLatin1(windowTitle), 3000, launchActivation());
         trace(found == FindResult::raised ? "another copy runs; its window was raised"
                                           : "another copy runs; no window of it was found");
         return 0;
@@ -101,7 +105,16 @@ int main(int argc, char** argv) {
         if (!finder.listen(*mutex))
             std::fprintf(stderr, "loomdesk: other copies cannot reach this one: %s\n",
                          qPrintable(mutex->socketPath()));
-        QObject::connect(&finder, &WindowFinderServer::raised, [] { trace("raised by another copy"); });
+        QObject::connect(&finder, &WindowFinderServer::raised, [](QWidget*, const QString& activation) {
+            if (!tracing()) return;
+            // Once the activation has been through the event queue.
+            QTimer::singleShot(100, [activation] {
+                const QWidget* active = QApplication::activeWindow();
+                trace(QStringLiteral("raised by another copy; activation \"%1\"; active window \"%2\"")
+                          .arg(activation, active ? active->windowTitle() : QString())
+                          .toUtf8());
+            });
+        });
     }
 
     QtFileDialogs fileDialogs;
