@@ -28,10 +28,10 @@ bool lexists(const QString& path) {
 
 // Why the target may not be filled, or empty: a folder that is refused
 // outright, or one that holds something other than the installed program
-// (an empty folder is taken).
+// (an empty folder is taken, and so is one whose removal was cut short).
 QString targetRefusal(const QString& dir, const SetupFolders& folders) {
     QString why = refusalOf(dir, folders);
-    if (why.isEmpty() && lexists(dir) && !isEmptyFolder(dir)) why = notAnInstallation(dir);
+    if (why.isEmpty() && lexists(dir) && !isEmptyFolder(dir)) why = notMadeBySetup(dir);
     return why;
 }
 

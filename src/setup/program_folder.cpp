@@ -89,7 +89,7 @@ bool writeManifest(const QString& folder, const QStringList& entries) {
                         text.size(), 0644);
 }
 
-QString notAnInstallation(const QString& folder) {
+QString notMadeBySetup(const QString& folder) {
     if (!isPlainFolder(folder)) return QStringLiteral("%1 is not a folder").arg(folder);
     const auto entries = readManifest(folder);
     const QString foreign = QStringLiteral("%1 holds files that are not an installation of %2")
@@ -98,6 +98,11 @@ QString notAnInstallation(const QString& folder) {
     for (const char* required : {setupnames::hostFile, setupnames::appModuleFile}) {
         if (!entries->contains(QLatin1String(required))) return foreign;
     }
+    return {};
+}
+
+QString notAnInstallation(const QString& folder) {
+    if (const QString why = notMadeBySetup(folder); !why.isEmpty()) return why;
     if (!isPlainFolder(folder + QStringLiteral("/data")) ||
         !isPlainFile(folder + QLatin1Char('/') + QLatin1String(setupnames::hostFile)) ||
         !isPlainFile(folder + QLatin1Char('/') + QLatin1String(setupnames::appModuleFile)))

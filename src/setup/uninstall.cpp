@@ -82,7 +82,7 @@ int secondStage(SetupRun& run, const QString& folderText, const QString& ownPath
     struct stat st {};
     const bool present = ::lstat(QFile::encodeName(dir).constData(), &st) == 0;
     if (present) {
-        if (const QString why = notAnInstallation(dir); !why.isEmpty()) return refused(why);
+        if (const QString why = notMadeBySetup(dir); !why.isEmpty()) return refused(why);
     }
 
     InstalledRemoval removal;
