@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("loomdesk"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0+1"));
 
+    // Taken before the toolkit starts: on X11 it clears the startup id from
+    // the environment as it connects.
+    const QString activation = launchActivation();
+
     QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
         // The desktop's token of this start lets the first copy take the
         // focus for the user.
         const FindResult found = findAndRaiseRunning(*mutex, QString::fromLatin1(windowClassName),
-                                                     QString::fromLatin1(windowTitle), 3000, launchActivation());
+                                                     QString::fromLatin1(windowTitle), 3000, activation);
         trace(found == FindResult::raised ? "another copy runs; its window was raised"
                                           : "another copy runs; no window of it was found");
         return 0;
