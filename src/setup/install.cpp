@@ -1,5 +1,6 @@
 // The installer: unpacks the payload beside the program folder, checks
 // what it unpacked, and only then puts it in the program folder's place.
+#include "installed_files.h"
 #include "leftovers.h"
 #include "payload_archive.h"
 #include "program_folder.h"
@@ -28,10 +29,12 @@ bool lexists(const QString& path) {
 
 // Why the target may not be filled, or empty: a folder that is refused
 // outright, or one that holds something other than the installed program
-// (an empty folder is taken, and so is one whose removal was cut short).
+// (an empty folder is taken, and so are one whose removal was cut short and
+// one that an uninstall left with only the user's files).
 QString targetRefusal(const QString& dir, const SetupFolders& folders) {
     QString why = refusalOf(dir, folders);
-    if (why.isEmpty() && lexists(dir) && !isEmptyFolder(dir)) why = notMadeBySetup(dir);
+    if (why.isEmpty() && lexists(dir) && !isEmptyFolder(dir) && !isEmptiedProgramFolder(dir))
+        why = notMadeBySetup(dir);
     return why;
 }
 

@@ -1,6 +1,7 @@
 #include "installed_files.h"
 
 #include "payload_archive.h"
+#include "program_folder.h"
 #include "setup_names.h"
 
 #include <QDir>
@@ -190,15 +191,25 @@ InstalledRemoval removeInstalled(const QString& folder) {
 
     r.kept = unlistedFiles(folder);
     // The manifest goes only with the last listed file: a later run must
-    // still know what the setup made.
+    // still know what the setup made. A folder left with the user's files
+    // keeps an empty one, so that the setup may install there again.
     if (r.failed.isEmpty()) {
         if (::unlinkat(root, setupnames::manifestFile, 0) != 0 && errno != ENOENT)
             r.failed << QStringLiteral("%1: %2").arg(QLatin1String(setupnames::manifestFile), errorText(errno));
+        else if (!r.kept.isEmpty())
+            writeManifest(folder, {});
     }
     ::close(root);
     r.complete = r.failed.isEmpty();
     if (r.complete) QDir().rmdir(folder);  // only when nothing is left in it
     return r;
+}
+
+bool isEmptiedProgramFolder(const QString& folder) {
+    struct stat st {};
+    if (::lstat(native(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const auto entries = readManifest(folder);
+    return entries && entries->isEmpty();
 }
 
 QStringList carryUserFiles(const QString& from, const QString& to) {

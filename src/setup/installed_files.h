@@ -21,10 +21,16 @@ struct InstalledRemoval {
 
 // Removes the files the manifest lists, then the folders they leave empty
 // (the listed ones and those above listed files), then the manifest, and
-// the folder itself when nothing is left in it. Every other file stays
+// the folder itself when nothing is left in it. When files of the user's
+// stay, an empty manifest stays with them (see isEmptiedProgramFolder). Every other file stays
 // where it is. Nothing is reached through a symbolic link: a listed name
 // whose folder has become a link is left alone and counted as failed.
 InstalledRemoval removeInstalled(const QString& folder);
+
+// A program folder whose installed files were all removed and that holds
+// only files of the user's and an empty manifest: the setup may install
+// into it again.
+bool isEmptiedProgramFolder(const QString& folder);
 
 // Moves the files of `from` that its manifest does not list into the same
 // places under `to`, making the folders they need there. A file whose name

@@ -103,7 +103,7 @@ void clearLeftovers(SetupRun& run, const QString& dir, const QString& keepTemp) 
             }
         }
         for (const QString& aside : asides) {
-            if (notMadeBySetup(aside).isEmpty()) finishAside(run, aside, dir);
+            if (notMadeBySetup(aside).isEmpty() || isEmptiedProgramFolder(aside)) finishAside(run, aside, dir);
             else if (isEmptyFolder(aside)) QDir().rmdir(aside);
             else run.note(QStringLiteral("%1 is no program folder and is left alone").arg(aside));
         }

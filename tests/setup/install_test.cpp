@@ -241,7 +241,9 @@ TEST_F(SetupInstall, SecondStageRemovesOnlyTheInstalledFilesAndSaysWhichWereKept
                                    " were not installed by the setup and were kept:\n"
                                    "Daybook.pdf\nMy Reports/jan.pdf\ndata/notes.txt\ndata/to-outside");
     EXPECT_EQ(snapshot(dir), QStringList({"Daybook.pdf f 6", "My Reports d 0", "My Reports/jan.pdf f 3", "data d 0",
-                                          "data/notes.txt f 5", QStringLiteral("data/to-outside l %1").arg(outside.toUtf8().size())}));
+                                          "data/notes.txt f 5",
+                                          QStringLiteral("data/to-outside l %1").arg(outside.toUtf8().size()),
+                                          QStringLiteral("loomdesk.manifest f %1").arg(qstrlen(names::manifestHeader) + 1)}));
     EXPECT_EQ(snapshot(outside), outsideBefore);
     for (const QString& l : linkPaths(run.folders)) EXPECT_FALSE(QFileInfo::exists(l));
 

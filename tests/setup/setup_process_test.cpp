@@ -42,6 +42,10 @@ protected:
         return runProgram(binDir + "/setup", args, folder);
     }
     QString link(const QString& where) const { return where + "/" + names::linkFileName; }
+    // The manifest an uninstall leaves beside the files it kept, in a snapshot.
+    static QString emptyManifest() {
+        return QStringLiteral("loomdesk.manifest f %1").arg(qstrlen(names::manifestHeader) + 1);
+    }
     QString menuLink() const { return link(u.folders().applications); }
     QString desktopLink() const { return link(u.folders().desktop); }
     UserRegistry registry() const { return UserRegistry(u.folders().registryFile); }
@@ -134,7 +138,7 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
     r = runProgram(dir + "/uninstall", {"/S"}, dir);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     ASSERT_TRUE(waitUntilGone(dir + "/loomdesk.manifest"));
-    EXPECT_EQ(snapshot(dir), QStringList({"data d 0", "data/Sales Report.pdf f 6", "left-by-hand.txt f 4"}));
+    EXPECT_EQ(snapshot(dir), QStringList({"data d 0", "data/Sales Report.pdf f 6", "left-by-hand.txt f 4", emptyManifest()}));
     EXPECT_FALSE(QFileInfo::exists(menuLink()));
     EXPECT_FALSE(QFileInfo::exists(desktopLink()));
     EXPECT_FALSE(registry().hasKey(names::uninstallKey));
@@ -145,6 +149,13 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
     EXPECT_EQ(QFileInfo(u.run + "/" + copies.first()).permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
                   QFileDevice::WriteUser | QFileDevice::ExeUser);
+
+    // Installing again into the folder with the kept files takes them in.
+    r = setup({"/S"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(notAnInstallation(dir).isEmpty()) << notAnInstallation(dir).toStdString();
+    EXPECT_EQ(readFile(dir + "/left-by-hand.txt"), "mine");
+    EXPECT_EQ(readFile(dir + "/data/Sales Report.pdf"), "report");
 }
 
 TEST_F(SetupProcess, ExitCodes) {
@@ -267,7 +278,7 @@ TEST_F(SetupProcess, TheNextRunPutsRightWhatAKilledRunLeft) {
                 // may be the very file that is missing.
                 const Result r = runProgram(binDir + "/uninstall", {"/S", "/D=" + dir});
                 ASSERT_EQ(r.code, 0) << r.err.toStdString();
-                EXPECT_EQ(snapshot(dir), QStringList{"report.pdf f 6"});
+                EXPECT_EQ(snapshot(dir), QStringList({emptyManifest(), "report.pdf f 6"}));
                 EXPECT_FALSE(QFileInfo::exists(menuLink()));
             }
             EXPECT_EQ(readFile(dir + "/report.pdf"), "report");
