@@ -216,13 +216,27 @@ QStringList carryUserFiles(const QString& from, const QString& to) {
     const auto entries = readManifest(from);
     if (!entries) return {};
     QStringList notMoved;
-    walkUnlisted(from, {}, listedOf(*entries), [&](const QString& rel, bool) {
+    // A folder of the user's whose name the new folder has too is merged
+    // into it file by file, and goes when that leaves it empty.
+    std::function<void(const QString&, bool)> carry = [&](const QString& rel, bool isFolder) {
+        const QString source = from + QLatin1Char('/') + rel;
         const QString target = to + QLatin1Char('/') + rel;
+        struct stat st {};
+        if (::lstat(native(target).constData(), &st) == 0) {
+            if (!isFolder || !S_ISDIR(st.st_mode)) {
+                notMoved << rel;
+                return;
+            }
+            for (const auto& [name, childIsFolder] : entriesOf(source)) carry(rel + QLatin1Char('/') + name, childIsFolder);
+            QDir().rmdir(source);
+            return;
+        }
         const QString parent = QFileInfo(target).absolutePath();
-        if (lexists(target) || (!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) ||
-            ::rename(native(from + QLatin1Char('/') + rel).constData(), native(target).constData()) != 0)
+        if ((!QFileInfo(parent).isDir() && !QDir().mkpath(parent)) ||
+            ::rename(native(source).constData(), native(target).constData()) != 0)
             notMoved << rel;
-    });
+    };
+    walkUnlisted(from, {}, listedOf(*entries), carry);
     return notMoved;
 }
 

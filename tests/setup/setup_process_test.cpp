@@ -137,7 +137,7 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
     // the user's.
     r = runProgram(dir + "/uninstall", {"/S"}, dir);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    ASSERT_TRUE(waitUntilGone(dir + "/loomdesk.manifest"));
+    ASSERT_TRUE(waitUntilGone(menuLink())) << "the links go last";
     EXPECT_EQ(snapshot(dir), QStringList({"data d 0", "data/Sales Report.pdf f 6", "left-by-hand.txt f 4", emptyManifest()}));
     EXPECT_FALSE(QFileInfo::exists(menuLink()));
     EXPECT_FALSE(QFileInfo::exists(desktopLink()));
@@ -156,6 +156,8 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
     EXPECT_TRUE(notAnInstallation(dir).isEmpty()) << notAnInstallation(dir).toStdString();
     EXPECT_EQ(readFile(dir + "/left-by-hand.txt"), "mine");
     EXPECT_EQ(readFile(dir + "/data/Sales Report.pdf"), "report");
+    EXPECT_EQ(QDir(u.home + "/.local/opt").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"velmora-loomdesk"});
 }
 
 TEST_F(SetupProcess, ExitCodes) {
