@@ -4,11 +4,15 @@
 #include "host_window.h"
 #include "main/entry_api.h"
 #include "platform/file_dialogs.h"
+#include "platform/known_folders.h"
 #include "platform/print_platform.h"
 #include "platform/single_instance.h"
 #include "platform/title_bar.h"
+#include "platform/window_activation.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTimer>
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +66,10 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("loomdesk"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0+1"));
 
+    // Taken before the toolkit starts: on X11 it clears the startup id from
+    // the environment as it connects.
+    const QString activation = launchActivation();
+
     QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
@@ -70,12 +78,20 @@ int main(int argc, char** argv) {
     // this copy run as the first.
     const std::unique_ptr<NamedMutex> mutex = NamedMutex::create(QString::fromLatin1(mutexName));
     if (mutex->state() == NamedMutex::State::alreadyExists) {
+        // The desktop's token of this start lets the first copy take the
+        // focus for the user.
         const FindResult found = findAndRaiseRunning(*mutex, QString::fromLatin1(windowClassName),
-                                                     QString::fromLatin1(windowTitle));
+                                                     QString::fromLatin1(windowTitle), 3000, activation);
         trace(found == FindResult::raised ? "another copy runs; its window was raised"
                                           : "another copy runs; no window of it was found");
         return 0;
     }
+
+    // The program works in the user's documents, not in its own folder:
+    // files saved where the dialogs start must outlive an update or an
+    // uninstall of the program.
+    if (!QDir::setCurrent(workingFolder(SystemKnownFolders())))
+        std::fprintf(stderr, "loomdesk: cannot work in %s\n", qPrintable(workingFolder(SystemKnownFolders())));
 
     // The command line goes no further: the application reads none.
     auto* window = new HostWindow;
@@ -93,7 +109,16 @@ int main(int argc, char** argv) {
         if (!finder.listen(*mutex))
             std::fprintf(stderr, "loomdesk: other copies cannot reach this one: %s\n",
                          qPrintable(mutex->socketPath()));
-        QObject::connect(&finder, &WindowFinderServer::raised, [] { trace("raised by another copy"); });
+        QObject::connect(&finder, &WindowFinderServer::raised, [](QWidget*, const QString& activation) {
+            if (!tracing()) return;
+            // Once the activation has been through the event queue.
+            QTimer::singleShot(100, [activation] {
+                const QWidget* active = QApplication::activeWindow();
+                trace(QStringLiteral("raised by another copy; activation \"%1\"; active window \"%2\"")
+                          .arg(activation, active ? active->windowTitle() : QString())
+                          .toUtf8());
+            });
+        });
     }
 
     QtFileDialogs fileDialogs;

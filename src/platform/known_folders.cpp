@@ -24,6 +24,15 @@ QString SystemKnownFolders::documents() const {
     return lookUp(QStandardPaths::DocumentsLocation, "documents");
 }
 
+QString workingFolder(const KnownFolders& folders) {
+    try {
+        const QString documents = folders.documents();
+        if (QFileInfo(documents).isDir()) return documents;
+    } catch (const std::runtime_error&) {
+    }
+    return QDir::homePath();
+}
+
 void ensureFolder(const QString& path) {
     if (path.isEmpty()) throw std::runtime_error("No folder was given.");
     const QFileInfo info(path);

@@ -36,6 +36,11 @@ private:
     QString documents_;
 };
 
+// The folder the program works in, and so where a print dialog proposes to
+// print to a file: the documents folder when it exists, else the home
+// folder. Never the program's own folder, which its setup replaces.
+QString workingFolder(const KnownFolders& folders);
+
 // Creates the folder with any missing parents when it does not exist yet.
 // Throws std::runtime_error when the path is empty, names something that is
 // not a folder, or cannot be created.

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "window_activation.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,12 +18,12 @@ namespace {
 
 const char* const classProperty = "loomdeskWindowClass";
 
-// One request line: class, a tab, the title; one answer line: "1" or "0".
-QByteArray request(const QString& className, const QString& title) {
-    QString c = className, t = title;
-    c.remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
-    t.remove(QLatin1Char('\n'));
-    return (c + QLatin1Char('\t') + t + QLatin1Char('\n')).toUtf8();
+// One request line: class, title and activation token, separated by tabs;
+// one answer line: "1" or "0".
+QByteArray request(const QString& className, const QString& title, const QString& activation) {
+    QStringList fields{className, title, activation};
+    for (QString& f : fields) f.remove(QLatin1Char('\t')).remove(QLatin1Char('\n'));
+    return (fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8();
 }
 
 }  // namespace
@@ -67,11 +69,7 @@ QWidget* findWindow(const QString& className, const QString& title) {
     return nullptr;
 }
 
-void restoreAndRaise(QWidget* window) {
-    if (window->isMinimized()) window->showNormal();
-    window->raise();
-    window->activateWindow();
-}
+void restoreAndRaise(QWidget* window, const QString& activation) { activateForUser(window, activation); }
 
 // ---- WindowFinderServer
 
@@ -104,23 +102,24 @@ void WindowFinderServer::serve() {
             if (line.endsWith(QLatin1Char('\n'))) line.chop(1);
             // One request per connection.
             QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-            const qsizetype tab = line.indexOf(QLatin1Char('\t'));
-            QWidget* window = tab < 0 ? nullptr : findWindow(line.left(tab), line.mid(tab + 1));
-            if (window) restoreAndRaise(window);
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            const QString activation = fields.value(2);
+            QWidget* window = fields.size() < 2 ? nullptr : findWindow(fields[0], fields[1]);
+            if (window) restoreAndRaise(window, activation);
             socket->write(window ? "1\n" : "0\n");
             socket->flush();
             socket->disconnectFromServer();
-            if (window) emit raised(window);
+            if (window) emit raised(window, activation);
         });
     }
 }
 
 FindResult findAndRaiseRunning(const NamedMutex& mutex, const QString& className,
-                               const QString& title, int timeoutMs) {
+                               const QString& title, int timeoutMs, const QString& activation) {
     QLocalSocket socket;
     socket.connectToServer(mutex.socketPath());
     if (!socket.waitForConnected(timeoutMs)) return FindResult::noAnswer;
-    socket.write(request(className, title));
+    socket.write(request(className, title, activation));
     if (!socket.waitForBytesWritten(timeoutMs)) return FindResult::noAnswer;
     while (!socket.canReadLine()) {
         if (!socket.waitForReadyRead(timeoutMs)) return FindResult::noAnswer;

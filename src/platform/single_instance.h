@@ -43,13 +43,15 @@ QString windowClass(const QWidget* window);
 // The visible or hidden top-level window of this process with that class
 // and title, or nullptr.
 QWidget* findWindow(const QString& className, const QString& title);
-// Restores the window when it is minimised and brings it to the front.
-void restoreAndRaise(QWidget* window);
+// Restores the window when it is minimised, brings it to the front and
+// gives it the focus (see activateForUser).
+void restoreAndRaise(QWidget* window, const QString& activation = {});
 
 // Serves the window look-ups of later copies on the first copy's local
-// socket: a request names a class and a title; a window found is restored
-// if minimised and brought to the front, and the answer says whether one
-// was found.
+// socket: a request names a class and a title, and the desktop's token of
+// the user's start of the later copy; a window found is restored if
+// minimised, brought to the front and given the focus, and the answer says
+// whether one was found.
 class WindowFinderServer : public QObject {
     Q_OBJECT
 public:
@@ -60,8 +62,9 @@ public:
     bool listen(const NamedMutex& mutex);
 
 signals:
-    // A later copy asked for this window, which has been brought forward.
-    void raised(QWidget* window);
+    // A later copy asked for this window, which has been brought forward,
+    // with the token it was started with (empty when none).
+    void raised(QWidget* window, const QString& activation);
 
 private:
     void serve();
@@ -72,8 +75,10 @@ private:
 enum class FindResult { raised, notFound, noAnswer };
 
 // A later copy's look-up: asks the copy holding the mutex for the window of
-// that class and title, and to bring it forward. `noAnswer` when the first
-// copy does not listen yet (it has not made its window) or did not answer
-// within the time.
+// that class and title, and to bring it forward and give it the focus on
+// the strength of `activation` (the later copy's launchActivation()).
+// `noAnswer` when the first copy does not listen yet (it has not made its
+// window) or did not answer within the time.
 FindResult findAndRaiseRunning(const NamedMutex& mutex, const QString& className,
-                               const QString& title, int timeoutMs = 3000);
+                               const QString& title, int timeoutMs = 3000,
+                               const QString& activation = {});

@@ -1,5 +1,7 @@
 // The installer: unpacks the payload beside the program folder, checks
 // what it unpacked, and only then puts it in the program folder's place.
+#include "installed_files.h"
+#include "leftovers.h"
 #include "payload_archive.h"
 #include "program_folder.h"
 #include "setup_names.h"
@@ -27,10 +29,12 @@ bool lexists(const QString& path) {
 
 // Why the target may not be filled, or empty: a folder that is refused
 // outright, or one that holds something other than the installed program
-// (an empty folder is taken).
+// (an empty folder is taken, and so are one whose removal was cut short and
+// one that an uninstall left with only the user's files).
 QString targetRefusal(const QString& dir, const SetupFolders& folders) {
     QString why = refusalOf(dir, folders);
-    if (why.isEmpty() && lexists(dir) && !isEmptyFolder(dir)) why = notAnInstallation(dir);
+    if (why.isEmpty() && lexists(dir) && !isEmptyFolder(dir) && !isEmptiedProgramFolder(dir))
+        why = notMadeBySetup(dir);
     return why;
 }
 
@@ -58,8 +62,9 @@ QString unpackedFault(const QString& folder) {
 }
 
 // Puts the unpacked folder in the place of `dir`. An installed program is
-// first moved aside and removed only once the new folder has its name; if
-// the new folder cannot take the name the old one is moved back.
+// first moved aside; once the new folder has its name, the files the user
+// kept in the old one move into it and the old one goes. If the new folder
+// cannot take the name the old one is moved back.
 bool replaceFolder(SetupRun& run, const QString& dir, const QString& unpacked) {
     if (!lexists(dir) || isEmptyFolder(dir)) {
         // rename(2) puts a folder in place of a missing or empty one.
@@ -80,7 +85,7 @@ bool replaceFolder(SetupRun& run, const QString& dir, const QString& unpacked) {
             run.note(QStringLiteral("the old program folder stays at %1").arg(aside));
         return false;
     }
-    if (!removeTree(aside)) run.note(QStringLiteral("the old program folder %1 could not be removed entirely").arg(aside));
+    finishAside(run, aside, dir);
     return true;
 }
 
@@ -88,30 +93,46 @@ bool replaceFolder(SetupRun& run, const QString& dir, const QString& unpacked) {
 
 int runInstall(SetupRun& run, QByteArrayView payload, const QString& folderText) {
     const QString dir = absoluteFolder(folderText, QDir::currentPath());
+    // A failure the user can do something about by freeing space or
+    // closing the program: the reason goes to standard error.
     auto failed = [&](const QString& why) {
         if (!why.isEmpty()) run.note(why);
         run.tell(QString::fromLatin1(installFailed), SetupUi::Icon::error);
         return int(exitFailed);
     };
+    // A refusal says what was refused and why.
+    auto refused = [&](const QString& why) {
+        run.note(QStringLiteral("refusing to install: %1").arg(why));
+        run.tell(QLatin1String(installRefused) + why + QLatin1Char('.'), SetupUi::Icon::error);
+        return int(exitFailed);
+    };
 
     // The folder is checked before anything is asked or touched.
-    if (const QString why = targetRefusal(dir, run.folders); !why.isEmpty())
-        return failed(QStringLiteral("refusing to install: %1").arg(why));
+    if (const QString why = targetRefusal(dir, run.folders); !why.isEmpty()) return refused(why);
 
     if (run.askUser(QString::fromLatin1(installQuestion), SetupUi::Icon::question, SetupUi::Buttons::okCancel) !=
         SetupUi::Answer::ok)
         return exitDeclined;
     if (!closeRunningCopy(run)) return exitDeclined;
+    const auto lock = takeSetupLock(run);
+    if (!holdsSetupLock(lock))
+        return refused(QStringLiteral("another setup or uninstall of %1 is running").arg(QLatin1String(productName)));
+
+    // What a killed run left is put right first; the folder is then looked
+    // at again as it is now.
+    clearLeftovers(run, dir);
+    if (const QString why = targetRefusal(dir, run.folders); !why.isEmpty()) return refused(why);
 
     const QString parent = QFileInfo(dir).absolutePath();
     if (!QFileInfo(parent).isDir() && !QDir().mkpath(parent))
-        return failed(QStringLiteral("the folder %1 cannot be made").arg(parent));
+        return refused(QStringLiteral("the folder %1 cannot be made").arg(parent));
 
     // The archive goes under a name of our own in a folder only we can
     // enter; it is removed again whatever happens.
-    const QString scratch = makeUniqueFolder(run.folders.temp + QStringLiteral("/velmora-setup-"));
+    const QString scratch =
+        makeUniqueFolder(run.folders.temp + QLatin1Char('/') + QLatin1String(setupTempPrefix));
     if (scratch.isEmpty()) return failed(QStringLiteral("no private folder in %1").arg(run.folders.temp));
-    const QString archive = scratch + QStringLiteral("/payload.zip");
+    const QString archive = scratch + QLatin1Char('/') + QLatin1String(payloadFileName);
     const bool written = writeNewFile(archive, payload.data(), payload.size(), 0600);
 
     QString unpacked;
@@ -137,8 +158,10 @@ int runInstall(SetupRun& run, QByteArrayView payload, const QString& folderText)
     ::chmod(native(unpacked).constData(), 0755);
 
     // The target again, as it is now: the unpacking took a while.
-    if (const QString why = targetRefusal(dir, run.folders); !why.isEmpty())
-        return failedAfterUnpacking(QStringLiteral("refusing to install: %1").arg(why));
+    if (const QString why = targetRefusal(dir, run.folders); !why.isEmpty()) {
+        removeTree(unpacked);
+        return refused(why);
+    }
     if (!replaceFolder(run, dir, unpacked)) return failedAfterUnpacking({});
 
     if (run.links) makeLinks(run, dir);

@@ -1,6 +1,7 @@
 #include "program_folder.h"
 
 #include "folders.h"
+#include "installed_files.h"
 #include "setup_names.h"
 
 #include <QDir>
@@ -88,26 +89,24 @@ bool writeManifest(const QString& folder, const QStringList& entries) {
                         text.size(), 0644);
 }
 
-QString notAnInstallation(const QString& folder) {
+QString notMadeBySetup(const QString& folder) {
     if (!isPlainFolder(folder)) return QStringLiteral("%1 is not a folder").arg(folder);
-    const QString manifest = folder + QLatin1Char('/') + QLatin1String(setupnames::manifestFile);
-    struct stat st {};
-    if (!lstatOf(manifest, st) || !S_ISREG(st.st_mode) || st.st_size > (1 << 20))
-        return QStringLiteral("%1 holds no manifest of an installation").arg(folder);
-    QFile f(manifest);
-    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("the manifest in %1 cannot be read").arg(folder);
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    if (lines.isEmpty() || lines.first() != setupnames::manifestHeader)
-        return QStringLiteral("%1 holds no manifest of an installation").arg(folder);
-    const QSet<QByteArray> listed(lines.begin() + 1, lines.end());
+    const auto entries = readManifest(folder);
+    const QString foreign = QStringLiteral("%1 holds files that are not an installation of %2")
+                                .arg(folder, QLatin1String(setupnames::productName));
+    if (!entries) return foreign;
     for (const char* required : {setupnames::hostFile, setupnames::appModuleFile}) {
-        if (!listed.contains(required))
-            return QStringLiteral("the manifest in %1 does not list %2").arg(folder, QLatin1String(required));
+        if (!entries->contains(QLatin1String(required))) return foreign;
     }
+    return {};
+}
+
+QString notAnInstallation(const QString& folder) {
+    if (const QString why = notMadeBySetup(folder); !why.isEmpty()) return why;
     if (!isPlainFolder(folder + QStringLiteral("/data")) ||
         !isPlainFile(folder + QLatin1Char('/') + QLatin1String(setupnames::hostFile)) ||
         !isPlainFile(folder + QLatin1Char('/') + QLatin1String(setupnames::appModuleFile)))
-        return QStringLiteral("%1 does not hold the program's files").arg(folder);
+        return QStringLiteral("the program's files in %1 are incomplete").arg(folder);
     return {};
 }
 

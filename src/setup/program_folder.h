@@ -16,6 +16,13 @@ bool writeManifest(const QString& folder, const QStringList& entries);
 // enough.
 QString notAnInstallation(const QString& folder);
 
+// Why `folder` was not made by the setup, or an empty text when it was: a
+// plain folder with the setup's manifest, which lists the host and the
+// application module. Unlike notAnInstallation the listed files need not
+// all be there: a run killed while removing them leaves such a folder,
+// which the next run may still replace or remove.
+QString notMadeBySetup(const QString& folder);
+
 // An existing folder with nothing in it.
 bool isEmptyFolder(const QString& folder);
 

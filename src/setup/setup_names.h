@@ -10,8 +10,10 @@ inline constexpr const char* productVersion = "1.0.0";
 inline constexpr const char* publisher = "Velmora";
 inline constexpr const char* caption = "Velmora Loomdesk";
 
-// The host's single-instance lock.
+// The host's single-instance lock, and the lock that lets one setup or
+// uninstall run at a time.
 inline constexpr const char* hostMutexName = "VelmoraLoomdeskHost";
+inline constexpr const char* setupMutexName = "VelmoraLoomdeskSetup";
 
 // The program folder: default place under the home folder, and what it holds.
 inline constexpr const char* defaultFolderUnderHome = ".local/opt/velmora-loomdesk";
@@ -37,6 +39,10 @@ inline constexpr const char* linkFileName = "velmora-loomdesk.desktop";
 inline constexpr const char* uninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VelmoraLoomdeskHost";
 
+// The setup's private folder for the payload archive.
+inline constexpr const char* setupTempPrefix = "velmora-setup-";
+inline constexpr const char* payloadFileName = "payload.zip";
+
 // The uninstaller's copy of itself for its second stage.
 inline constexpr const char* tempFolderPrefix = "velmora-uninstall-";
 inline constexpr const char* tempUninstaller = "velmora_uninstall";
@@ -52,5 +58,9 @@ inline constexpr const char* removeQuestion =
     "Remove Velmora Loomdesk from this PC?\n\nYour data and backups are NOT deleted.";
 inline constexpr const char* removed = "Velmora Loomdesk was removed.";
 inline constexpr const char* notRemoved = "Some files could not be removed.";
+// Followed by the folder and why it was refused.
+inline constexpr const char* installRefused = "Installation failed: ";
+inline constexpr const char* removeRefused = "Nothing was removed: ";
+inline constexpr const char* keptFiles = "These files in %1 were not installed by the setup and were kept:";
 
 }  // namespace setupnames

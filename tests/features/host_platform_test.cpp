@@ -4,6 +4,7 @@
 #include "platform/known_folders.h"
 #include "platform/single_instance.h"
 #include "platform/title_bar.h"
+#include "platform/window_activation.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -98,6 +99,69 @@ TEST(WindowFinderTest, RaisesTheWindowOfThatClassAndTitleOnly) {
     EXPECT_FALSE(window.isMinimized());
 }
 
+// The window is behind another and a modal dialog is up in it: the dialog,
+// the one that takes input, gets the focus, and the later copy's token
+// reaches the first.
+TEST(WindowFinderTest, AModalDialogTakesTheFocusWhenTheWindowIsRaised) {
+    QTemporaryDir dir;
+    auto mutex = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
+    QWidget window;
+    window.setWindowTitle("Velmora Loomdesk");
+    setWindowClass(&window, "RUNNER_WIN32_WINDOW");
+    window.show();
+    auto* dialog = new QWidget(&window, Qt::Dialog);
+    dialog->setWindowTitle("Restore Backup");
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->show();
+    QWidget other;
+    other.setWindowTitle("Another program");
+    other.show();
+    other.activateWindow();
+    const auto settle = [] {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    settle();
+    ASSERT_TRUE(other.isActiveWindow());
+
+    WindowFinderServer server;
+    ASSERT_TRUE(server.listen(*mutex));
+    QString handed;
+    QObject::connect(&server, &WindowFinderServer::raised,
+                     [&](QWidget*, const QString& activation) { handed = activation; });
+    std::atomic<int> result{-1};
+    std::unique_ptr<QThread> t(QThread::create([&] {
+        result = static_cast<int>(
+            findAndRaiseRunning(*mutex, "RUNNER_WIN32_WINDOW", "Velmora Loomdesk", 10000, "launcher_TIME77"));
+    }));
+    t->start();
+    const QDeadlineTimer deadline(30000);
+    while (!t->isFinished() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        t->wait(5);
+    }
+    ASSERT_TRUE(t->wait(30000));
+    settle();
+    EXPECT_EQ(static_cast<FindResult>(result.load()), FindResult::raised);
+    EXPECT_EQ(handed, "launcher_TIME77");
+    EXPECT_TRUE(dialog->isActiveWindow());
+    EXPECT_FALSE(other.isActiveWindow());
+}
+
+TEST(WindowActivationTest, TheUsersTimeIsReadFromAStartupId) {
+    const struct {
+        const char* id;
+        quint32 time;
+    } cases[] = {
+        {"launcher-1_TIME4242", 4242},
+        {"kde/12345-0-host_TIME4294967295", 4294967295u},
+        {"x_TIME4294967296", 0},  // beyond the 32 bits of an X time
+        {"no-time-here", 0},
+        {"_TIME12x", 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(startupIdTime(c.id), c.time) << c.id;
+}
+
 TEST(WindowFinderTest, OnlyTheHolderOfTheMutexListens) {
     QTemporaryDir dir;
     auto first = NamedMutex::create("VelmoraLoomdeskHost", dir.path());
@@ -141,6 +205,16 @@ TEST(TitleBarTest, PortalColourSchemeValues) {
     } cases[] = {{std::nullopt, std::nullopt}, {0u, std::nullopt}, {1u, true}, {2u, false}, {7u, std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(PortalAppearance::fromColorScheme(c.value), c.dark) << c.value.value_or(99);
+}
+
+// The program's working folder, where the print dialog proposes its file:
+// the documents folder, or home when there is none, never the program's own.
+TEST(KnownFoldersTest, TheProgramWorksInTheDocumentsFolder) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("Documents"));
+    EXPECT_EQ(workingFolder(FixedKnownFolders(dir.filePath("data"), dir.filePath("Documents"))),
+              dir.filePath("Documents"));
+    EXPECT_EQ(workingFolder(FixedKnownFolders(dir.filePath("data"), dir.filePath("missing"))), QDir::homePath());
 }
 
 TEST(KnownFoldersTest, EnsureFolderMakesMissingOnesAndRefusesFiles) {

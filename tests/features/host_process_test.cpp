@@ -73,6 +73,8 @@ protected:
         env.insert("XDG_RUNTIME_DIR", tmp.filePath("run"));
         env.insert("LOOMDESK_TRACE", "1");
         env.remove("DBUS_SESSION_BUS_ADDRESS");
+        env.remove("DESKTOP_STARTUP_ID");
+        env.remove("XDG_ACTIVATION_TOKEN");
         env.remove("QT_SCALE_FACTOR");
     }
     QTemporaryDir tmp;
@@ -84,14 +86,21 @@ TEST_F(HostProcessTest, SecondCopyRaisesTheFirstAndExitsWithZero) {
     ASSERT_TRUE(first.waitFor(firstFrame).hasMatch()) << first.err().toStdString();
     EXPECT_TRUE(QFileInfo::exists(tmp.filePath("home/.local/share/Velmora/loomdesk/VelmoraLoomdesk.db")));
 
-    Host second(env);
+    // Started as a desktop starts it, with the id of the user's action,
+    // which the first copy takes to bring its window forward with the focus.
+    QProcessEnvironment launched = env;
+    launched.remove("XDG_ACTIVATION_TOKEN");
+    launched.insert("DESKTOP_STARTUP_ID", "launcher-1_TIME4242");
+    Host second(launched);
     ASSERT_TRUE(second.finish()) << second.err().toStdString();
     EXPECT_EQ(second.process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.process().exitCode(), 0);
     EXPECT_TRUE(second.err().contains("its window was raised")) << second.err().toStdString();
     EXPECT_FALSE(firstFrame.match(second.err()).hasMatch()) << "the second copy opened a window";
 
-    EXPECT_TRUE(first.waitFor(QRegularExpression("raised by another copy")).hasMatch())
+    EXPECT_TRUE(first.waitFor(QRegularExpression(
+                                  R"re(raised by another copy; activation "launcher-1_TIME4242"; active window "Velmora Loomdesk")re"))
+                    .hasMatch())
         << first.err().toStdString();
     EXPECT_EQ(first.process().state(), QProcess::Running);
 }

@@ -221,4 +221,86 @@ TEST_F(SetupInstall, SecondStageWithoutLinksLeavesThemAndRefusalsNeedNoRetries) 
     EXPECT_TRUE(ui.notes.first().contains("refusing")) << ui.notes.first().toStdString();
 }
 
+TEST_F(SetupInstall, SecondStageRemovesOnlyTheInstalledFilesAndSaysWhichWereKept) {
+    const QString dir = u.defaultFolder();
+    const QString outside = u.root + "/outside";
+    writeFile(outside + "/loomdesk.png", "not the program's");
+    writeFile(outside + "/keep.txt", "keep");
+    const QStringList outsideBefore = snapshot(outside);
+
+    ASSERT_EQ(install(payload, dir), exitDone);
+    writeFile(dir + "/Daybook.pdf", "report");
+    writeFile(dir + "/data/notes.txt", "notes");
+    writeFile(dir + "/My Reports/jan.pdf", "jan");
+    ASSERT_TRUE(QFile::link(outside, dir + "/data/to-outside"));
+    run.silent = false;
+    ui.told.clear();
+    EXPECT_EQ(runUninstall(run, "/unused", dir), exitDone);
+    ASSERT_EQ(ui.told.size(), 1);
+    EXPECT_EQ(ui.told.first(), QString(names::removed) + "\n\nThese files in " + dir +
+                                   " were not installed by the setup and were kept:\n"
+                                   "Daybook.pdf\nMy Reports/jan.pdf\ndata/notes.txt\ndata/to-outside");
+    EXPECT_EQ(snapshot(dir), QStringList({"Daybook.pdf f 6", "My Reports d 0", "My Reports/jan.pdf f 3", "data d 0",
+                                          "data/notes.txt f 5",
+                                          QStringLiteral("data/to-outside l %1").arg(outside.toUtf8().size()),
+                                          QStringLiteral("loomdesk.manifest f %1").arg(qstrlen(names::manifestHeader) + 1)}));
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+    for (const QString& l : linkPaths(run.folders)) EXPECT_FALSE(QFileInfo::exists(l));
+
+    // A listed folder replaced by a link: nothing is removed through it,
+    // and the message names the folder and what stayed.
+    run.silent = true;
+    ASSERT_EQ(install(payload, u.root + "/second"), exitDone) << ui.notes.join("\n").toStdString();
+    run.silent = false;
+    QDir(u.root + "/second/assets").removeRecursively();
+    ASSERT_TRUE(QFile::link(outside, u.root + "/second/assets"));
+    ui.told.clear();
+    run.removeTries = 2;
+    EXPECT_EQ(runUninstall(run, "/unused", u.root + "/second"), exitFailed);
+    ASSERT_EQ(ui.told.size(), 1);
+    EXPECT_TRUE(ui.told.first().startsWith(QString(names::notRemoved) + "\n\nIn " + u.root + "/second:\nassets/"))
+        << ui.told.first().toStdString();
+    EXPECT_EQ(snapshot(outside), outsideBefore);
+}
+
+TEST_F(SetupInstall, RefusalsNameTheFolderAndWhy) {
+    const QString foreign = u.home + "/.local/opt/foreign";
+    writeFile(foreign + "/readme.txt", "theirs");
+    QDir().mkpath(run.folders.documents);
+    const struct {
+        const char* name;
+        std::function<int()> runIt;
+        QString told;
+    } cases[] = {
+        {"install into the documents folder", [&] { return install(payload, run.folders.documents); },
+         "Installation failed: " + run.folders.documents + " is the documents folder."},
+        {"install over other files", [&] { return install(payload, foreign); },
+         "Installation failed: " + foreign + " holds files that are not an installation of Velmora Loomdesk."},
+        {"install while another setup runs",
+         [&] {
+             const auto other = NamedMutex::create(names::setupMutexName, u.run);
+             return install(payload, u.defaultFolder());
+         },
+         "Installation failed: another setup or uninstall of Velmora Loomdesk is running."},
+        {"remove the home folder", [&] { return runUninstall(run, "/unused", u.home); },
+         "Nothing was removed: " + u.home + " is the home folder."},
+        {"remove other files", [&] { return runUninstall(run, "/unused", foreign); },
+         "Nothing was removed: " + foreign + " holds files that are not an installation of Velmora Loomdesk."},
+    };
+    run.silent = false;
+    run.removeTries = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.told.clear();
+        ui.notes.clear();
+        ui.answers = {SetupUi::Answer::ok};
+        EXPECT_EQ(c.runIt(), exitFailed);
+        EXPECT_EQ(ui.told, QStringList{c.told});
+        ASSERT_FALSE(ui.notes.isEmpty());
+        EXPECT_TRUE(ui.notes.first().startsWith("refusing")) << ui.notes.first().toStdString();
+    }
+    EXPECT_EQ(readFile(foreign + "/readme.txt"), "theirs");
+    EXPECT_FALSE(QFileInfo::exists(u.defaultFolder()));
+}
+
 }  // namespace

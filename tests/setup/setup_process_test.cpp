@@ -2,6 +2,7 @@
 // whose home, data and runtime folders lie in a temporary folder.
 #include "platform/registry.h"
 #include "platform/single_instance.h"
+#include "setup/program_folder.h"
 #include "setup/setup_names.h"
 #include "setup_fixture.h"
 
@@ -41,6 +42,10 @@ protected:
         return runProgram(binDir + "/setup", args, folder);
     }
     QString link(const QString& where) const { return where + "/" + names::linkFileName; }
+    // The manifest an uninstall leaves beside the files it kept, in a snapshot.
+    static QString emptyManifest() {
+        return QStringLiteral("loomdesk.manifest f %1").arg(qstrlen(names::manifestHeader) + 1);
+    }
     QString menuLink() const { return link(u.folders().applications); }
     QString desktopLink() const { return link(u.folders().desktop); }
     UserRegistry registry() const { return UserRegistry(u.folders().registryFile); }
@@ -76,6 +81,7 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
     const QStringList exec = execArguments(desktopKey(menuLink(), "Exec"));
     ASSERT_EQ(exec, QStringList{dir + "/loomdesk"});
     const QString db = u.folders().data + "/VelmoraLoomdesk.db";
+    QDir().mkpath(u.folders().documents);
     {
         QProcessEnvironment env = u.env();
         env.insert("LOOMDESK_TRACE", "1");
@@ -91,6 +97,10 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
         }
         ASSERT_TRUE(err.contains("first frame")) << err.toStdString();
         EXPECT_TRUE(QFileInfo(db).isFile());
+        // Started in its own folder, it works in the documents folder, where
+        // the print dialog then proposes to print to a file.
+        EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/cwd").arg(host.processId())).symLinkTarget(),
+                  u.folders().documents);
 
         // While it runs, silent runs fail at once and change nothing.
         const QStringList before = snapshot(dir);
@@ -105,23 +115,30 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
         host.waitForFinished(10000);
     }
 
-    // The update replaces the whole folder and keeps what lies outside it.
+    // The update replaces the program's files, carries the user's into the
+    // new folder and keeps what lies outside it.
     writeFile(u.folders().backups + "/Velmora_auto_2024-01-01.db", "backup");
-    writeFile(dir + "/left-by-hand.txt");
+    writeFile(dir + "/left-by-hand.txt", "mine");
+    writeFile(dir + "/data/Sales Report.pdf", "report");
+    writeFile(dir + "/loomdesk", "a host changed by hand");
     const QStringList dataBefore = snapshot(u.home + "/.local/share/Velmora") + snapshot(u.folders().documents);
     r = setup({"/S"});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir + "/left-by-hand.txt"));
-    EXPECT_TRUE(QFileInfo(dir + "/loomdesk").isFile());
+    EXPECT_EQ(readFile(dir + "/left-by-hand.txt"), "mine");
+    EXPECT_EQ(readFile(dir + "/data/Sales Report.pdf"), "report");
+    EXPECT_NE(readFile(dir + "/loomdesk"), "a host changed by hand");
+    EXPECT_TRUE(notAnInstallation(dir).isEmpty()) << notAnInstallation(dir).toStdString();
     EXPECT_EQ(QDir(u.home + "/.local/opt").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"velmora-loomdesk"});
     EXPECT_EQ(snapshot(u.home + "/.local/share/Velmora") + snapshot(u.folders().documents), dataBefore);
 
     // The installed uninstaller hands over to its copy in a private folder
-    // of the runtime folder, which removes the program folder.
+    // of the runtime folder, which removes the program's files and keeps
+    // the user's.
     r = runProgram(dir + "/uninstall", {"/S"}, dir);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    ASSERT_TRUE(waitUntilGone(dir));
+    ASSERT_TRUE(waitUntilGone(menuLink())) << "the links go last";
+    EXPECT_EQ(snapshot(dir), QStringList({"data d 0", "data/Sales Report.pdf f 6", "left-by-hand.txt f 4", emptyManifest()}));
     EXPECT_FALSE(QFileInfo::exists(menuLink()));
     EXPECT_FALSE(QFileInfo::exists(desktopLink()));
     EXPECT_FALSE(registry().hasKey(names::uninstallKey));
@@ -132,6 +149,15 @@ TEST_F(SetupProcess, InstallRunUpdateAndUninstallKeepTheDataAndBackups) {
     EXPECT_EQ(QFileInfo(u.run + "/" + copies.first()).permissions() & 0x7777,
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
                   QFileDevice::WriteUser | QFileDevice::ExeUser);
+
+    // Installing again into the folder with the kept files takes them in.
+    r = setup({"/S"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(notAnInstallation(dir).isEmpty()) << notAnInstallation(dir).toStdString();
+    EXPECT_EQ(readFile(dir + "/left-by-hand.txt"), "mine");
+    EXPECT_EQ(readFile(dir + "/data/Sales Report.pdf"), "report");
+    EXPECT_EQ(QDir(u.home + "/.local/opt").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"velmora-loomdesk"});
 }
 
 TEST_F(SetupProcess, ExitCodes) {
@@ -146,14 +172,15 @@ TEST_F(SetupProcess, ExitCodes) {
         QStringList args;
         bool running;
         int code;
-        const char* says;  // on standard error
+        QString says;  // on standard error
     };
     const Case cases[] = {
         {"install without a display counts as Cancel", "setup", {}, false, 1, names::installQuestion},
         {"/s is not silent", "setup", {"/s"}, false, 1, names::installQuestion},
         {"silent install while the program runs", "setup", {"/S"}, true, 1, "is running"},
         {"install into a folder that is no installation", "setup", {"/S", "/D=" + foreign}, false, 2, "refusing"},
-        {"failure message without a display", "setup", {"/D=" + foreign}, false, 2, names::installFailed},
+        {"refusal without a display names the folder", "setup", {"/D=" + foreign}, false, 2,
+         "Installation failed: " + foreign + " holds files that are not an installation of Velmora Loomdesk."},
         {"silent install", "setup", {"/S"}, false, 0, ""},
         {"uninstall without a display counts as Cancel", dir + "/uninstall", {}, false, 1, names::removeQuestion},
         {"silent uninstall while the program runs", dir + "/uninstall", {"/S"}, true, 1, "is running"},
@@ -161,7 +188,8 @@ TEST_F(SetupProcess, ExitCodes) {
          names::removed},
         {"second stage for a folder that is no installation", "uninstall", {"/S", "/D=" + foreign}, false, 2,
          "refusing"},
-        {"second stage message without a display", "uninstall", {"/D=" + foreign}, false, 2, names::notRemoved},
+        {"second stage refusal without a display names the folder", "uninstall", {"/D=" + foreign}, false, 2,
+         "Nothing was removed: " + foreign + " holds files that are not an installation of Velmora Loomdesk."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +202,93 @@ TEST_F(SetupProcess, ExitCodes) {
     EXPECT_TRUE(QFileInfo(dir + "/loomdesk").isFile()) << "nothing above removed it";
     EXPECT_EQ(readFile(foreign + "/loomdesk"), "not ours");
     EXPECT_EQ(QDir(foreign).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList{"loomdesk"});
+}
+
+// What a run killed part way leaves is put right by the next setup or
+// uninstall: a program moved aside comes back (with the user's files), the
+// unpacked and temporary folders go.
+TEST_F(SetupProcess, TheNextRunPutsRightWhatAKilledRunLeft) {
+    const QString dir = u.defaultFolder();
+    const QString opt = u.home + "/.local/opt";
+    // Killed between the two renames of an update: no program folder, the
+    // old one aside, the new one unpacked.
+    auto betweenTheRenames = [&] {
+        ASSERT_EQ(setup({"/S"}).code, 0);
+        writeFile(dir + "/report.pdf", "report");
+        ASSERT_TRUE(QDir().rename(dir, dir + ".old-Ab12Cd"));
+        ASSERT_EQ(setup({"/S", "/NOLINKS", "/D=" + opt + "/staged"}).code, 0);
+        ASSERT_TRUE(QDir().rename(opt + "/staged", dir + ".new-Ef34Gh"));
+    };
+    // Killed after the second rename: the new program in place, the old
+    // one aside with the user's file still in it.
+    auto afterTheRenames = [&] {
+        ASSERT_EQ(setup({"/S"}).code, 0);
+        writeFile(dir + "/report.pdf", "report");
+        ASSERT_TRUE(QDir().rename(dir, dir + ".old-Ab12Cd"));
+        ASSERT_EQ(setup({"/S", "/NOLINKS", "/D=" + opt + "/staged"}).code, 0);
+        ASSERT_TRUE(QDir().rename(opt + "/staged", dir));
+    };
+    // Killed while unpacking: a half-filled private folder, the archive in
+    // the setup's private temporary folder, and an uninstaller's copy.
+    auto whileUnpacking = [&] {
+        ASSERT_EQ(setup({"/S"}).code, 0);
+        writeFile(dir + "/report.pdf", "report");
+        writeFile(dir + ".new-Ij56Kl/loomdesk", "half");
+        QFile::setPermissions(dir + ".new-Ij56Kl", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeFile(u.run + "/velmora-setup-Mn78Op/payload.zip", "zip");
+        writeFile(u.run + "/velmora-uninstall-Qr90St/velmora_uninstall", "copy");
+        for (const char* f : {"/velmora-setup-Mn78Op", "/velmora-uninstall-Qr90St"})
+            QFile::setPermissions(u.run + f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    // Killed while the uninstaller removed the program's files: the
+    // manifest is still there, some of what it lists is gone.
+    auto whileRemoving = [&] {
+        ASSERT_EQ(setup({"/S"}).code, 0);
+        writeFile(dir + "/report.pdf", "report");
+        for (const char* f : {"/loomdesk", "/uninstall", "/data/app.so"}) ASSERT_TRUE(QFile::remove(dir + f));
+    };
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } states[] = {
+        {"between the renames", betweenTheRenames},
+        {"after the renames", afterTheRenames},
+        {"while unpacking", whileUnpacking},
+        {"while removing", whileRemoving},
+    };
+    auto leftovers = [&] {
+        return QDir(opt).entryList({"*.old-*", "*.new-*"}, QDir::AllEntries | QDir::Hidden) +
+               QDir(u.run).entryList({"velmora-setup-*", "velmora-uninstall-*"}, QDir::AllEntries);
+    };
+    for (const auto& state : states) {
+        for (const bool byUninstall : {false, true}) {
+            SCOPED_TRACE(std::string(state.name) + (byUninstall ? ", then uninstall" : ", then setup"));
+            QDir(u.home).removeRecursively();
+            QDir(u.run).removeRecursively();
+            QDir().mkpath(u.home);
+            QDir().mkpath(u.run);
+            QFile::setPermissions(u.run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            state.make();
+            ASSERT_FALSE(HasFatalFailure());
+
+            if (!byUninstall) {
+                const Result r = setup({"/S"});
+                ASSERT_EQ(r.code, 0) << r.err.toStdString();
+                EXPECT_TRUE(notAnInstallation(dir).isEmpty()) << notAnInstallation(dir).toStdString();
+            } else {
+                // The second stage by itself, as the installed uninstaller
+                // may be the very file that is missing.
+                const Result r = runProgram(binDir + "/uninstall", {"/S", "/D=" + dir});
+                ASSERT_EQ(r.code, 0) << r.err.toStdString();
+                EXPECT_EQ(snapshot(dir), QStringList({emptyManifest(), "report.pdf f 6"}));
+                EXPECT_FALSE(QFileInfo::exists(menuLink()));
+            }
+            EXPECT_EQ(readFile(dir + "/report.pdf"), "report");
+            EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(' ').toStdString();
+            EXPECT_EQ(QDir(opt).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList{"velmora-loomdesk"});
+        }
+    }
 }
 
 TEST_F(SetupProcess, NoLinksMakesNoneAndRemovesNone) {
