@@ -46,11 +46,8 @@ const QString kSaleTable = QStringLiteral(
 
 // ---- the rows that count
 
-// The largest amount a counted row may hold. Typed amounts stop at the
-// amount ceiling, but a cost the engine works out (goods that took in many
-// purchases and wages) may pass it; none comes near a thousand times it,
-// and 92,000 rows at this bound still fit in one sum.
-constexpr qint64 kMaxCounted = 1000 * limits::kMaxAmount;
+// The largest amount a counted row may hold: a worked-out cost's bound.
+constexpr qint64 kMaxCounted = limits::kMaxWorkedOut;
 
 // row.column holds an integer of at most `ceiling` in size.
 QString integerWithin(const QString& r, const char* column, qint64 ceiling) {

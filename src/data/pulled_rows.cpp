@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -79,6 +80,15 @@ const Shape& shapeOf(const Tbl& t) {
     return *all.find(t.name);
 }
 
+// The columns that hold a cost the engine works out rather than an amount
+// typed: they take the worked-out bound, as the kept totals do.
+bool isWorkedOut(const Tbl& t, const Col& c) {
+    static const QSet<QString> worked{QStringLiteral("stock_moves.value"), QStringLiteral("journal_lines.debit"),
+                                      QStringLiteral("journal_lines.credit"), QStringLiteral("production_lines.cost"),
+                                      QStringLiteral("transfer_lines.value")};
+    return c.type == T::integer && worked.contains(t.name + QLatin1Char('.') + c.name);
+}
+
 bool isStampColumn(const Col& c) {
     return c.name == QLatin1String("created_at") || c.name == QLatin1String("updated_at");
 }
@@ -98,6 +108,11 @@ Args PulledRowCheck::values(const Tbl& t, const Row& row) {
                         QStringLiteral(" row that cannot be stored: ") + why + QLatin1Char('.'));
     };
     const Shape& shape = shapeOf(t);
+    // A void row counts in no total, and an older version's row that the
+    // shop voided because it held a value past the bounds must reach every
+    // PC as void: its amounts and quantities are taken as they are, their
+    // kind still checked.
+    const bool voided = row.value(QStringLiteral("is_void")).toLongLong() == 1 && t.hasColumn(QStringLiteral("is_void"));
     Args args;
     args.reserve(shape.cols.size());
     for (const Col& c : shape.cols) {
@@ -111,22 +126,29 @@ Args PulledRowCheck::values(const Tbl& t, const Row& row) {
         const bool integral = type == QMetaType::LongLong || type == QMetaType::Int;
         switch (c.type) {
         case T::integer: {
+            const bool worked = isWorkedOut(t, c);
             const QString ceiling = isCount(c) ? QStringLiteral(" is beyond 1,000,000,000")
+                                    : worked   ? QStringLiteral(" is beyond Rs 1,000,000,000,000")
                                                : QStringLiteral(" is beyond Rs 1,000,000,000");
             if (type == QMetaType::Double) {
                 // 5.0 is the whole number 5; 1.5 is no amount in paisa.
                 const double d = v.toDouble();
+                if (voided && std::trunc(d) == d) break;
                 if (!std::isfinite(d) || std::trunc(d) != d) throw refuse(c.name + QStringLiteral(" is not a whole number"));
-                if (!(std::fabs(d) <= double(limits::kMaxAmount))) throw refuse(c.name + ceiling);
+                if (!(std::fabs(d) <= double(worked ? limits::kMaxWorkedOut : limits::kMaxAmount)))
+                    throw refuse(c.name + ceiling);
                 v = qint64(d);
             } else if (!integral) {
                 throw refuse(c.name + QStringLiteral(" is not a whole number"));
             }
+            if (voided) break;
             const qint64 n = v.toLongLong();
-            if (isCount(c) ? !limits::isPieces(n) : !limits::isAmount(n)) throw refuse(c.name + ceiling);
+            const bool within = isCount(c) ? limits::isPieces(n) : worked ? limits::isWorkedOut(n) : limits::isAmount(n);
+            if (!within) throw refuse(c.name + ceiling);
             break;
         }
         case T::qty:
+            if (voided && (integral || (type == QMetaType::Double && !std::isnan(v.toDouble())))) break;
             if (!integral && !(type == QMetaType::Double && std::isfinite(v.toDouble())))
                 throw refuse(c.name + QStringLiteral(" is not a number"));
             if (!limits::isQty(v.toDouble())) throw refuse(c.name + QStringLiteral(" is beyond 1,000,000,000"));

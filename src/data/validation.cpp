@@ -30,6 +30,7 @@ const QString& amountTooLarge() {
 }
 
 bool isAmount(qint64 v) { return v <= kMaxAmount && v >= -kMaxAmount; }
+bool isWorkedOut(qint64 v) { return v <= kMaxWorkedOut && v >= -kMaxWorkedOut; }
 
 void checkCeiling(qint64 v) {
     if (!isAmount(v)) throw AppError(amountTooLarge());

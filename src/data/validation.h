@@ -21,12 +21,20 @@ inline constexpr qint64 kMaxAmount = 100'000'000'000;  // paisa
 inline constexpr qint64 kMaxQty = 1'000'000'000;
 static_assert(kMaxAmount <= std::numeric_limits<qint64>::max() / 90'000'000,
               "ninety million amounts at the ceiling must fit in one sum");
+// The bound of a cost the engine works out over many documents (a stock
+// move's value, the journal line that books it): typed amounts stop at the
+// ceiling, but goods that took in many purchases and wages may pass it;
+// none comes near a thousand times it, and 92,000 rows at this bound still
+// fit in one sum.
+inline constexpr qint64 kMaxWorkedOut = 1000 * kMaxAmount;
 
 // "Amounts above Rs 1,000,000,000 are not accepted."
 const QString& amountTooLarge();
 
 // True for an amount of at most the ceiling in size.
 bool isAmount(qint64 v);
+// True for a worked-out cost of at most kMaxWorkedOut in size.
+bool isWorkedOut(qint64 v);
 // Throws the ceiling sentence when |v| is above the ceiling.
 void checkCeiling(qint64 v);
 // Throws `sentence` when v is below 0, the ceiling sentence when above it.

@@ -6,6 +6,7 @@
 #include "data/backup.h"
 #include "data/balances.h"
 #include "data/kept_out.h"
+#include "data/pulled_rows.h"
 #include "data/reports.h"
 #include "support/invariants.h"
 #include "support/journal_seed.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -176,6 +178,23 @@ TEST_F(KeptOut, AnOlderFileOpensWithExactTotalsAndNamesTheDocumentsToVoid) {
     EXPECT_EQ(keptOutNotice(keptOutDocuments(*db)), "");
     EXPECT_INVARIANTS(*db);
     EXPECT_EQ(notIntegers(*db), 0);
+    // The voids go out to the other PCs, which take them: a void row counts
+    // in no total, whatever it holds. (The fixture's own copies of lines sit
+    // in the outbox too; an older version pushed its rows when it wrote them.)
+    {
+        PulledRowCheck check(*db, db->unitId());
+        int queued = 0;
+        for (const Row& q : db->query("SELECT DISTINCT table_name, row_id FROM sync_outbox")) {
+            const Tbl& t = *std::find_if(tables().begin(), tables().end(),
+                                         [&](const Tbl& x) { return x.name == q.text("table_name"); });
+            const auto row = db->first("SELECT * FROM " + t.name + " WHERE id = ?", {q.text("row_id")});
+            if (!row || !t.hasColumn("is_void") || row->integer("is_void") != 1) continue;
+            SCOPED_TRACE((t.name + ' ' + q.text("row_id")).toStdString());
+            EXPECT_NO_THROW(check.values(t, *row));
+            ++queued;
+        }
+        EXPECT_GT(queued, 0);
+    }
 
     // Opened again, the tables built from history are the ones kept.
     const QStringList kept = totalsOf(*db);

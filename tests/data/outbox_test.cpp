@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 #include <ostream>
 
@@ -335,6 +337,7 @@ TEST_F(Outbox, PulledValuesAreHeldToTheEnginesBounds) {
     const QString s = "The server sent a salaries row that cannot be stored: ";
     const Row journal = stampsOf(journalRow(unit, newId(), qint64(1), qint64(0)));
     const qint64 ceiling = 100'000'000'000;  // Rs 1,000,000,000 in paisa
+    const qint64 worked = 1000 * ceiling;    // the bound of a worked-out cost
     const struct {
         const char* what;
         const char* table;
@@ -343,18 +346,28 @@ TEST_F(Outbox, PulledValuesAreHeldToTheEnginesBounds) {
         QVariant value;
         QString sentence;  // empty: stored
     } cases[] = {
-        // an amount that is never below 0
-        {"amount at the ceiling", "journal_lines", journal, "debit", ceiling, {}},
-        {"amount one over", "journal_lines", journal, "debit", ceiling + 1, j + "debit is beyond Rs 1,000,000,000."},
-        {"amount of 10^18", "journal_lines", journal, "debit", qint64(1'000'000'000'000'000'000), j + "debit is beyond Rs 1,000,000,000."},
-        {"amount of 1e300", "journal_lines", journal, "debit", 1e300, j + "debit is beyond Rs 1,000,000,000."},
+        // a typed amount
+        {"amount at the ceiling", "salaries", salaryRow(unit), "amount", ceiling, {}},
+        {"amount one over", "salaries", salaryRow(unit), "amount", ceiling + 1, s + "amount is beyond Rs 1,000,000,000."},
+        {"amount of 10^18", "salaries", salaryRow(unit), "amount", qint64(1'000'000'000'000'000'000), s + "amount is beyond Rs 1,000,000,000."},
+        {"amount of 1e300", "salaries", salaryRow(unit), "amount", 1e300, s + "amount is beyond Rs 1,000,000,000."},
+        // a cost the engine works out, booked in the journal: never below 0
+        {"booked cost at its bound", "journal_lines", journal, "debit", worked, {}},
+        {"booked cost one over", "journal_lines", journal, "debit", worked + 1, j + "debit is beyond Rs 1,000,000,000,000."},
+        {"booked cost of 10^18", "journal_lines", journal, "debit", qint64(1'000'000'000'000'000'000), j + "debit is beyond Rs 1,000,000,000,000."},
+        {"booked cost of 1e300", "journal_lines", journal, "debit", 1e300, j + "debit is beyond Rs 1,000,000,000,000."},
         {"amount of NaN text", "journal_lines", journal, "debit", "NaN", j + "debit is not a whole number."},
         {"negative amount", "journal_lines", journal, "debit", qint64(-5), j + "debit does not meet the rule debit >= 0."},
         {"the table's own rule", "journal_lines", journal, "debit", qint64(0),
          j + "debit, credit do not meet the rule (debit = 0 AND credit > 0) OR (credit = 0 AND debit > 0)."},
-        // an amount that may be below 0
-        {"signed amount at the ceiling", "stock_moves", moveRow(unit), "value", -ceiling, {}},
-        {"signed amount one over", "stock_moves", moveRow(unit), "value", -ceiling - 1, m + "value is beyond Rs 1,000,000,000."},
+        // a worked-out value that may be below 0
+        {"signed value at its bound", "stock_moves", moveRow(unit), "value", -worked, {}},
+        {"signed value one over", "stock_moves", moveRow(unit), "value", -worked - 1, m + "value is beyond Rs 1,000,000,000,000."},
+        // a void row of an older version's value past the bounds reaches every PC as void
+        {"a void row's quantity past the bound", "stock_moves", [&] { Row r = moveRow(unit); r.set("is_void", qint64(1)); return r; }(),
+         "qty", std::numeric_limits<double>::infinity(), {}},
+        {"a void row's quantity of NaN text", "stock_moves", [&] { Row r = moveRow(unit); r.set("is_void", qint64(1)); return r; }(),
+         "qty", "NaN", m + "qty is not a number."},
         // a quantity
         {"quantity at the ceiling", "stock_moves", moveRow(unit), "qty", 1e9, {}},
         {"quantity one over", "stock_moves", moveRow(unit), "qty", 1e9 + 1, m + "qty is beyond 1,000,000,000."},

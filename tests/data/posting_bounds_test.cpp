@@ -3,6 +3,7 @@
 // 64-bit limits, negatives where they make no sense and dates that are not
 // on the calendar, each with its sentence and the database as it was;
 // values at the ceilings post, and many of them still add up.
+#include "data/pulled_rows.h"
 #include "data/reports.h"
 #include "data/validation.h"
 #include "support/invariants.h"
@@ -496,6 +497,29 @@ TEST_F(Bounds, ValuesAtTheCeilingsPost) {
     EXPECT_EQ(debit, credit);
     const BalanceSheet sheet = r.balanceSheet(date);
     EXPECT_EQ(sheet.totalAssets, sheet.totalLiabilitiesEquity);
+}
+
+// Whatever the engine writes at its ceilings, a peer takes when it pulls
+// the rows: the pulled-row check holds outside rows to the same bounds, and
+// a row it refused would stop every other PC's sync at that page.
+TEST_F(Bounds, RowsPostedAtTheCeilingsPassThePulledRowCheck) {
+    purchase({PurchaseLine{cloth, {}, 1, kCeil}});
+    purchase({PurchaseLine{cloth, {}, kQty, 0}});
+    adjust("ready", kQty, kCeil, {}, v);
+    transfer(kPcs);
+    f.stitching({.date = date, .staffId = aslam, .lines = {WorkLine{.variantId = v, .qty = 1, .rate = kCeil}}});
+    sell(SaleLine{v, 1, kCeil, 0});
+    pay("customer_receipt", kCeil, bilal);
+    salary(kCeil);
+    opening("2000", -kCeil, mills);
+    f.openTill(date, kCeil);
+    bill(SaleLine{v, 1, kCeil, 0}, {Pay{"card", kCeil}}, kCeil);
+    PulledRowCheck check(db, db.unitId());
+    for (const Tbl& t : tables())
+        for (const Row& row : db.query(QStringLiteral("SELECT * FROM ") + t.name)) {
+            SCOPED_TRACE((t.name + QLatin1Char(' ') + row.text("id")).toStdString());
+            EXPECT_NO_THROW(check.values(t, row));
+        }
 }
 
 // Many documents at the amount ceiling: every sum the reports take still
