@@ -2,7 +2,10 @@
 // opening balances.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
+#include "document_kinds.h"
 #include "schema.h"
 #include "validation.h"
 
@@ -11,15 +14,26 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVaria
 }  // namespace
 
 const QList<Factory::PaymentKind>& Factory::paymentKinds() {
-    static const QList<PaymentKind> kinds{
-        {"customer_receipt", "RECOVERY", "REC", "1100", QStringLiteral("customer_id"), +1},
-        {"supplier_payment", "PAYMENT", "SPY", "2000", QStringLiteral("supplier_id"), -1},
-        {"staff_advance", "WAGES", "ADV", "1300", QStringLiteral("staff_id"), -1},
-        {"wages_payment", "WAGES", "WGP", "2100", QStringLiteral("staff_id"), -1},
-        {"expense", "PAYMENT", "EXP", "6000", QStringLiteral("expense_head_id"), -1},
-        {"owner_capital", "PAYMENT", "CAP", "3000", std::nullopt, +1},
-        {"owner_drawing", "PAYMENT", "DRW", "3100", std::nullopt, -1},
-    };
+    // The account and direction of each kind; its right, prefix and party
+    // column are those of its document kind.
+    static const QList<PaymentKind> kinds = [] {
+        const struct {
+            const char* kind;
+            QLatin1String account;
+            int sign;
+        } money[] = {
+            {"customer_receipt", account::kReceivable, +1}, {"supplier_payment", account::kPayable, -1},
+            {"staff_advance", account::kAdvances, -1},      {"wages_payment", account::kWagesDue, -1},
+            {"expense", account::kExpenses, -1},             {"owner_capital", account::kCapital, +1},
+            {"owner_drawing", account::kDrawings, -1},
+        };
+        QList<PaymentKind> out;
+        for (const auto& m : money) {
+            const DocKind& doc = docKindFor(QStringLiteral("payments"), QString::fromLatin1(m.kind));
+            out << PaymentKind{QString::fromLatin1(m.kind), doc.module, doc.prefix, m.account, doc.partyColumn, m.sign};
+        }
+        return out;
+    }();
     return kinds;
 }
 
@@ -88,7 +102,7 @@ QString Factory::salary(const SalaryArgs& a) {
         limits::checkDate(a.date);
         db_.get(QStringLiteral("staff"), a.staffId);
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("SLR"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("salaries")).prefix);
         const QString src = QStringLiteral("salaries");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},
@@ -134,7 +148,7 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
                 QStringLiteral("An opening balance is already entered for this. Edit that entry instead."));
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("OPN"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("opening_balances")).prefix);
         const QString src = QStringLiteral("opening_balances");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},

@@ -2,6 +2,7 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "document_kinds.h"
 #include "numbers.h"
 #include "validation.h"
 
@@ -33,7 +34,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
 
         const QString id = newId();
         const QString docNo =
-            a.docNo ? *a.docNo : db_.nextDocNo(isReturn ? QStringLiteral("PRT") : QStringLiteral("PUR"));
+            a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("purchases"), a.kind).prefix);
         const QString godam = db_.godamId();
         const QString src = QStringLiteral("purchases");
 

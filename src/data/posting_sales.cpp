@@ -2,6 +2,7 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "document_kinds.h"
 #include "validation.h"
 
 #include <cmath>
@@ -94,7 +95,7 @@ QString Factory::creditSale(const CreditSaleArgs& a) {
 
         const QString id = newId();
         const QString docNo =
-            a.docNo ? *a.docNo : db_.nextDocNo(a.isReturn ? QStringLiteral("SRT") : QStringLiteral("SAL"));
+            a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("sales"), a.isReturn ? QStringLiteral("return") : QStringLiteral("credit")).prefix);
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId, a.isReturn ? -1 : 1);
 
         const Row customer = db_.get(QStringLiteral("customers"), a.customerId);
@@ -150,7 +151,7 @@ QString Factory::posSale(const PosSaleArgs& a) {
         limits::checkAmount(a.tendered, QStringLiteral("Cash received is not valid."));
 
         const QString id = newId();
-        const QString docNo = db_.nextDocNo(QStringLiteral("POS"));
+        const QString docNo = db_.nextDocNo(docKindFor(QStringLiteral("sales"), QStringLiteral("pos")).prefix);
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId);
 
         const qint64 net = body.sold - body.returned - a.discount;

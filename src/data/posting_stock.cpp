@@ -2,6 +2,7 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "document_kinds.h"
 #include "numbers.h"
 #include "validation.h"
 
@@ -53,7 +54,7 @@ QString Factory::adjustStock(const AdjustArgs& a) {
         }
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("ADJ"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("adjustments"), a.reason).prefix);
         const QString src = QStringLiteral("adjustments");
         qint64 booked;
         if (qty > 0) {
@@ -96,7 +97,7 @@ QString Factory::transfer(const TransferArgs& a) {
         for (const auto& p : a.pieces) db_.get(QStringLiteral("variants"), p.first);
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("STR"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("transfers")).prefix);
         const QString src = QStringLiteral("transfers");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},

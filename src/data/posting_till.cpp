@@ -2,6 +2,7 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "document_kinds.h"
 #include "validation.h"
 
 #include <QJsonDocument>
@@ -34,7 +35,7 @@ QString Factory::openTill(const QString& date, qint64 openingCash) {
         limits::checkAmount(openingCash, QStringLiteral("Opening cash is not valid."));
         const auto device = db_.setting(QStringLiteral("device_id"));
         if (!device) throw AppError(QStringLiteral("Please set up the unit first."));
-        const QString docNo = db_.nextDocNo(QStringLiteral("TIL"));
+        const QString docNo = db_.nextDocNo(docKindFor(QStringLiteral("pos_shifts")).prefix);
         return db_.insert(QStringLiteral("pos_shifts"), Row{{QStringLiteral("doc_no"), docNo},
                                                             {QStringLiteral("doc_date"), date},
                                                             {QStringLiteral("device_id"), *device},

@@ -3,25 +3,13 @@
 #include "factory.h"
 
 #include "clock.h"
+#include "document_kinds.h"
 #include "schema.h"
 
 QString Factory::_moduleOf(const QString& table, const Row& row) {
-    if (table == QLatin1String("production_docs")) return row.text(QStringLiteral("stage")).toUpper();
-    if (table == QLatin1String("purchases")) return QStringLiteral("PURCHASE");
-    if (table == QLatin1String("sales"))
-        return row.text(QStringLiteral("kind")) == QLatin1String("pos") ? QStringLiteral("POS")
-                                                                        : QStringLiteral("SALE");
-    if (table == QLatin1String("payments")) {
-        for (const PaymentKind& k : paymentKinds())
-            if (k.kind == row.text(QStringLiteral("kind"))) return k.module;
-    }
-    if (table == QLatin1String("salaries")) return QStringLiteral("WAGES");
-    if (table == QLatin1String("opening_balances")) return QStringLiteral("OPENING");
-    if (table == QLatin1String("adjustments"))
-        return row.text(QStringLiteral("reason")) == QLatin1String("opening") ? QStringLiteral("OPENING")
-                                                                              : QStringLiteral("STOCK");
-    if (table == QLatin1String("transfers")) return QStringLiteral("STOCK");
-    throw AppError(QStringLiteral("This document cannot be voided."));
+    const DocKind* kind = docKindOf(table, row);
+    if (!kind || !kind->voidable) throw AppError(QStringLiteral("This document cannot be voided."));
+    return kind->module;
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include "core/app.h"
 #include "core/format.h"
 #include "data/reports.h"
-#include "features/entries/doc_kinds.h"
+#include "data/document_kinds.h"
 
 #include <QDate>
 #include <QHash>
@@ -127,13 +127,7 @@ qint64 perUnit(qint64 amount, double qty) {
     return qint64(std::llround(double(amount) / qty));
 }
 
-QString typeLabel(const QString& docNo) {
-    const qsizetype dash = docNo.indexOf(QLatin1Char('-'));
-    const QString prefix = dash < 0 ? docNo : docNo.left(dash);
-    for (const auto& [p, name] : docTypeLabels())
-        if (p == prefix) return name;
-    return QString();
-}
+QString typeLabel(const QString& docNo) { return docTypeLabel(docNo).value_or(QString()); }
 
 namespace {
 
