@@ -60,15 +60,15 @@ QString Factory::payment(const PaymentArgs& a) {
         }
 
         if (a.kind == QLatin1String("wages_payment")) {
-            const qint64 due = -partyBalance(QStringLiteral("2100"), *party);
+            const qint64 due = -partyBalance(account::kWagesDue, *party);
             if (amount + deducted > due)
                 throw AppError(
                     QStringLiteral("This is more than the wages due. Enter the extra amount as an advance."));
-            if (deducted > partyBalance(QStringLiteral("1300"), *party))
+            if (deducted > partyBalance(account::kAdvances, *party))
                 throw AppError(QStringLiteral("Deduction is more than the advance balance."));
         }
 
-        const QString money = a.bank ? QStringLiteral("1010") : QStringLiteral("1000");
+        const QString money = a.bank ? account::kBank : account::kCash;
         const QString id = newId();
         const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind->prefix);
         Row row{{QStringLiteral("id"), id},
@@ -88,7 +88,7 @@ QString Factory::payment(const PaymentArgs& a) {
                  {PostingLine{money, s * amount, std::nullopt},
                   PostingLine{kind->account, -s * (amount + deducted),
                               a.kind == QLatin1String("expense") ? std::nullopt : party},
-                  PostingLine{QStringLiteral("1300"), -deducted, party}});
+                  PostingLine{account::kAdvances, -deducted, party}});
         return id;
     });
 }
@@ -112,8 +112,8 @@ QString Factory::salary(const SalaryArgs& a) {
                             {QStringLiteral("month"), a.month},
                             {QStringLiteral("amount"), a.amount}});
         _journal(a.date, src, id, docNo,
-                 {PostingLine{QStringLiteral("5300"), a.amount, std::nullopt},
-                  PostingLine{QStringLiteral("2100"), -a.amount, a.staffId}});
+                 {PostingLine{account::kSalaries, a.amount, std::nullopt},
+                  PostingLine{account::kWagesDue, -a.amount, a.staffId}});
         return id;
     });
 }
@@ -124,7 +124,8 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
         if (a.amount == 0) throw AppError(QStringLiteral("Enter the amount."));
         limits::checkCeiling(a.amount);
         limits::checkDate(a.date);
-        static const QStringList accounts{"1000", "1010", "1100", "1300", "2000", "2100"};
+        static const QStringList accounts{account::kCash,     account::kBank,    account::kReceivable,
+                                          account::kAdvances, account::kPayable, account::kWagesDue};
         if (!accounts.contains(a.account))
             throw AppError(QStringLiteral("This account cannot take an opening balance."));
         // Cash and bank have no party: one given is dropped, so a second
@@ -135,8 +136,8 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
         // The column holds no reference, so the party's table is asked here:
         // customers on 1100, suppliers on 2000, staff on 1300 and 2100.
         if (party) {
-            const QString table = a.account == QLatin1String("1100")   ? QStringLiteral("customers")
-                                  : a.account == QLatin1String("2000") ? QStringLiteral("suppliers")
+            const QString table = a.account == account::kReceivable   ? QStringLiteral("customers")
+                                  : a.account == account::kPayable ? QStringLiteral("suppliers")
                                                                        : QStringLiteral("staff");
             if (!db_.first(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id = ?"), {*party}))
                 throw AppError(QStringLiteral("Select a name."));
@@ -158,7 +159,7 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
                             {QStringLiteral("amount"), a.amount}});
         const qint64 v = a.account.startsWith(QLatin1Char('1')) ? a.amount : -a.amount;
         _journal(a.date, src, id, docNo,
-                 {PostingLine{a.account, v, party}, PostingLine{QStringLiteral("3900"), -v, std::nullopt}});
+                 {PostingLine{a.account, v, party}, PostingLine{account::kOpening, -v, std::nullopt}});
         return id;
     });
 }

@@ -2,6 +2,7 @@
 // cutting and stitching postings.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
 #include "document_kinds.h"
 #include "numbers.h"
@@ -251,12 +252,12 @@ QString Factory::_production(const QString& stage, const ProductionArgs& a) {
         }
         for (const auto& r : materialRows) db_.insert(QStringLiteral("production_materials"), r);
 
-        const QString stockAccount = stitch ? QStringLiteral("1220") : QStringLiteral("1210");
+        const QString stockAccount = stitch ? account::kReadyStock : account::kCuttingStock;
         _journal(a.date, src, id, docNo,
                  {PostingLine{stockAccount, cutTotal + materialTotal + wagesTotal, std::nullopt},
-                  PostingLine{QStringLiteral("1210"), -cutTotal, std::nullopt},
-                  PostingLine{QStringLiteral("1200"), -materialTotal, std::nullopt},
-                  PostingLine{QStringLiteral("2100"), -wagesTotal, a.staffId}});
+                  PostingLine{account::kCuttingStock, -cutTotal, std::nullopt},
+                  PostingLine{account::kMaterialStock, -materialTotal, std::nullopt},
+                  PostingLine{account::kWagesDue, -wagesTotal, a.staffId}});
         return id;
     });
 }

@@ -1,6 +1,7 @@
 // Credit sales, sale returns and counter bills.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
 #include "document_kinds.h"
 #include "validation.h"
@@ -102,7 +103,7 @@ QString Factory::creditSale(const CreditSaleArgs& a) {
         const qint64 total = body.sold + body.returned - a.discount;
         const qint64 limit = customer.integer(QStringLiteral("credit_limit"));
         if (!a.isReturn && limit > 0 &&
-            partyBalance(QStringLiteral("1100"), a.customerId) + total > limit)
+            partyBalance(account::kReceivable, a.customerId) + total > limit)
             throw AppError(QStringLiteral("This goes over the customer's credit limit."));
 
         const QString src = QStringLiteral("sales");
@@ -120,11 +121,11 @@ QString Factory::creditSale(const CreditSaleArgs& a) {
         body.save();
 
         _journal(a.date, src, id, docNo,
-                 {PostingLine{QStringLiteral("1100"), a.isReturn ? -total : total, a.customerId},
-                  a.isReturn ? PostingLine{QStringLiteral("4100"), total, std::nullopt}
-                             : PostingLine{QStringLiteral("4000"), -total, std::nullopt},
-                  PostingLine{QStringLiteral("5000"), body.cost, std::nullopt},
-                  PostingLine{QStringLiteral("1220"), -body.cost, std::nullopt}});
+                 {PostingLine{account::kReceivable, a.isReturn ? -total : total, a.customerId},
+                  a.isReturn ? PostingLine{account::kSalesReturns, total, std::nullopt}
+                             : PostingLine{account::kCreditSales, -total, std::nullopt},
+                  PostingLine{account::kCostOfSales, body.cost, std::nullopt},
+                  PostingLine{account::kReadyStock, -body.cost, std::nullopt}});
         return id;
     });
 }
@@ -197,12 +198,12 @@ QString Factory::posSale(const PosSaleArgs& a) {
 
         QList<PostingLine> j;
         for (const Pay& p : a.pays)
-            j << PostingLine{p.method == QLatin1String("cash") ? QStringLiteral("1000") : QStringLiteral("1010"),
+            j << PostingLine{p.method == QLatin1String("cash") ? account::kCash : account::kBank,
                              p.amount, std::nullopt};
-        j << PostingLine{QStringLiteral("4010"), a.discount - body.sold, std::nullopt}
-          << PostingLine{QStringLiteral("4100"), body.returned, std::nullopt}
-          << PostingLine{QStringLiteral("5000"), body.cost, std::nullopt}
-          << PostingLine{QStringLiteral("1220"), -body.cost, std::nullopt};
+        j << PostingLine{account::kCashSales, a.discount - body.sold, std::nullopt}
+          << PostingLine{account::kSalesReturns, body.returned, std::nullopt}
+          << PostingLine{account::kCostOfSales, body.cost, std::nullopt}
+          << PostingLine{account::kReadyStock, -body.cost, std::nullopt};
         _journal(a.date, src, id, docNo, j);
         return id;
     });

@@ -1,6 +1,7 @@
 // Stock adjustments, opening stock and transfers between locations.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
 #include "document_kinds.h"
 #include "numbers.h"
@@ -13,9 +14,9 @@ namespace {
 QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
 
 QString stockAccount(const QString& stock) {
-    if (stock == QLatin1String("material")) return QStringLiteral("1200");
-    if (stock == QLatin1String("wip")) return QStringLiteral("1210");
-    return QStringLiteral("1220");
+    if (stock == QLatin1String("material")) return account::kMaterialStock;
+    if (stock == QLatin1String("wip")) return account::kCuttingStock;
+    return account::kReadyStock;
 }
 
 }  // namespace
@@ -77,7 +78,7 @@ QString Factory::adjustStock(const AdjustArgs& a) {
                             {QStringLiteral("value"), booked}});
         _journal(a.date, src, id, docNo,
                  {PostingLine{stockAccount(a.stock), booked, std::nullopt},
-                  PostingLine{opening ? QStringLiteral("3900") : QStringLiteral("5100"), -booked,
+                  PostingLine{opening ? account::kOpening : account::kStockLoss, -booked,
                               std::nullopt}});
         return id;
     });

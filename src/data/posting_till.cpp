@@ -1,6 +1,7 @@
 // Till shifts of this PC's counter and the counter's held bills.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
 #include "document_kinds.h"
 #include "validation.h"
@@ -59,8 +60,8 @@ qint64 Factory::closeTill(const QString& date, qint64 counted, const std::option
                                                          {QStringLiteral("closing_cash"), counted},
                                                          {QStringLiteral("notes"), opt(notes)}});
         _journal(date, QStringLiteral("pos_shifts"), id, shift->text(QStringLiteral("doc_no")),
-                 {PostingLine{QStringLiteral("1000"), counted - expected, std::nullopt},
-                  PostingLine{QStringLiteral("5400"), expected - counted, std::nullopt}});
+                 {PostingLine{account::kCash, counted - expected, std::nullopt},
+                  PostingLine{account::kTillShort, expected - counted, std::nullopt}});
         return counted - expected;
     });
 }

@@ -2,6 +2,7 @@
 // under the same number.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
 #include "document_kinds.h"
 #include "schema.h"
@@ -48,12 +49,12 @@ void Factory::_void(const QString& table, const QString& id, const Row& row) {
 
     // Wages it owed must not be paid yet, an advance it gave not yet taken back.
     for (const Row& pair : db_.query(QStringLiteral("SELECT DISTINCT account_code, party_id FROM journal_lines "
-                                                    "WHERE source_id = ? AND account_code IN ('1300', '2100') "
+                                                    "WHERE source_id = ? AND account_code IN (?, ?) "
                                                     "AND party_id IS NOT NULL"),
-                                     {id})) {
+                                     {id, QString(account::kAdvances), QString(account::kWagesDue)})) {
         const QString account = pair.text(QStringLiteral("account_code"));
         const qint64 balance = partyBalance(account, pair.text(QStringLiteral("party_id")));
-        if ((account == QLatin1String("1300") && balance < 0) || (account == QLatin1String("2100") && balance > 0))
+        if ((account == account::kAdvances && balance < 0) || (account == account::kWagesDue && balance > 0))
             throw AppError(QStringLiteral("These wages or this advance are already settled. Void that payment first."));
     }
 }

@@ -3,6 +3,7 @@
 // before a document.
 #include "reports.h"
 
+#include "accounts.h"
 #include "balances.h"
 
 namespace {
@@ -187,10 +188,10 @@ Rows Reports::ledger(const QString& account, const std::optional<QString>& party
 qint64 Reports::balanceBefore(const QString& customerId, const Row& doc) {
     const QString date = doc.text(QStringLiteral("doc_date"));
     return sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines "
-                                "WHERE party_id = ? AND account_code = '1100' AND is_void = 0 "
+                                "WHERE party_id = ? AND account_code = ? AND is_void = 0 "
                                 "AND source_id IS NOT ? "
                                 "AND (doc_date < ? OR (doc_date = ? AND created_at < ?))"),
-                 {customerId, doc.value(QStringLiteral("id")), date, date,
+                 {customerId, QString(account::kReceivable), doc.value(QStringLiteral("id")), date, date,
                   doc.text(QStringLiteral("created_at"))});
 }
 

@@ -1,5 +1,6 @@
 #include "doc_kinds.h"
 
+#include "data/accounts.h"
 #include "core/widgets/icons.h"
 #include "data/factory.h"
 #include "doc_details.h"
@@ -68,12 +69,12 @@ const PaymentKindLabel* paymentKindLabel(const QString& kind) {
 
 const QList<OpeningAccount>& openingAccounts() {
     static const QList<OpeningAccount> list{
-        {"1000", "Cash in hand", std::nullopt},
-        {"1010", "Bank balance", std::nullopt},
-        {"1100", "Customer owes us", QString("customers")},
-        {"2000", "We owe supplier", QString("suppliers")},
-        {"2100", "Wages due to worker", QString("staff")},
-        {"1300", "Advance with worker", QString("staff")},
+        {account::kCash, "Cash in hand", std::nullopt},
+        {account::kBank, "Bank balance", std::nullopt},
+        {account::kReceivable, "Customer owes us", QString("customers")},
+        {account::kPayable, "We owe supplier", QString("suppliers")},
+        {account::kWagesDue, "Wages due to worker", QString("staff")},
+        {account::kAdvances, "Advance with worker", QString("staff")},
     };
     return list;
 }
@@ -206,8 +207,8 @@ DocConfig payments(const QString& key, const QString& title, DocIcon icon, const
     }
     c.listSql = QStringLiteral(
                     "SELECT d.*, COALESCE(s.name, st.name, e.name, cu.name) AS party, "
-                    "CASE d.account_code WHEN '1000' THEN 'Cash' ELSE 'Bank' END AS paid_from, "
-                    "CASE d.kind ") +
+                    "CASE d.account_code WHEN ") +
+                lit(account::kCash) + QStringLiteral(" THEN 'Cash' ELSE 'Bank' END AS paid_from, CASE d.kind ") +
                 whens.join(u' ') +
                 QStringLiteral(
                     " END AS kind_name FROM payments d "

@@ -1,5 +1,6 @@
 #include "daybook.h"
 
+#include "data/accounts.h"
 #include "report_catalogue.h"
 
 #include "core/app.h"
@@ -71,8 +72,8 @@ DaybookDay readDaybook(App& app, const QString& day) {
          line("Supplier Payments", std::nullopt, n("supplier_payment"), "payments", "supplier_payment"),
          line("Expenses", std::nullopt, n("expenses"), "payments", "expense"),
          line("Owner Withdrawal", std::nullopt, n("owner_drawing"), "payments", "owner_drawing")}};
-    d.cash = flowSection(app, QStringLiteral("Cash"), QStringLiteral("1000"), day);
-    d.bank = flowSection(app, QStringLiteral("Bank"), QStringLiteral("1010"), day);
+    d.cash = flowSection(app, QStringLiteral("Cash"), account::kCash, day);
+    d.bank = flowSection(app, QStringLiteral("Bank"), account::kBank, day);
     const qint64 profit = app.reports().profitLoss(day, day).profit;
     d.totals << qMakePair(QStringLiteral("Cash in hand"), QStringLiteral("Rs ") + money(n("cash_closing")));
     d.totals << qMakePair(profit >= 0 ? QStringLiteral("Profit of the day") : QStringLiteral("Loss of the day"),

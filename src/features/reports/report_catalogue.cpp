@@ -5,6 +5,7 @@
 
 #include "core/app.h"
 #include "core/format.h"
+#include "data/accounts.h"
 #include "data/reports.h"
 #include "data/document_kinds.h"
 
@@ -84,7 +85,7 @@ QList<Rep> build() {
         make("transfers", "Stock Transfer (STR)", K, "Item wise stock sent to outlets and returned",
              rep::transfers, R::range),
         make("cash_book", "Cash Book", A, "Every cash and bank entry with running balance", rep::cashBook,
-             R::range, opts({{"1000", "Cash"}, {"1010", "Bank"}})),
+             R::range, LabelValues{{account::kCash, QStringLiteral("Cash")}, {account::kBank, QStringLiteral("Bank")}}),
         make("payments", "Payments Made", A, "Wages, advances, suppliers, expenses and owner cash",
              rep::payments, R::range,
              opts({{"all", "All"}, {"wages_payment", "Wages"}, {"staff_advance", "Advance"},
