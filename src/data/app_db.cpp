@@ -2,6 +2,7 @@
 
 #include "balances.h"
 #include "clock.h"
+#include "owner_folders.h"
 #include "schema.h"
 
 #include <QDir>
@@ -149,17 +150,9 @@ void checkColumns(const QString& table, const TableInfo& info, const Row& values
 
 // Creates the missing folders of path, top down, readable by the owner only.
 void makeFolders(const QString& path) {
-    QStringList missing;
-    QString p = QDir::cleanPath(path);
-    while (!QFileInfo::exists(p)) {
-        missing.prepend(p);
-        const QString parent = QFileInfo(p).absolutePath();
-        if (parent == p) break;
-        p = parent;
-    }
-    for (const QString& m : missing)
-        if (!QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            throw std::runtime_error(text("Could not create the folder " + QDir::toNativeSeparators(m)));
+    const QString failed = makeOwnerFolders(path);
+    if (!failed.isEmpty())
+        throw std::runtime_error(text("Could not create the folder " + QDir::toNativeSeparators(failed)));
 }
 
 // The file holds the server token: a new file and the folders made for it are
