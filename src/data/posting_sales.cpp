@@ -95,8 +95,8 @@ QString Factory::creditSale(const CreditSaleArgs& a) {
         limits::checkDate(a.date);
 
         const QString id = newId();
-        const QString docNo =
-            a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("sales"), a.isReturn ? QStringLiteral("return") : QStringLiteral("credit")).prefix);
+        const QString kind = a.isReturn ? QStringLiteral("return") : QStringLiteral("credit");
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("sales"), kind).prefix);
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId, a.isReturn ? -1 : 1);
 
         const Row customer = db_.get(QStringLiteral("customers"), a.customerId);

@@ -55,7 +55,8 @@ QString Factory::adjustStock(const AdjustArgs& a) {
         }
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("adjustments"), a.reason).prefix);
+        const QString docNo =
+            a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("adjustments"), a.reason).prefix);
         const QString src = QStringLiteral("adjustments");
         qint64 booked;
         if (qty > 0) {

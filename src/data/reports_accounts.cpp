@@ -198,8 +198,8 @@ qint64 Reports::balanceBefore(const QString& customerId, const Row& doc) {
 // ---- the lists of the accounts reports
 
 Rows Reports::paymentsMade(const QString& kind, const QString& from, const QString& to) {
-    return _q(QStringLiteral("SELECT * FROM payments WHERE unit_id = ? AND kind NOT IN ('customer_receipt', 'owner_capital') "
-                             "AND (? = 'all' OR kind = ?) AND doc_date >= ? AND doc_date <= ? AND is_void = 0 "
+    return _q(QStringLiteral("SELECT * FROM payments WHERE unit_id = ? "
+                             "AND kind NOT IN ('customer_receipt', 'owner_capital') AND (? = 'all' OR kind = ?) AND doc_date >= ? AND doc_date <= ? AND is_void = 0 "
                              "ORDER BY doc_date, created_at"),
               {db_.unitId(), kind, kind, from, to});
 }

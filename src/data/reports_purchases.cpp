@@ -6,7 +6,8 @@
 namespace {
 
 const QString kFactor = QStringLiteral("CASE d.kind WHEN 'return' THEN -1 ELSE 1 END");
-const QString kPeriod = QStringLiteral(" WHERE d.unit_id = ? AND d.doc_date >= ? AND d.doc_date <= ? AND d.is_void = 0");
+const QString kPeriod =
+    QStringLiteral(" WHERE d.unit_id = ? AND d.doc_date >= ? AND d.doc_date <= ? AND d.is_void = 0");
 
 }  // namespace
 

@@ -5,14 +5,26 @@
 #include "accounts.h"
 
 QString Reports::_when(const QString& groupBy) {
-    return groupBy == QLatin1String("month") ? QStringLiteral("substr(d.doc_date, 1, 7)") : QStringLiteral("d.doc_date");
+    return groupBy == QLatin1String("month") ? QStringLiteral("substr(d.doc_date, 1, 7)")
+                                             : QStringLiteral("d.doc_date");
 }
 
+namespace {
+
+// Returns listed alone keep their own sign; otherwise they count against
+// the sales.
+QString saleSign(const QString& kind) {
+    return kind == QLatin1String("return") ? QString() : QStringLiteral("CASE d.kind WHEN 'return' THEN -1 ELSE 1 END * ");
+}
+QString saleKindFilter(const QString& kind) {
+    return kind == QLatin1String("all") ? QString() : QStringLiteral(" AND d.kind = ?");
+}
+
+}  // namespace
+
 Rows Reports::salesItems(const QString& kind, const QString& from, const QString& to) {
-    // Returns listed alone keep their own sign; otherwise they count against the sales.
-    const QString f = kind == QLatin1String("return") ? QString()
-                                                      : QStringLiteral("CASE d.kind WHEN 'return' THEN -1 ELSE 1 END * ");
-    const QString byKind = kind == QLatin1String("all") ? QString() : QStringLiteral(" AND d.kind = ?");
+    const QString f = saleSign(kind);
+    const QString byKind = saleKindFilter(kind);
     Args args{db_.unitId(), from, to};
     if (!byKind.isEmpty()) args << kind;
     return _q(QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, l.rate - l.discount AS rate, "
@@ -30,9 +42,8 @@ Rows Reports::salesItems(const QString& kind, const QString& from, const QString
 }
 
 qint64 Reports::saleDiscounts(const QString& kind, const QString& from, const QString& to) {
-    const QString f = kind == QLatin1String("return") ? QString()
-                                                      : QStringLiteral("CASE d.kind WHEN 'return' THEN -1 ELSE 1 END * ");
-    const QString byKind = kind == QLatin1String("all") ? QString() : QStringLiteral(" AND d.kind = ?");
+    const QString f = saleSign(kind);
+    const QString byKind = saleKindFilter(kind);
     Args args{db_.unitId(), from, to};
     if (!byKind.isEmpty()) args << kind;
     return db_.intOf(QStringLiteral("SELECT SUM(") + f +

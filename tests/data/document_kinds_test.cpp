@@ -31,7 +31,8 @@ TEST(DocumentKinds, EveryDocumentTableOfTheCatalogueHasItsKindsAndEveryRowOne) {
     // The numbered tables, less the lines that point at their document.
     QSet<QString> documentTables;
     for (const Tbl& t : tables())
-        if (t.hasColumn(QStringLiteral("doc_no")) && !t.hasColumn(QStringLiteral("source_id"))) documentTables << t.name;
+        if (t.hasColumn(QStringLiteral("doc_no")) && !t.hasColumn(QStringLiteral("source_id")))
+            documentTables << t.name;
     QSet<QString> kindTables;
     QSet<QString> prefixes;
     for (const DocKind& k : docKinds()) {
@@ -175,7 +176,8 @@ TEST_F(KindsPosted, VoidingAKindWithoutItsModulesDeleteRightIsRefused) {
     for (const auto& [kind, id] : saved) {
         if (roles.contains(kind->module)) continue;
         roles << kind->module;
-        const QString role = db.tx([&] { return db.insert("roles", Row{{"name", "No delete " + kind->module}, {"is_admin", 0}}); });
+        const QString role =
+            db.tx([&] { return db.insert("roles", Row{{"name", "No delete " + kind->module}, {"is_admin", 0}}); });
         db.tx([&] {
             db.insert("role_permissions", Row{{"role_id", role}, {"module", kind->module}, {"can_view", 1},
                                               {"can_add", 1}, {"can_edit", 1}, {"can_delete", 0}, {"can_print", 1}});
@@ -184,8 +186,9 @@ TEST_F(KindsPosted, VoidingAKindWithoutItsModulesDeleteRightIsRefused) {
     for (const auto& [kind, id] : saved) {
         SCOPED_TRACE(kind->prefix.toStdString() + " " + kind->module.toStdString());
         b.signInAs("No delete " + kind->module);
-        const QString sentence = kind->voidable ? "You do not have permission: " + moduleLabel(kind->module) + " (delete)."
-                                                : QStringLiteral("This document cannot be voided.");
+        const QString sentence = kind->voidable
+                                     ? "You do not have permission: " + moduleLabel(kind->module) + " (delete)."
+                                     : QStringLiteral("This document cannot be voided.");
         expectRefused(db, sentence, [&] { f.voidDoc(kind->table, id); });
     }
 }
