@@ -95,14 +95,15 @@ QString Factory::payment(const PaymentArgs& a) {
 
 QString Factory::salary(const SalaryArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("WAGES"), a.docNo);
+        const DocKind& kind = docKindFor(QStringLiteral("salaries"));
+        _allow(kind.module, a.docNo);
         if (a.amount <= 0) throw AppError(QStringLiteral("Enter the salary amount."));
         limits::checkCeiling(a.amount);
         limits::checkMonth(a.month);
         limits::checkDate(a.date);
         db_.get(QStringLiteral("staff"), a.staffId);
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("salaries")).prefix);
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const QString src = QStringLiteral("salaries");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},
@@ -120,7 +121,8 @@ QString Factory::salary(const SalaryArgs& a) {
 
 QString Factory::openingBalance(const OpeningBalanceArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("OPENING"), a.docNo);
+        const DocKind& kind = docKindFor(QStringLiteral("opening_balances"));
+        _allow(kind.module, a.docNo);
         if (a.amount == 0) throw AppError(QStringLiteral("Enter the amount."));
         limits::checkCeiling(a.amount);
         limits::checkDate(a.date);
@@ -149,7 +151,7 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
                 QStringLiteral("An opening balance is already entered for this. Edit that entry instead."));
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("opening_balances")).prefix);
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const QString src = QStringLiteral("opening_balances");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},

@@ -89,14 +89,15 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
 
 QString Factory::creditSale(const CreditSaleArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("SALE"), a.docNo);
+        const DocKind& kind =
+            docKindFor(QStringLiteral("sales"), a.isReturn ? QStringLiteral("return") : QStringLiteral("credit"));
+        _allow(kind.module, a.docNo);
         for (const SaleLine& l : a.lines)
             if (l.qty < 1) throw AppError(QStringLiteral("Enter the number of pieces."));
         limits::checkDate(a.date);
 
         const QString id = newId();
-        const QString kind = a.isReturn ? QStringLiteral("return") : QStringLiteral("credit");
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("sales"), kind).prefix);
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId, a.isReturn ? -1 : 1);
 
         const Row customer = db_.get(QStringLiteral("customers"), a.customerId);
@@ -132,7 +133,8 @@ QString Factory::creditSale(const CreditSaleArgs& a) {
 
 QString Factory::posSale(const PosSaleArgs& a) {
     return db_.tx([&] {
-        db_.require(QStringLiteral("POS"), QStringLiteral("add"));
+        const DocKind& kind = docKindFor(QStringLiteral("sales"), QStringLiteral("pos"));
+        db_.require(kind.module, QStringLiteral("add"));
         const OptRow shift = currentShift();
         if (!shift) throw AppError(QStringLiteral("Please open the till first."));
         bool discounted = a.discount > 0, returns = false;
@@ -152,7 +154,7 @@ QString Factory::posSale(const PosSaleArgs& a) {
         limits::checkAmount(a.tendered, QStringLiteral("Cash received is not valid."));
 
         const QString id = newId();
-        const QString docNo = db_.nextDocNo(docKindFor(QStringLiteral("sales"), QStringLiteral("pos")).prefix);
+        const QString docNo = db_.nextDocNo(kind.prefix);
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId);
 
         const qint64 net = body.sold - body.returned - a.discount;

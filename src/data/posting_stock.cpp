@@ -87,7 +87,8 @@ QString Factory::adjustStock(const AdjustArgs& a) {
 
 QString Factory::transfer(const TransferArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("STOCK"), a.docNo);
+        const DocKind& kind = docKindFor(QStringLiteral("transfers"));
+        _allow(kind.module, a.docNo);
         if (a.from == a.to) throw AppError(QStringLiteral("Both locations are the same."));
         if (a.pieces.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
         for (const auto& p : a.pieces)
@@ -99,7 +100,7 @@ QString Factory::transfer(const TransferArgs& a) {
         for (const auto& p : a.pieces) db_.get(QStringLiteral("variants"), p.first);
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("transfers")).prefix);
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const QString src = QStringLiteral("transfers");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},

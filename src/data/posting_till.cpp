@@ -30,13 +30,14 @@ qint64 Factory::expectedCash(const Row& shift) {
 
 QString Factory::openTill(const QString& date, qint64 openingCash) {
     return db_.tx([&] {
-        db_.require(QStringLiteral("POS"), QStringLiteral("add"));
+        const DocKind& kind = docKindFor(QStringLiteral("pos_shifts"));
+        db_.require(kind.module, QStringLiteral("add"));
         if (currentShift()) throw AppError(QStringLiteral("The till is already open."));
         limits::checkDate(date);
         limits::checkAmount(openingCash, QStringLiteral("Opening cash is not valid."));
         const auto device = db_.setting(QStringLiteral("device_id"));
         if (!device) throw AppError(QStringLiteral("Please set up the unit first."));
-        const QString docNo = db_.nextDocNo(docKindFor(QStringLiteral("pos_shifts")).prefix);
+        const QString docNo = db_.nextDocNo(kind.prefix);
         return db_.insert(QStringLiteral("pos_shifts"), Row{{QStringLiteral("doc_no"), docNo},
                                                             {QStringLiteral("doc_date"), date},
                                                             {QStringLiteral("device_id"), *device},
