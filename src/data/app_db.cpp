@@ -2,6 +2,7 @@
 
 #include "balances.h"
 #include "clock.h"
+#include "owner_folders.h"
 #include "schema.h"
 #include "schema_check.h"
 
@@ -150,17 +151,9 @@ void checkColumns(const QString& table, const TableInfo& info, const Row& values
 
 // Creates the missing folders of path, top down, readable by the owner only.
 void makeFolders(const QString& path) {
-    QStringList missing;
-    QString p = QDir::cleanPath(path);
-    while (!QFileInfo::exists(p)) {
-        missing.prepend(p);
-        const QString parent = QFileInfo(p).absolutePath();
-        if (parent == p) break;
-        p = parent;
-    }
-    for (const QString& m : missing)
-        if (!QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            throw std::runtime_error(text("Could not create the folder " + QDir::toNativeSeparators(m)));
+    const QString failed = makeOwnerFolders(path);
+    if (!failed.isEmpty())
+        throw std::runtime_error(text("Could not create the folder " + QDir::toNativeSeparators(failed)));
 }
 
 // The file holds the server token: a new file and the folders made for it are
@@ -629,72 +622,6 @@ void AppDb::checkUnique(const QString& table, const QString& id) {
     const TableInfo& info = catalogued(table);
     for (const QString& sql : info.uniqueChecks)
         if (!query(sql, {id}).isEmpty()) throw AppError("This already exists in " + info.label + ".");
-}
-
-// --- the balance tables
-
-bool AppDb::needsBalances() {
-    // A file without the rows they sum has nothing to keep.
-    auto marksFor = [](const QStringList& names) {
-        QStringList marks(names.size(), QStringLiteral("?"));
-        return marks.join(QStringLiteral(", "));
-    };
-    const QStringList& sources = balances::sources();
-    if (intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (") +
-                  marksFor(sources) + QLatin1Char(')'),
-              Args(sources.cbegin(), sources.cend())) != sources.size())
-        return false;
-    const auto& wanted = balances::objects();
-    QStringList wantedNames;
-    for (const balances::Object& o : wanted) wantedNames << o.name;
-    const QString marks = marksFor(wantedNames);
-    const Args names(wantedNames.cbegin(), wantedNames.cend());
-    QHash<QString, std::pair<QString, QString>> found;  // name -> type, sql
-    for (const Row& r : query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name IN (") + marks +
-                                  QStringLiteral(")"),
-                              names))
-        found.insert(r.text(QStringLiteral("name")), {r.text(QStringLiteral("type")), r.text(QStringLiteral("sql"))});
-    if (found.size() != wanted.size()) return true;
-    for (const balances::Object& o : wanted) {
-        const auto it = found.constFind(o.name);
-        if (it == found.constEnd() || it->first != o.type || it->second != o.sql) return true;
-    }
-    return false;
-}
-
-void AppDb::buildBalances() {
-    // The sums are grouped in temporary b-trees: in files, not in memory,
-    // while the whole history is read (this halves what the build holds on
-    // the five-year unit). The connection's own setting comes back after.
-    const qint64 tempStore = intOf(QStringLiteral("PRAGMA temp_store"));
-    execScript(QStringLiteral("PRAGMA temp_store = FILE"));
-    struct Restore {
-        AppDb& db;
-        qint64 mode;
-        ~Restore() {
-            try {
-                db.execScript(QStringLiteral("PRAGMA temp_store = ") + QString::number(mode));
-            } catch (...) {
-            }
-        }
-    } restore{*this, tempStore};
-    tx([&] {
-        // Triggers first: dropping a table also drops triggers on it, but
-        // ours sit on the tables they sum (balances::sources). The names are
-        // ours.
-        for (const balances::Object& o : balances::objects())
-            if (o.type == QLatin1String("trigger")) execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + o.name);
-        for (const balances::Object& o : balances::objects())
-            if (o.type == QLatin1String("index")) execScript(QStringLiteral("DROP INDEX IF EXISTS ") + o.name);
-        for (const balances::Object& o : balances::objects())
-            if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
-        for (const QString& statement : balances::ddl()) execScript(statement);
-        for (const QString& statement : balances::fill()) exec(statement);
-    });
-}
-
-void AppDb::ensureBalances() {
-    if (needsBalances()) buildBalances();
 }
 
 // --- raw access

@@ -1,6 +1,7 @@
 #include "backup.h"
 
 #include "clock.h"
+#include "owner_folders.h"
 #include "schema.h"
 #include "schema_check.h"
 
@@ -43,17 +44,8 @@ QString native(const QString& path) { return QDir::toNativeSeparators(path); }
 // Creates the missing folders of path, top down, for the owner only: the
 // copies hold the server token like the database itself.
 void makeFolders(const QString& path) {
-    QStringList missing;
-    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!QFileInfo::exists(p)) {
-        missing.prepend(p);
-        const QString parent = QFileInfo(p).absolutePath();
-        if (parent == p) break;
-        p = parent;
-    }
-    for (const QString& m : missing)
-        if (!QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            throw FileError("Could not create the folder " + native(m) + ".");
+    const QString failed = makeOwnerFolders(path);
+    if (!failed.isEmpty()) throw FileError("Could not create the folder " + native(failed) + ".");
     if (!QFileInfo(path).isDir()) throw FileError("Not a folder: " + native(path) + ".");
 }
 

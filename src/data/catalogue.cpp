@@ -1,6 +1,7 @@
 // The 35 synced tables of the unit's database, in creation order: every
 // table comes after the tables its columns reference.
 #include "schema.h"
+#include "accounts.h"
 
 namespace {
 
@@ -170,7 +171,8 @@ QList<Tbl> build() {
     t << Tbl{"payments",
              _doc({_in("kind", {"customer_receipt", "supplier_payment", "staff_advance", "wages_payment", "expense",
                                 "owner_capital", "owner_drawing"}),
-                   _in("account_code", {"1000", "1010"}, "1000"), _tn("customer_id", "customers"),
+                   _in("account_code", {account::kCash, account::kBank}, account::kCash),
+                   _tn("customer_id", "customers"),
                    _tn("supplier_id", "suppliers"), _tn("staff_id", "staff"),
                    _tn("expense_head_id", "expense_heads"), _money("amount"), _money("advance_deducted")}),
              {kDocNo}, {"unit_id, kind, doc_date", "customer_id", "supplier_id", "staff_id"},
@@ -186,7 +188,9 @@ QList<Tbl> build() {
              {kDocNo, "staff_id, month WHERE is_void = 0"}, {"unit_id, doc_date"}, {}};
 
     t << Tbl{"opening_balances",
-             _doc({_in("account_code", {"1000", "1010", "1100", "1300", "2000", "2100"}), _tn("party_id"),
+             _doc({_in("account_code", {account::kCash, account::kBank, account::kReceivable, account::kAdvances,
+                                        account::kPayable, account::kWagesDue}),
+                   _tn("party_id"),
                    _int("amount")}),
              {kDocNo}, {"unit_id, doc_date"}, {}};
 

@@ -208,7 +208,7 @@ public:
     void _void(const QString& table, const QString& id, const Row& row);
 
 private:
-    QString _production(const QString& stage, const QString& prefix, const ProductionArgs& a);
+    QString _production(const QString& stage, const ProductionArgs& a);
     QString unitOrThrow();
 
 private:

@@ -1,39 +1,40 @@
 // Rights of the signed-in user, and giving this PC its unit.
 #include "app_db.h"
+#include "accounts.h"
 #include "clock.h"
 #include "modules.h"
 
 namespace {
 
 struct ChartAccount {
-    const char* code;
+    QLatin1String code;
     const char* name;
     const char* type;
 };
 
 // The chart of accounts of a new unit, in the order it is created.
 constexpr ChartAccount kAccountChart[] = {
-    {"1000", "Cash", "asset"},
-    {"1010", "Bank", "asset"},
-    {"1100", "Customers (Receivable)", "asset"},
-    {"1200", "Material Stock", "asset"},
-    {"1210", "Cutting Stock (WIP)", "asset"},
-    {"1220", "Ready Stock", "asset"},
-    {"1300", "Staff Advances", "asset"},
-    {"2000", "Suppliers (Payable)", "liability"},
-    {"2100", "Wages Payable", "liability"},
-    {"3000", "Owner Capital", "equity"},
-    {"3100", "Owner Drawings", "equity"},
-    {"3900", "Opening Balances", "equity"},
-    {"4000", "Credit Sales", "income"},
-    {"4010", "POS / Cash Sales", "income"},
-    {"4100", "Sales Returns", "income"},
-    {"5000", "Cost of Goods Sold", "expense"},
-    {"5100", "Stock Loss / Adjustment", "expense"},
-    {"5200", "Purchase Return Difference", "expense"},
-    {"5300", "Salaries", "expense"},
-    {"5400", "Till Short / Over", "expense"},
-    {"6000", "Factory Expenses", "expense"},
+    {account::kCash, "Cash", "asset"},
+    {account::kBank, "Bank", "asset"},
+    {account::kReceivable, "Customers (Receivable)", "asset"},
+    {account::kMaterialStock, "Material Stock", "asset"},
+    {account::kCuttingStock, "Cutting Stock (WIP)", "asset"},
+    {account::kReadyStock, "Ready Stock", "asset"},
+    {account::kAdvances, "Staff Advances", "asset"},
+    {account::kPayable, "Suppliers (Payable)", "liability"},
+    {account::kWagesDue, "Wages Payable", "liability"},
+    {account::kCapital, "Owner Capital", "equity"},
+    {account::kDrawings, "Owner Drawings", "equity"},
+    {account::kOpening, "Opening Balances", "equity"},
+    {account::kCreditSales, "Credit Sales", "income"},
+    {account::kCashSales, "POS / Cash Sales", "income"},
+    {account::kSalesReturns, "Sales Returns", "income"},
+    {account::kCostOfSales, "Cost of Goods Sold", "expense"},
+    {account::kStockLoss, "Stock Loss / Adjustment", "expense"},
+    {account::kReturnDifference, "Purchase Return Difference", "expense"},
+    {account::kSalaries, "Salaries", "expense"},
+    {account::kTillShort, "Till Short / Over", "expense"},
+    {account::kExpenses, "Factory Expenses", "expense"},
 };
 
 bool isCapital(QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z'); }
@@ -82,7 +83,7 @@ void AppDb::createUnit(const QString& name, const std::optional<QString>& addres
         insert("units", Row{{"id", id}, {"name", name}, {"phone", opt(phone)},
                             {"address", opt(address)}});
         for (const auto& a : kAccountChart)
-            insert("accounts", Row{{"code", QString::fromLatin1(a.code)},
+            insert("accounts", Row{{"code", QString(a.code)},
                                    {"name", QString::fromLatin1(a.name)},
                                    {"type", QString::fromLatin1(a.type)}});
         insert("locations", Row{{"name", "Godam"}, {"kind", "godam"}});

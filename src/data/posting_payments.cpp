@@ -2,7 +2,10 @@
 // opening balances.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
+#include "document_kinds.h"
 #include "schema.h"
 #include "validation.h"
 
@@ -11,15 +14,26 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVaria
 }  // namespace
 
 const QList<Factory::PaymentKind>& Factory::paymentKinds() {
-    static const QList<PaymentKind> kinds{
-        {"customer_receipt", "RECOVERY", "REC", "1100", QStringLiteral("customer_id"), +1},
-        {"supplier_payment", "PAYMENT", "SPY", "2000", QStringLiteral("supplier_id"), -1},
-        {"staff_advance", "WAGES", "ADV", "1300", QStringLiteral("staff_id"), -1},
-        {"wages_payment", "WAGES", "WGP", "2100", QStringLiteral("staff_id"), -1},
-        {"expense", "PAYMENT", "EXP", "6000", QStringLiteral("expense_head_id"), -1},
-        {"owner_capital", "PAYMENT", "CAP", "3000", std::nullopt, +1},
-        {"owner_drawing", "PAYMENT", "DRW", "3100", std::nullopt, -1},
-    };
+    // The account and direction of each kind; its right, prefix and party
+    // column are those of its document kind.
+    static const QList<PaymentKind> kinds = [] {
+        const struct {
+            const char* kind;
+            QLatin1String account;
+            int sign;
+        } money[] = {
+            {"customer_receipt", account::kReceivable, +1}, {"supplier_payment", account::kPayable, -1},
+            {"staff_advance", account::kAdvances, -1},      {"wages_payment", account::kWagesDue, -1},
+            {"expense", account::kExpenses, -1},             {"owner_capital", account::kCapital, +1},
+            {"owner_drawing", account::kDrawings, -1},
+        };
+        QList<PaymentKind> out;
+        for (const auto& m : money) {
+            const DocKind& doc = docKindFor(QStringLiteral("payments"), QString::fromLatin1(m.kind));
+            out << PaymentKind{QString::fromLatin1(m.kind), doc.module, doc.prefix, m.account, doc.partyColumn, m.sign};
+        }
+        return out;
+    }();
     return kinds;
 }
 
@@ -46,15 +60,15 @@ QString Factory::payment(const PaymentArgs& a) {
         }
 
         if (a.kind == QLatin1String("wages_payment")) {
-            const qint64 due = -partyBalance(QStringLiteral("2100"), *party);
+            const qint64 due = -partyBalance(account::kWagesDue, *party);
             if (amount + deducted > due)
                 throw AppError(
                     QStringLiteral("This is more than the wages due. Enter the extra amount as an advance."));
-            if (deducted > partyBalance(QStringLiteral("1300"), *party))
+            if (deducted > partyBalance(account::kAdvances, *party))
                 throw AppError(QStringLiteral("Deduction is more than the advance balance."));
         }
 
-        const QString money = a.bank ? QStringLiteral("1010") : QStringLiteral("1000");
+        const QString money = a.bank ? account::kBank : account::kCash;
         const QString id = newId();
         const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind->prefix);
         Row row{{QStringLiteral("id"), id},
@@ -74,21 +88,22 @@ QString Factory::payment(const PaymentArgs& a) {
                  {PostingLine{money, s * amount, std::nullopt},
                   PostingLine{kind->account, -s * (amount + deducted),
                               a.kind == QLatin1String("expense") ? std::nullopt : party},
-                  PostingLine{QStringLiteral("1300"), -deducted, party}});
+                  PostingLine{account::kAdvances, -deducted, party}});
         return id;
     });
 }
 
 QString Factory::salary(const SalaryArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("WAGES"), a.docNo);
+        const DocKind& kind = docKindFor(QStringLiteral("salaries"));
+        _allow(kind.module, a.docNo);
         if (a.amount <= 0) throw AppError(QStringLiteral("Enter the salary amount."));
         limits::checkCeiling(a.amount);
         limits::checkMonth(a.month);
         limits::checkDate(a.date);
         db_.get(QStringLiteral("staff"), a.staffId);
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("SLR"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const QString src = QStringLiteral("salaries");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},
@@ -98,19 +113,21 @@ QString Factory::salary(const SalaryArgs& a) {
                             {QStringLiteral("month"), a.month},
                             {QStringLiteral("amount"), a.amount}});
         _journal(a.date, src, id, docNo,
-                 {PostingLine{QStringLiteral("5300"), a.amount, std::nullopt},
-                  PostingLine{QStringLiteral("2100"), -a.amount, a.staffId}});
+                 {PostingLine{account::kSalaries, a.amount, std::nullopt},
+                  PostingLine{account::kWagesDue, -a.amount, a.staffId}});
         return id;
     });
 }
 
 QString Factory::openingBalance(const OpeningBalanceArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("OPENING"), a.docNo);
+        const DocKind& kind = docKindFor(QStringLiteral("opening_balances"));
+        _allow(kind.module, a.docNo);
         if (a.amount == 0) throw AppError(QStringLiteral("Enter the amount."));
         limits::checkCeiling(a.amount);
         limits::checkDate(a.date);
-        static const QStringList accounts{"1000", "1010", "1100", "1300", "2000", "2100"};
+        static const QStringList accounts{account::kCash,     account::kBank,    account::kReceivable,
+                                          account::kAdvances, account::kPayable, account::kWagesDue};
         if (!accounts.contains(a.account))
             throw AppError(QStringLiteral("This account cannot take an opening balance."));
         // Cash and bank have no party: one given is dropped, so a second
@@ -121,8 +138,8 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
         // The column holds no reference, so the party's table is asked here:
         // customers on 1100, suppliers on 2000, staff on 1300 and 2100.
         if (party) {
-            const QString table = a.account == QLatin1String("1100")   ? QStringLiteral("customers")
-                                  : a.account == QLatin1String("2000") ? QStringLiteral("suppliers")
+            const QString table = a.account == account::kReceivable   ? QStringLiteral("customers")
+                                  : a.account == account::kPayable ? QStringLiteral("suppliers")
                                                                        : QStringLiteral("staff");
             if (!db_.first(QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id = ?"), {*party}))
                 throw AppError(QStringLiteral("Select a name."));
@@ -134,7 +151,7 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
                 QStringLiteral("An opening balance is already entered for this. Edit that entry instead."));
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("OPN"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const QString src = QStringLiteral("opening_balances");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},
@@ -144,7 +161,7 @@ QString Factory::openingBalance(const OpeningBalanceArgs& a) {
                             {QStringLiteral("amount"), a.amount}});
         const qint64 v = a.account.startsWith(QLatin1Char('1')) ? a.amount : -a.amount;
         _journal(a.date, src, id, docNo,
-                 {PostingLine{a.account, v, party}, PostingLine{QStringLiteral("3900"), -v, std::nullopt}});
+                 {PostingLine{a.account, v, party}, PostingLine{account::kOpening, -v, std::nullopt}});
         return id;
     });
 }

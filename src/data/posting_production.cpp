@@ -2,7 +2,9 @@
 // cutting and stitching postings.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
 #include "numbers.h"
 #include "validation.h"
 
@@ -129,17 +131,18 @@ MaterialNeed Factory::materialNeed(const QString& stage, const QList<WorkLine>& 
 }
 
 QString Factory::cutting(const ProductionArgs& a) {
-    return _production(QStringLiteral("cutting"), QStringLiteral("CUT"), a);
+    return _production(QStringLiteral("cutting"), a);
 }
 
 QString Factory::stitching(const ProductionArgs& a) {
-    return _production(QStringLiteral("stitching"), QStringLiteral("STC"), a);
+    return _production(QStringLiteral("stitching"), a);
 }
 
-QString Factory::_production(const QString& stage, const QString& prefix, const ProductionArgs& a) {
+QString Factory::_production(const QString& stage, const ProductionArgs& a) {
     return db_.tx([&] {
         const bool stitch = stage == QLatin1String("stitching");
-        _allow(stage.toUpper(), a.docNo);
+        const DocKind& kind = docKindFor(QStringLiteral("production_docs"), stage);
+        _allow(kind.module, a.docNo);
         const QString enterPieces = QStringLiteral("Enter the number of pieces.");
         if (a.lines.isEmpty()) throw AppError(enterPieces);
         for (const auto& l : a.lines) {
@@ -159,7 +162,7 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
                            staff.integer(QStringLiteral("earns_wages")) == 1;
         const QString godam = db_.godamId();
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(prefix);
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const QString src = QStringLiteral("production_docs");
 
         const qsizetype n = a.lines.size();
@@ -249,12 +252,12 @@ QString Factory::_production(const QString& stage, const QString& prefix, const 
         }
         for (const auto& r : materialRows) db_.insert(QStringLiteral("production_materials"), r);
 
-        const QString stockAccount = stitch ? QStringLiteral("1220") : QStringLiteral("1210");
+        const QString stockAccount = stitch ? account::kReadyStock : account::kCuttingStock;
         _journal(a.date, src, id, docNo,
                  {PostingLine{stockAccount, cutTotal + materialTotal + wagesTotal, std::nullopt},
-                  PostingLine{QStringLiteral("1210"), -cutTotal, std::nullopt},
-                  PostingLine{QStringLiteral("1200"), -materialTotal, std::nullopt},
-                  PostingLine{QStringLiteral("2100"), -wagesTotal, a.staffId}});
+                  PostingLine{account::kCuttingStock, -cutTotal, std::nullopt},
+                  PostingLine{account::kMaterialStock, -materialTotal, std::nullopt},
+                  PostingLine{account::kWagesDue, -wagesTotal, a.staffId}});
         return id;
     });
 }

@@ -1,7 +1,9 @@
 // Material purchases (credit and cash) and purchase returns.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
 #include "numbers.h"
 #include "validation.h"
 
@@ -33,7 +35,7 @@ QString Factory::purchase(const PurchaseArgs& a) {
 
         const QString id = newId();
         const QString docNo =
-            a.docNo ? *a.docNo : db_.nextDocNo(isReturn ? QStringLiteral("PRT") : QStringLiteral("PUR"));
+            a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("purchases"), a.kind).prefix);
         const QString godam = db_.godamId();
         const QString src = QStringLiteral("purchases");
 
@@ -78,12 +80,12 @@ QString Factory::purchase(const PurchaseArgs& a) {
         for (const auto& r : lineRows) db_.insert(QStringLiteral("purchase_lines"), r);
 
         QList<PostingLine> j;
-        j << PostingLine{QStringLiteral("1200"), isReturn ? -stockTotal : stockTotal, std::nullopt};
+        j << PostingLine{account::kMaterialStock, isReturn ? -stockTotal : stockTotal, std::nullopt};
         if (a.kind == QLatin1String("cash"))
-            j << PostingLine{QStringLiteral("1000"), -total, std::nullopt};
+            j << PostingLine{account::kCash, -total, std::nullopt};
         else
-            j << PostingLine{QStringLiteral("2000"), isReturn ? total : -total, a.supplierId};
-        if (isReturn) j << PostingLine{QStringLiteral("5200"), stockTotal - total, std::nullopt};
+            j << PostingLine{account::kPayable, isReturn ? total : -total, a.supplierId};
+        if (isReturn) j << PostingLine{account::kReturnDifference, stockTotal - total, std::nullopt};
         _journal(a.date, src, id, docNo, j);
         return id;
     });

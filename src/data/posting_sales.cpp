@@ -1,7 +1,9 @@
 // Credit sales, sale returns and counter bills.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
 #include "validation.h"
 
 #include <cmath>
@@ -87,21 +89,22 @@ Factory::SaleBody Factory::_saleBody(const QString& saleId, const QString& date,
 
 QString Factory::creditSale(const CreditSaleArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("SALE"), a.docNo);
+        const DocKind& kind =
+            docKindFor(QStringLiteral("sales"), a.isReturn ? QStringLiteral("return") : QStringLiteral("credit"));
+        _allow(kind.module, a.docNo);
         for (const SaleLine& l : a.lines)
             if (l.qty < 1) throw AppError(QStringLiteral("Enter the number of pieces."));
         limits::checkDate(a.date);
 
         const QString id = newId();
-        const QString docNo =
-            a.docNo ? *a.docNo : db_.nextDocNo(a.isReturn ? QStringLiteral("SRT") : QStringLiteral("SAL"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId, a.isReturn ? -1 : 1);
 
         const Row customer = db_.get(QStringLiteral("customers"), a.customerId);
         const qint64 total = body.sold + body.returned - a.discount;
         const qint64 limit = customer.integer(QStringLiteral("credit_limit"));
         if (!a.isReturn && limit > 0 &&
-            partyBalance(QStringLiteral("1100"), a.customerId) + total > limit)
+            partyBalance(account::kReceivable, a.customerId) + total > limit)
             throw AppError(QStringLiteral("This goes over the customer's credit limit."));
 
         const QString src = QStringLiteral("sales");
@@ -119,18 +122,19 @@ QString Factory::creditSale(const CreditSaleArgs& a) {
         body.save();
 
         _journal(a.date, src, id, docNo,
-                 {PostingLine{QStringLiteral("1100"), a.isReturn ? -total : total, a.customerId},
-                  a.isReturn ? PostingLine{QStringLiteral("4100"), total, std::nullopt}
-                             : PostingLine{QStringLiteral("4000"), -total, std::nullopt},
-                  PostingLine{QStringLiteral("5000"), body.cost, std::nullopt},
-                  PostingLine{QStringLiteral("1220"), -body.cost, std::nullopt}});
+                 {PostingLine{account::kReceivable, a.isReturn ? -total : total, a.customerId},
+                  a.isReturn ? PostingLine{account::kSalesReturns, total, std::nullopt}
+                             : PostingLine{account::kCreditSales, -total, std::nullopt},
+                  PostingLine{account::kCostOfSales, body.cost, std::nullopt},
+                  PostingLine{account::kReadyStock, -body.cost, std::nullopt}});
         return id;
     });
 }
 
 QString Factory::posSale(const PosSaleArgs& a) {
     return db_.tx([&] {
-        db_.require(QStringLiteral("POS"), QStringLiteral("add"));
+        const DocKind& kind = docKindFor(QStringLiteral("sales"), QStringLiteral("pos"));
+        db_.require(kind.module, QStringLiteral("add"));
         const OptRow shift = currentShift();
         if (!shift) throw AppError(QStringLiteral("Please open the till first."));
         bool discounted = a.discount > 0, returns = false;
@@ -150,7 +154,7 @@ QString Factory::posSale(const PosSaleArgs& a) {
         limits::checkAmount(a.tendered, QStringLiteral("Cash received is not valid."));
 
         const QString id = newId();
-        const QString docNo = db_.nextDocNo(QStringLiteral("POS"));
+        const QString docNo = db_.nextDocNo(kind.prefix);
         const SaleBody body = _saleBody(id, a.date, a.lines, a.discount, a.locationId);
 
         const qint64 net = body.sold - body.returned - a.discount;
@@ -196,12 +200,12 @@ QString Factory::posSale(const PosSaleArgs& a) {
 
         QList<PostingLine> j;
         for (const Pay& p : a.pays)
-            j << PostingLine{p.method == QLatin1String("cash") ? QStringLiteral("1000") : QStringLiteral("1010"),
+            j << PostingLine{p.method == QLatin1String("cash") ? account::kCash : account::kBank,
                              p.amount, std::nullopt};
-        j << PostingLine{QStringLiteral("4010"), a.discount - body.sold, std::nullopt}
-          << PostingLine{QStringLiteral("4100"), body.returned, std::nullopt}
-          << PostingLine{QStringLiteral("5000"), body.cost, std::nullopt}
-          << PostingLine{QStringLiteral("1220"), -body.cost, std::nullopt};
+        j << PostingLine{account::kCashSales, a.discount - body.sold, std::nullopt}
+          << PostingLine{account::kSalesReturns, body.returned, std::nullopt}
+          << PostingLine{account::kCostOfSales, body.cost, std::nullopt}
+          << PostingLine{account::kReadyStock, -body.cost, std::nullopt};
         _journal(a.date, src, id, docNo, j);
         return id;
     });

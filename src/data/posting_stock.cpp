@@ -1,7 +1,9 @@
 // Stock adjustments, opening stock and transfers between locations.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
 #include "numbers.h"
 #include "validation.h"
 
@@ -12,9 +14,9 @@ namespace {
 QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
 
 QString stockAccount(const QString& stock) {
-    if (stock == QLatin1String("material")) return QStringLiteral("1200");
-    if (stock == QLatin1String("wip")) return QStringLiteral("1210");
-    return QStringLiteral("1220");
+    if (stock == QLatin1String("material")) return account::kMaterialStock;
+    if (stock == QLatin1String("wip")) return account::kCuttingStock;
+    return account::kReadyStock;
 }
 
 }  // namespace
@@ -53,7 +55,8 @@ QString Factory::adjustStock(const AdjustArgs& a) {
         }
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("ADJ"));
+        const QString docNo =
+            a.docNo ? *a.docNo : db_.nextDocNo(docKindFor(QStringLiteral("adjustments"), a.reason).prefix);
         const QString src = QStringLiteral("adjustments");
         qint64 booked;
         if (qty > 0) {
@@ -76,7 +79,7 @@ QString Factory::adjustStock(const AdjustArgs& a) {
                             {QStringLiteral("value"), booked}});
         _journal(a.date, src, id, docNo,
                  {PostingLine{stockAccount(a.stock), booked, std::nullopt},
-                  PostingLine{opening ? QStringLiteral("3900") : QStringLiteral("5100"), -booked,
+                  PostingLine{opening ? account::kOpening : account::kStockLoss, -booked,
                               std::nullopt}});
         return id;
     });
@@ -84,7 +87,8 @@ QString Factory::adjustStock(const AdjustArgs& a) {
 
 QString Factory::transfer(const TransferArgs& a) {
     return db_.tx([&] {
-        _allow(QStringLiteral("STOCK"), a.docNo);
+        const DocKind& kind = docKindFor(QStringLiteral("transfers"));
+        _allow(kind.module, a.docNo);
         if (a.from == a.to) throw AppError(QStringLiteral("Both locations are the same."));
         if (a.pieces.isEmpty()) throw AppError(QStringLiteral("Enter the number of pieces."));
         for (const auto& p : a.pieces)
@@ -96,7 +100,7 @@ QString Factory::transfer(const TransferArgs& a) {
         for (const auto& p : a.pieces) db_.get(QStringLiteral("variants"), p.first);
 
         const QString id = newId();
-        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(QStringLiteral("STR"));
+        const QString docNo = a.docNo ? *a.docNo : db_.nextDocNo(kind.prefix);
         const QString src = QStringLiteral("transfers");
         db_.insert(src, Row{{QStringLiteral("id"), id},
                             {QStringLiteral("doc_no"), docNo},

@@ -2,7 +2,9 @@
 #include "factory.h"
 
 #include "balances.h"
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
 #include "validation.h"
 
 #include <QJsonDocument>
@@ -30,13 +32,14 @@ qint64 Factory::expectedCash(const Row& shift) {
 
 QString Factory::openTill(const QString& date, qint64 openingCash) {
     return db_.tx([&] {
-        db_.require(QStringLiteral("POS"), QStringLiteral("add"));
+        const DocKind& kind = docKindFor(QStringLiteral("pos_shifts"));
+        db_.require(kind.module, QStringLiteral("add"));
         if (currentShift()) throw AppError(QStringLiteral("The till is already open."));
         limits::checkDate(date);
         limits::checkAmount(openingCash, QStringLiteral("Opening cash is not valid."));
         const auto device = db_.setting(QStringLiteral("device_id"));
         if (!device) throw AppError(QStringLiteral("Please set up the unit first."));
-        const QString docNo = db_.nextDocNo(QStringLiteral("TIL"));
+        const QString docNo = db_.nextDocNo(kind.prefix);
         return db_.insert(QStringLiteral("pos_shifts"), Row{{QStringLiteral("doc_no"), docNo},
                                                             {QStringLiteral("doc_date"), date},
                                                             {QStringLiteral("device_id"), *device},
@@ -60,8 +63,8 @@ qint64 Factory::closeTill(const QString& date, qint64 counted, const std::option
                                                          {QStringLiteral("closing_cash"), counted},
                                                          {QStringLiteral("notes"), opt(notes)}});
         _journal(date, QStringLiteral("pos_shifts"), id, shift->text(QStringLiteral("doc_no")),
-                 {PostingLine{QStringLiteral("1000"), counted - expected, std::nullopt},
-                  PostingLine{QStringLiteral("5400"), expected - counted, std::nullopt}});
+                 {PostingLine{account::kCash, counted - expected, std::nullopt},
+                  PostingLine{account::kTillShort, expected - counted, std::nullopt}});
         return counted - expected;
     });
 }

@@ -2,26 +2,15 @@
 // under the same number.
 #include "factory.h"
 
+#include "accounts.h"
 #include "clock.h"
+#include "document_kinds.h"
 #include "schema.h"
 
 QString Factory::_moduleOf(const QString& table, const Row& row) {
-    if (table == QLatin1String("production_docs")) return row.text(QStringLiteral("stage")).toUpper();
-    if (table == QLatin1String("purchases")) return QStringLiteral("PURCHASE");
-    if (table == QLatin1String("sales"))
-        return row.text(QStringLiteral("kind")) == QLatin1String("pos") ? QStringLiteral("POS")
-                                                                        : QStringLiteral("SALE");
-    if (table == QLatin1String("payments")) {
-        for (const PaymentKind& k : paymentKinds())
-            if (k.kind == row.text(QStringLiteral("kind"))) return k.module;
-    }
-    if (table == QLatin1String("salaries")) return QStringLiteral("WAGES");
-    if (table == QLatin1String("opening_balances")) return QStringLiteral("OPENING");
-    if (table == QLatin1String("adjustments"))
-        return row.text(QStringLiteral("reason")) == QLatin1String("opening") ? QStringLiteral("OPENING")
-                                                                              : QStringLiteral("STOCK");
-    if (table == QLatin1String("transfers")) return QStringLiteral("STOCK");
-    throw AppError(QStringLiteral("This document cannot be voided."));
+    const DocKind* kind = docKindOf(table, row);
+    if (!kind || !kind->voidable) throw AppError(QStringLiteral("This document cannot be voided."));
+    return kind->module;
 }
 
 namespace {
@@ -60,12 +49,12 @@ void Factory::_void(const QString& table, const QString& id, const Row& row) {
 
     // Wages it owed must not be paid yet, an advance it gave not yet taken back.
     for (const Row& pair : db_.query(QStringLiteral("SELECT DISTINCT account_code, party_id FROM journal_lines "
-                                                    "WHERE source_id = ? AND account_code IN ('1300', '2100') "
+                                                    "WHERE source_id = ? AND account_code IN (?, ?) "
                                                     "AND party_id IS NOT NULL"),
-                                     {id})) {
+                                     {id, QString(account::kAdvances), QString(account::kWagesDue)})) {
         const QString account = pair.text(QStringLiteral("account_code"));
         const qint64 balance = partyBalance(account, pair.text(QStringLiteral("party_id")));
-        if ((account == QLatin1String("1300") && balance < 0) || (account == QLatin1String("2100") && balance > 0))
+        if ((account == account::kAdvances && balance < 0) || (account == account::kWagesDue && balance > 0))
             throw AppError(QStringLiteral("These wages or this advance are already settled. Void that payment first."));
     }
 }

@@ -118,6 +118,64 @@ public:
     // row that is not there. With columns, only id and those are read.
     QHash<QString, Row> sources(const Rows& rows, const QStringList& columns = {});
 
+    // ---- the lists of the report catalogue, one statement each. A
+    // grouping is one of the fixed choices "day", "month" or "customer";
+    // a sale kind is "all", "credit", "pos" or "return".
+    // Sales lines by variant and net rate: item, color, size, rate, qty,
+    // amount, profit (returns count against sales unless listed alone).
+    // The SQL grouping expression of a day or month choice over documents d.
+    static QString _when(const QString& groupBy);
+    Rows salesItems(const QString& kind, const QString& from, const QString& to);
+    // The bill discounts of the same sales, signed as salesItems.
+    qint64 saleDiscounts(const QString& kind, const QString& from, const QString& to);
+    // label, bills, credit, pos, ret, net, profit per group.
+    Rows salesSummary(const QString& groupBy, const QString& from, const QString& to);
+    // Recoveries of one customer or of all: the payments rows with party
+    // and via ("Cash" or "Bank"); or per group label, entries, amount, cash, bank.
+    Rows recoveryList(const std::optional<QString>& customerId, const QString& from, const QString& to);
+    Rows recoveryTotals(const QString& groupBy, const std::optional<QString>& customerId, const QString& from,
+                        const QString& to);
+    // Customers owing or owed at the end of the day: name, phone, balance,
+    // s (last credit sale) and p (last payment); the largest first.
+    Rows customerBalances(const QString& date);
+    // Suppliers the unit owes or is owed at the end of the day: name, phone, balance.
+    Rows supplierBalances(const QString& date);
+    // Pieces of the day's sales of one kind.
+    qint64 salePieces(const QString& kind, const QString& day);
+
+    // Per worker: worker, cut, cut_wages, stitch, stitch_wages, wages.
+    Rows workSummary(const QString& from, const QString& to);
+    // The lines of one stage, of one worker or of all.
+    Rows workDetail(const QString& stage, const std::optional<QString>& staffId, const QString& from,
+                    const QString& to);
+    // Per variant: item, color, size, cut, stitch, wages.
+    Rows productionItems(const QString& from, const QString& to);
+    // Per staff member: name, opening, earned, cut, debited, closing, advance.
+    Rows wagesSheet(const QString& from, const QString& to);
+
+    // Purchases: the documents with party, amount and kind_name; per
+    // supplier (label, credit, cash, ret, net); per material and color.
+    Rows purchaseList(const QString& from, const QString& to);
+    Rows purchasesBySupplier(const QString& from, const QString& to);
+    Rows purchasesByMaterial(const QString& from, const QString& to);
+    // Material of the production documents: material, color, uom, recipe, used, value.
+    Rows materialUsed(const QString& from, const QString& to);
+    // Per bucket of one stock kind, transfers left out: opening, q_in, q_out, closing.
+    Rows stockMoves(const QString& stock, const QString& from, const QString& to);
+    // Every transferred line with its locations and variant.
+    Rows transferLines(const QString& from, const QString& to);
+
+    // Payments made, of one kind or "all" (receipts and capital left out).
+    Rows paymentsMade(const QString& kind, const QString& from, const QString& to);
+    // Per expense head: label, entries, amount.
+    Rows expenseHeads(const QString& from, const QString& to);
+    // The net of an account's live lines before the day, summed from the lines.
+    qint64 netBefore(const QString& account, const QString& from);
+    // The account's lines per number prefix: prefix, entries, cash_in, cash_out.
+    Rows flowByType(const QString& account, const QString& from, const QString& to);
+    // The name of a master row; the table is checked against the catalogue.
+    QString nameOf(const QString& table, const QString& id);
+
 private:
     // The unit whose rows the unit_id-led indexes are searched for.
     QString unit();

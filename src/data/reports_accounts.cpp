@@ -3,6 +3,7 @@
 // before a document.
 #include "reports.h"
 
+#include "accounts.h"
 #include "balances.h"
 
 namespace {
@@ -187,10 +188,45 @@ Rows Reports::ledger(const QString& account, const std::optional<QString>& party
 qint64 Reports::balanceBefore(const QString& customerId, const Row& doc) {
     const QString date = doc.text(QStringLiteral("doc_date"));
     return sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines "
-                                "WHERE party_id = ? AND account_code = '1100' AND is_void = 0 "
+                                "WHERE party_id = ? AND account_code = ? AND is_void = 0 "
                                 "AND source_id IS NOT ? "
                                 "AND (doc_date < ? OR (doc_date = ? AND created_at < ?))") +
                      QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QString()) + QLatin1Char(')'),
-                 {customerId, doc.value(QStringLiteral("id")), date, date,
+                 {customerId, QString(account::kReceivable), doc.value(QStringLiteral("id")), date, date,
                   doc.text(QStringLiteral("created_at"))});
+}
+
+// ---- the lists of the accounts reports
+
+Rows Reports::paymentsMade(const QString& kind, const QString& from, const QString& to) {
+    return _q(QStringLiteral("SELECT * FROM payments WHERE unit_id = ? "
+                             "AND kind NOT IN ('customer_receipt', 'owner_capital') AND (? = 'all' OR kind = ?) AND doc_date >= ? AND doc_date <= ? AND is_void = 0 "
+                             "ORDER BY doc_date, created_at"),
+              {db_.unitId(), kind, kind, from, to});
+}
+
+Rows Reports::expenseHeads(const QString& from, const QString& to) {
+    return _q(QStringLiteral("SELECT e.name AS label, COUNT(*) AS entries, SUM(d.amount) AS amount "
+                             "FROM payments d JOIN expense_heads e ON e.id = d.expense_head_id "
+                             "WHERE d.unit_id = ? AND d.kind = 'expense' AND d.doc_date >= ? AND d.doc_date <= ? "
+                             "AND d.is_void = 0 GROUP BY e.id, e.name ORDER BY lower(e.name)"),
+              {db_.unitId(), from, to});
+}
+
+qint64 Reports::netBefore(const QString& account, const QString& from) {
+    return db_.intOf(QStringLiteral("SELECT SUM(debit - credit) FROM journal_lines WHERE unit_id = ? "
+                                    "AND account_code = ? AND doc_date < ? AND is_void = 0"),
+                     {db_.unitId(), account, from});
+}
+
+Rows Reports::flowByType(const QString& account, const QString& from, const QString& to) {
+    return _q(QStringLiteral("SELECT substr(doc_no, 1, 3) AS prefix, COUNT(DISTINCT source_id) AS entries, "
+                             "SUM(debit) AS cash_in, SUM(credit) AS cash_out FROM journal_lines "
+                             "WHERE unit_id = ? AND account_code = ? AND doc_date >= ? AND doc_date <= ? "
+                             "AND is_void = 0 GROUP BY prefix ORDER BY cash_in DESC, cash_out DESC"),
+              {db_.unitId(), account, from, to});
+}
+
+QString Reports::nameOf(const QString& table, const QString& id) {
+    return db_.get(table, id).text(QStringLiteral("name"));
 }

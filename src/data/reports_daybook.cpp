@@ -1,6 +1,7 @@
 // The figures of one business day and the pieces and wages per worker.
 #include "reports.h"
 
+#include "accounts.h"
 #include "balances.h"
 
 #include <QHash>
@@ -37,8 +38,8 @@ Row Reports::daybook(const QString& day) {
     // The day's cash is one row of the day totals; a day without cash
     // lines has none.
     const Rows cash = _q(QStringLiteral("SELECT debit AS cash_in, credit AS cash_out FROM journal_day_totals "
-                                        "WHERE unit_id = ? AND account_code = '1000' AND doc_date = ?"),
-                         {u, day});
+                                        "WHERE unit_id = ? AND account_code = ? AND doc_date = ?"),
+                         {u, QString(account::kCash), day});
     const qint64 cashIn = cash.isEmpty() ? 0 : cash.first().integer(QStringLiteral("cash_in"));
     const qint64 cashOut = cash.isEmpty() ? 0 : cash.first().integer(QStringLiteral("cash_out"));
 
@@ -72,7 +73,7 @@ Row Reports::daybook(const QString& day) {
 
     // Month rows up to the day, with the days of its month around the day
     // added or taken away.
-    const QString cashAccount = QStringLiteral("1000");
+    const QString cashAccount = account::kCash;
     const qint64 cashOpening = _net(cashAccount, cashAccount, balances::before(day));
 
     const QString total = QStringLiteral("total");

@@ -3,6 +3,7 @@
 // lines point at.
 #include "reports.h"
 
+#include "accounts.h"
 #include "app_db.h"
 #include "app_error.h"
 #include "balances.h"
@@ -206,30 +207,33 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
 Rows Reports::payables() {
     return _q(QStringLiteral("SELECT s.id, s.name, s.phone, SUM(j.credit) - SUM(j.debit) AS balance "
                              "FROM suppliers s CROSS JOIN journal_lines j ON j.party_id = s.id "
-                             "WHERE j.account_code = '2000' AND j.is_void = 0") +
+                             "WHERE j.account_code = ? AND j.is_void = 0") +
               QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
               QStringLiteral(" GROUP BY s.id, s.name, s.phone HAVING SUM(j.credit) <> SUM(j.debit) "
-                             "ORDER BY balance DESC, s.name"));
+                             "ORDER BY balance DESC, s.name"),
+              {QString(account::kPayable)});
 }
 
 Rows Reports::receivables() {
     return _q(QStringLiteral("SELECT c.id, c.name, c.phone, SUM(j.debit) - SUM(j.credit) AS balance "
                              "FROM customers c CROSS JOIN journal_lines j ON j.party_id = c.id "
-                             "WHERE j.account_code = '1100' AND j.is_void = 0") +
+                             "WHERE j.account_code = ? AND j.is_void = 0") +
               QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
               QStringLiteral(" GROUP BY c.id, c.name, c.phone HAVING SUM(j.debit) <> SUM(j.credit) "
-                             "ORDER BY balance DESC, c.name"));
+                             "ORDER BY balance DESC, c.name"),
+              {QString(account::kReceivable)});
 }
 
 Rows Reports::staffBalances() {
     Rows rows = _q(QStringLiteral(
         "SELECT s.id, s.name, s.is_active, "
         "(SELECT COALESCE(SUM(j.credit) - SUM(j.debit), 0) FROM journal_lines j "
-        "WHERE j.party_id = s.id AND j.account_code = '2100' AND j.is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
+        "WHERE j.party_id = s.id AND j.account_code = ?1 AND j.is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
         QStringLiteral(") AS wages_due, "
         "(SELECT COALESCE(SUM(j.debit) - SUM(j.credit), 0) FROM journal_lines j "
-        "WHERE j.party_id = s.id AND j.account_code = '1300' AND j.is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
-        QStringLiteral(") AS advance FROM staff s ORDER BY s.name, s.id"));
+        "WHERE j.party_id = s.id AND j.account_code = ?2 AND j.is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QStringLiteral("j")) + QLatin1Char(')') +
+        QStringLiteral(") AS advance FROM staff s ORDER BY s.name, s.id"),
+        {QString(account::kWagesDue), QString(account::kAdvances)});
     for (Row& r : rows)
         r.set(QStringLiteral("net_due"), r.integer(QStringLiteral("wages_due")) - r.integer(QStringLiteral("advance")));
     return rows;

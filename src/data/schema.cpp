@@ -3,6 +3,7 @@
 #include "schema.h"
 
 #include "balances.h"
+#include "document_kinds.h"
 
 #include <QHash>
 #include <QSet>
@@ -167,10 +168,7 @@ const QStringList& localTableNames() {
 }
 
 bool isDocumentTable(const QString& name) {
-    static const QSet<QString> documents{
-        QStringLiteral("purchases"),        QStringLiteral("production_docs"), QStringLiteral("sales"),
-        QStringLiteral("pos_shifts"),       QStringLiteral("payments"),        QStringLiteral("salaries"),
-        QStringLiteral("opening_balances"), QStringLiteral("adjustments"),     QStringLiteral("transfers"),
-    };
-    return documents.contains(name);
+    for (const DocKind& k : docKinds())
+        if (k.table == name) return true;
+    return false;
 }

@@ -5,6 +5,7 @@
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/backup.h"
+#include "data/owner_folders.h"
 #include "data/sync_service.h"
 #include "entry_api.h"
 #include "platform/known_folders.h"

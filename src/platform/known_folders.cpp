@@ -33,29 +33,6 @@ QString workingFolder(const KnownFolders& folders) {
     return QDir::homePath();
 }
 
-void ensureFolder(const QString& path) {
-    if (path.isEmpty()) throw std::runtime_error("No folder was given.");
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir())
-        throw std::runtime_error(
-            QStringLiteral("%1 is not a folder.").arg(QDir::toNativeSeparators(path)).toStdString());
-    if (info.isDir()) return;
-    // The folders made here hold the database with the server token: they
-    // are the owner's only. Folders that exist already are left as they are.
-    QStringList missing;
-    for (QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath()); !QFileInfo::exists(p);) {
-        missing.prepend(p);
-        const QString parent = QFileInfo(p).absolutePath();
-        if (parent == p) break;
-        p = parent;
-    }
-    for (const QString& m : missing)
-        if (!QDir().mkdir(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            throw std::runtime_error(QStringLiteral("The folder %1 could not be created.")
-                                         .arg(QDir::toNativeSeparators(path))
-                                         .toStdString());
-}
-
 void checkFolderUsable(const QString& path, const QString& what) {
     if (path.isEmpty())
         throw std::runtime_error(QStringLiteral("No %1 folder was given.").arg(what).toStdString());

@@ -41,10 +41,8 @@ private:
 // folder. Never the program's own folder, which its setup replaces.
 QString workingFolder(const KnownFolders& folders);
 
-// Creates the folder with any missing parents when it does not exist yet.
-// Throws std::runtime_error when the path is empty, names something that is
-// not a folder, or cannot be created.
-void ensureFolder(const QString& path);
+// The data folder itself is made by ensureFolder (data/owner_folders.h),
+// for the owner only.
 
 // Checks that an existing path is a folder that can be read. A path that
 // does not exist yet passes (it is created when first written). Throws

@@ -1,5 +1,6 @@
 // The host's stand-ins for the desktop: the named mutex, finding and raising
 // the running window, the title bar's light or dark setting, folders.
+#include "data/owner_folders.h"
 #include "platform/file_dialogs.h"
 #include "platform/known_folders.h"
 #include "platform/single_instance.h"

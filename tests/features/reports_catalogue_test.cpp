@@ -279,8 +279,8 @@ TEST_F(ReportsCatalogueTest, SharedHelpers) {
     EXPECT_EQ(rep::_named({rows[0]}, QString("month")).first().text("label"), "Dec-2025");
     EXPECT_EQ(rep::_named({rows[1]}, QString("day")).first().text("label"), "05-Dec-2025");
     EXPECT_EQ(rep::_named({rows[2]}, QString("customer")).first().text("label"), "Bilal");
-    EXPECT_EQ(rep::_when(QString("month")), "substr(d.doc_date, 1, 7)");
-    EXPECT_EQ(rep::_when(QString("day")), "d.doc_date");
+    EXPECT_EQ(Reports::_when(QString("month")), "substr(d.doc_date, 1, 7)");
+    EXPECT_EQ(Reports::_when(QString("day")), "d.doc_date");
     EXPECT_EQ(rep::typeLabel("ZZZ-A-1"), "");
     EXPECT_EQ(rep::typeLabel("POS-A-1"), "POS Sale");
 

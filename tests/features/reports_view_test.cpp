@@ -96,7 +96,7 @@ TEST_F(ReportsViewTest, DateModesStartWhereTheyShould) {
     EXPECT_TRUE(items->choiceButtons()[0]->isChecked());
     ReportView* day = view("sales_items", QString("credit"), unit->day2, unit->day2);
     EXPECT_TRUE(day->choiceButtons()[2]->isChecked());
-    EXPECT_EQ(day->state().subtitle(app->db()), "07-Jan-2025   |   Credit");
+    EXPECT_EQ(day->state().subtitle(app->reports()), "07-Jan-2025   |   Credit");
     EXPECT_EQ(day->table()->model()->rowCount(), 2);  // one row and the Total row
 }
 
@@ -164,13 +164,13 @@ TEST_F(ReportsViewTest, MaterialStockIgnoresTheCategory) {
     v->picker()->onChange(cat);
     EXPECT_EQ(v->state().args().party.value_or(""), cat);
     QTest::mouseClick(v->choiceButtons()[1], Qt::LeftButton);  // Cut Goods
-    EXPECT_EQ(v->state().subtitle(app->db()),
+    EXPECT_EQ(v->state().subtitle(app->reports()),
               "As of 20-Jan-2025   |   Cut Goods   |   Category: " +
                   app->db().get("categories", cat).text("name"));
     QTest::mouseClick(v->choiceButtons()[2], Qt::LeftButton);  // Material
     EXPECT_TRUE(v->picker()->isHidden());
     EXPECT_FALSE(v->state().args().party);
-    EXPECT_EQ(v->state().subtitle(app->db()), "As of 20-Jan-2025   |   Material");
+    EXPECT_EQ(v->state().subtitle(app->reports()), "As of 20-Jan-2025   |   Material");
     QTest::mouseClick(v->choiceButtons()[0], Qt::LeftButton);  // Ready Goods again
     EXPECT_FALSE(v->picker()->isHidden());
     EXPECT_EQ(v->state().args().party.value_or(""), cat);
@@ -206,7 +206,7 @@ TEST_F(ReportsViewTest, PrintHandsThePdfToThePrintService) {
     EXPECT_EQ(printer.jobs[0].name, "Cash Book");
     EXPECT_FALSE(printer.jobs[0].direct);
     EXPECT_EQ(printer.jobs[0].format, PrintFormat::a4);
-    EXPECT_EQ(v->state().subtitle(app->db()), "07-Jan-2025 to 08-Jan-2025   |   Bank");
+    EXPECT_EQ(v->state().subtitle(app->reports()), "07-Jan-2025 to 08-Jan-2025   |   Bank");
 }
 
 TEST_F(ReportsViewTest, PrintRightAndPrintFailure) {

@@ -151,3 +151,40 @@ TEST(Structure, LowerLayersNeverIncludeUpwards) {
             EXPECT_FALSE(above.count(top)) << inc.file << " includes " << inc.target;
         }
 }
+
+namespace {
+
+// The places in a source text that read the store itself: the name AppDb,
+// or the store taken from the App for anything but handing it on as an
+// argument ("app.db().query(", "auto& d = app.db();").
+std::vector<std::string> storeReads(const std::string& text) {
+    static const std::regex read(R"re(\bAppDb\b|\bdb\(\)\s*[^,)\s])re");
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (std::regex_search(line, read)) out.push_back(line);
+    return out;
+}
+
+}  // namespace
+
+TEST(Structure, StoreReadFinderSeesReadsAndOnlyThem) {
+    for (const char* read : {"rows = app.db().query(sql, {});", "AppDb& db = app.db();", "auto& d = app_.db() ;",
+                             "#include \"data/app_db.h\" // AppDb", "x = app->db()->intOf(s);"})
+        EXPECT_EQ(storeReads(read).size(), 1u) << read;
+    for (const char* fine : {"printing::reportPdf(app_.db(), title);", "lookup(app_.db(), def, id)",
+                             "app.reports().ledger(a, b)", "send(app.db() , job)"})
+        EXPECT_TRUE(storeReads(fine).empty()) << fine;
+}
+
+TEST(Structure, ReportsReadTheStoreOnlyThroughReports) {
+    for (const auto& entry : fs::recursive_directory_iterator(kSrc / "features" / "reports")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const std::string& line : storeReads(text.str()))
+            ADD_FAILURE() << entry.path().string() << ": " << line;
+    }
+}

@@ -1,5 +1,6 @@
 #include "documents.h"
 
+#include "data/accounts.h"
 #include "core/format.h"
 
 namespace printing {
@@ -45,7 +46,7 @@ PaperDoc recoveryDoc(const Row& payment, const Row& customer, qint64 previousBal
     d.info = {{QStringLiteral("Received from"), textOrEmpty(customer, QStringLiteral("name"))},
               {QStringLiteral("Phone"), textOrEmpty(customer, QStringLiteral("phone"))},
               {QStringLiteral("Paid by"),
-               payment.text(QStringLiteral("account_code")) == QStringLiteral("1000")
+               payment.text(QStringLiteral("account_code")) == account::kCash
                    ? QStringLiteral("Cash")
                    : QStringLiteral("Bank")}};
     const qint64 amount = payment.integer(QStringLiteral("amount"));

@@ -1,6 +1,8 @@
 #include "doc_kinds.h"
 
+#include "data/accounts.h"
 #include "core/widgets/icons.h"
+#include "data/factory.h"
 #include "doc_details.h"
 
 #include <QHash>
@@ -36,15 +38,26 @@ QWidget* makeForm(App& app, const FormRequest& request, QWidget* parent) {
 // --- constant tables -----------------------------------------------------
 
 const QList<PaymentKindLabel>& paymentKindLabels() {
-    static const QList<PaymentKindLabel> list{
-        {"customer_receipt", "Recovery", QString("Customer"), QString("customers"), QString("customer_id")},
-        {"supplier_payment", "Supplier Payment", QString("Supplier"), QString("suppliers"), QString("supplier_id")},
-        {"staff_advance", "Advance", QString("Worker"), QString("staff"), QString("staff_id")},
-        {"wages_payment", "Wages Payment", QString("Worker"), QString("staff"), QString("staff_id")},
-        {"expense", "Expense", QString("Expense Head"), QString("expense_heads"), QString("expense_head_id")},
-        {"owner_capital", "Owner Cash In", std::nullopt, std::nullopt, std::nullopt},
-        {"owner_drawing", "Owner Withdrawal", std::nullopt, std::nullopt, std::nullopt},
-    };
+    // The name and table of each kind's party; the kind's label and party
+    // column are those of its document kind.
+    static const QList<PaymentKindLabel> list = [] {
+        const QHash<QString, QPair<QString, QString>> parties{
+            {"customer_receipt", {"Customer", "customers"}}, {"supplier_payment", {"Supplier", "suppliers"}},
+            {"staff_advance", {"Worker", "staff"}},         {"wages_payment", {"Worker", "staff"}},
+            {"expense", {"Expense Head", "expense_heads"}},
+        };
+        QList<PaymentKindLabel> out;
+        for (const Factory::PaymentKind& k : Factory::paymentKinds()) {
+            PaymentKindLabel label{k.kind, docTypeLabel(k.prefix).value_or(QString()), std::nullopt, std::nullopt,
+                                   k.partyColumn};
+            if (const auto it = parties.constFind(k.kind); it != parties.constEnd()) {
+                label.partyLabel = it->first;
+                label.partyTable = it->second;
+            }
+            out << label;
+        }
+        return out;
+    }();
     return list;
 }
 
@@ -56,12 +69,12 @@ const PaymentKindLabel* paymentKindLabel(const QString& kind) {
 
 const QList<OpeningAccount>& openingAccounts() {
     static const QList<OpeningAccount> list{
-        {"1000", "Cash in hand", std::nullopt},
-        {"1010", "Bank balance", std::nullopt},
-        {"1100", "Customer owes us", QString("customers")},
-        {"2000", "We owe supplier", QString("suppliers")},
-        {"2100", "Wages due to worker", QString("staff")},
-        {"1300", "Advance with worker", QString("staff")},
+        {account::kCash, "Cash in hand", std::nullopt},
+        {account::kBank, "Bank balance", std::nullopt},
+        {account::kReceivable, "Customer owes us", QString("customers")},
+        {account::kPayable, "We owe supplier", QString("suppliers")},
+        {account::kWagesDue, "Wages due to worker", QString("staff")},
+        {account::kAdvances, "Advance with worker", QString("staff")},
     };
     return list;
 }
@@ -73,43 +86,6 @@ const QList<QPair<QString, QString>>& adjustReasons() {
         {"other", "Other"},
     };
     return list;
-}
-
-const QList<QPair<QString, QString>>& docTypeLabels() {
-    static const QList<QPair<QString, QString>> list{
-        {"EXP", "Expense"},
-        {"CAP", "Owner Cash In"},
-        {"DRW", "Owner Withdrawal"},
-        {"TIL", "Till Closing"},
-        {"CUT", "Cutting"},
-        {"STC", "Stitching"},
-        {"ADV", "Advance"},
-        {"WGP", "Wages Payment"},
-        {"SLR", "Salary"},
-        {"OPN", "Opening Balance"},
-        {"PUR", "Material Purchase"},
-        {"PRT", "Purchase Return"},
-        {"SPY", "Supplier Payment"},
-        {"SAL", "Credit Sale"},
-        {"SRT", "Sale Return"},
-        {"REC", "Recovery"},
-        {"POS", "POS Sale"},
-        {"ADJ", "Adjustment / Opening"},
-        {"STR", "Stock Transfer"},
-    };
-    return list;
-}
-
-QString docPrefix(const QString& docNo) {
-    const qsizetype dash = docNo.indexOf(u'-');
-    return dash < 0 ? docNo : docNo.left(dash);
-}
-
-std::optional<QString> docTypeLabel(const QString& docNo) {
-    const QString prefix = docPrefix(docNo);
-    for (const auto& [p, label] : docTypeLabels())
-        if (p == prefix) return label;
-    return std::nullopt;
 }
 
 // --- the kinds -----------------------------------------------------------
@@ -231,8 +207,8 @@ DocConfig payments(const QString& key, const QString& title, DocIcon icon, const
     }
     c.listSql = QStringLiteral(
                     "SELECT d.*, COALESCE(s.name, st.name, e.name, cu.name) AS party, "
-                    "CASE d.account_code WHEN '1000' THEN 'Cash' ELSE 'Bank' END AS paid_from, "
-                    "CASE d.kind ") +
+                    "CASE d.account_code WHEN ") +
+                lit(account::kCash) + QStringLiteral(" THEN 'Cash' ELSE 'Bank' END AS paid_from, CASE d.kind ") +
                 whens.join(u' ') +
                 QStringLiteral(
                     " END AS kind_name FROM payments d "

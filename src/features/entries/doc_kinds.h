@@ -1,5 +1,6 @@
 #pragma once
 #include "core/doc_col.h"
+#include "data/document_kinds.h"
 #include "data/row.h"
 
 #include <QColor>
@@ -143,10 +144,3 @@ const QList<OpeningAccount>& openingAccounts();
 // Adjustment reason -> label (damage, count, other; opening stock's reason
 // "opening" is not among them).
 const QList<QPair<QString, QString>>& adjustReasons();
-
-// Document-number prefix -> type name, nineteen entries.
-const QList<QPair<QString, QString>>& docTypeLabels();
-// The text of a document number before its first "-" (all of it without one).
-QString docPrefix(const QString& docNo);
-// The type name of a document number's prefix, or none for an unknown one.
-std::optional<QString> docTypeLabel(const QString& docNo);

@@ -1,5 +1,6 @@
 #include "opening_balance_form.h"
 
+#include "data/accounts.h"
 #include "doc_kinds.h"
 
 #include "core/app.h"
@@ -22,7 +23,7 @@
 OpeningBalanceFormState::OpeningBalanceFormState(AppDb& db, Factory& factory, OptRow row)
     : db_(db), f_(factory), row_(std::move(row)) {
     date = row_ ? row_->text("doc_date") : today();
-    account = row_ ? row_->text("account_code") : QStringLiteral("1000");
+    account = row_ ? row_->text("account_code") : QString(account::kCash);
     if (row_ && !row_->isNull("party_id")) party = row_->text("party_id");
     const qint64 stored = row_ ? row_->integer("amount") : 0;
     reverse = stored < 0;

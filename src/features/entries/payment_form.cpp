@@ -1,5 +1,6 @@
 #include "payment_form.h"
 
+#include "data/accounts.h"
 #include "doc_kinds.h"
 #include "entry_forms.h"
 
@@ -17,10 +18,6 @@
 #include <algorithm>
 
 namespace {
-const QString kWagesDue = QStringLiteral("2100");
-const QString kAdvance = QStringLiteral("1300");
-const QString kCustomers = QStringLiteral("1100");
-const QString kSuppliers = QStringLiteral("2000");
 
 qint64 typedPaisa(const QString& text) { return paisa(numOf(text)); }
 }  // namespace
@@ -39,7 +36,7 @@ PaymentFormState::PaymentFormState(AppDb& db, Factory& factory, QString kind, Op
     const PaymentKindLabel* k = label();
     if (row_ && k && k->partyColumn && !row_->isNull(*k->partyColumn)) party = row_->text(*k->partyColumn);
     else if (!row_) party = partyId;
-    bank = row_ && row_->text("account_code") == QLatin1String("1010");
+    bank = row_ && row_->text("account_code") == account::kBank;
     amount = row_ ? blankZero(double(row_->integer("amount")), true) : QString();
     deduct = row_ ? blankZero(double(row_->integer("advance_deducted")), true) : QString();
     notes = row_ ? row_->text("notes") : QString();
@@ -72,9 +69,9 @@ qint64 PaymentFormState::balance(const QString& account) {
         d = row_->integer("advance_deducted");
     }
     const qint64 b = f_.partyBalance(account, *party);
-    if (account == kWagesDue) return -b + (isWages() ? a + d : 0);
-    if (account == kAdvance) return b + (isWages() ? d : -a);
-    if (account == kCustomers) return b + a;
+    if (account == account::kWagesDue) return -b + (isWages() ? a + d : 0);
+    if (account == account::kAdvances) return b + (isWages() ? d : -a);
+    if (account == account::kReceivable) return b + a;
     return -b + a;
 }
 
@@ -99,11 +96,11 @@ TotalItems PaymentFormState::balanceLines() {
     const std::optional<QString> table = partyTable();
     if (!party || !table) return {};
     if (*table == QLatin1String("staff"))
-        return {{QStringLiteral("Wages due"), money(balance(kWagesDue))},
-                {QStringLiteral("Advance"), money(balance(kAdvance))}};
-    if (*table == QLatin1String("suppliers")) return {{QStringLiteral("We owe"), money(balance(kSuppliers))}};
+        return {{QStringLiteral("Wages due"), money(balance(account::kWagesDue))},
+                {QStringLiteral("Advance"), money(balance(account::kAdvances))}};
+    if (*table == QLatin1String("suppliers")) return {{QStringLiteral("We owe"), money(balance(account::kPayable))}};
     if (*table == QLatin1String("customers")) {
-        const qint64 owes = balance(kCustomers);
+        const qint64 owes = balance(account::kReceivable);
         return {{QStringLiteral("Customer owes"), money(owes)},
                 {QStringLiteral("After this"), money(owes - typedPaisa(amount))}};
     }
@@ -113,7 +110,7 @@ TotalItems PaymentFormState::balanceLines() {
 std::optional<QString> PaymentFormState::balanceAfter() {
     if (!isWages() || !party) return std::nullopt;
     return QStringLiteral("Balance after this payment: Rs ") +
-           money(balance(kWagesDue) - typedPaisa(deduct) - typedPaisa(amount));
+           money(balance(account::kWagesDue) - typedPaisa(deduct) - typedPaisa(amount));
 }
 
 void PaymentFormState::choose(const std::optional<QString>& id) {
@@ -123,8 +120,8 @@ void PaymentFormState::choose(const std::optional<QString>& id) {
 
 void PaymentFormState::suggest() {
     if (!isWages()) return;
-    const qint64 due = std::max<qint64>(0, balance(kWagesDue));
-    const qint64 advance = std::max<qint64>(0, balance(kAdvance));
+    const qint64 due = std::max<qint64>(0, balance(account::kWagesDue));
+    const qint64 advance = std::max<qint64>(0, balance(account::kAdvances));
     const qint64 deduction = std::min(due, advance);
     deduct = blankZero(double(deduction), true);
     amount = blankZero(double(due - deduction), true);
@@ -138,7 +135,7 @@ void PaymentFormState::start() {
 
 void PaymentFormState::setDeduction(const QString& text) {
     deduct = text;
-    amount = blankZero(double(std::max<qint64>(0, balance(kWagesDue) - typedPaisa(deduct))), true);
+    amount = blankZero(double(std::max<qint64>(0, balance(account::kWagesDue) - typedPaisa(deduct))), true);
 }
 
 void PaymentFormState::save() {

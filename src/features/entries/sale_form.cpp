@@ -1,5 +1,6 @@
 #include "sale_form.h"
 
+#include "data/accounts.h"
 #include "entry_forms.h"
 #include "transfer_form.h"
 
@@ -103,7 +104,7 @@ qint64 SaleFormState::total() { return linesAmount() - billDiscount(); }
 std::optional<qint64> SaleFormState::customerOwes() {
     if (!customer) return std::nullopt;
     if (balanceOf_ != customer) {
-        balance_ = f_.partyBalance(QStringLiteral("1100"), *customer);
+        balance_ = f_.partyBalance(account::kReceivable, *customer);
         balanceOf_ = customer;
     }
     qint64 b = balance_;

@@ -10,9 +10,12 @@
 
 class App;
 class OpenTillCard;
+class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -97,7 +100,11 @@ private:
     void msg(const QString& text, bool error = false);
     void focusScan();
     void buildRows(bool canDiscount);
+    // The counter and its three parts.
     QWidget* makeCounter();
+    QHBoxLayout* makeTopBar(QWidget* counter);
+    QFrame* makeBillPanel(QWidget* counter);
+    QScrollArea* makeTotalsPanel(QWidget* counter);
 
     App& app_;
     PosBill bill_;

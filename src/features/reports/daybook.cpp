@@ -1,5 +1,6 @@
 #include "daybook.h"
 
+#include "data/accounts.h"
 #include "report_catalogue.h"
 
 #include "core/app.h"
@@ -12,13 +13,6 @@ namespace {
 
 DocCol col(const char* key, const char* label, C kind) {
     return {QString::fromUtf8(key), QString::fromUtf8(label), kind};
-}
-
-qint64 salePieces(App& app, const char* kind, const QString& day) {
-    return app.db().intOf(QStringLiteral("SELECT SUM(l.qty) FROM sales d JOIN sale_lines l ON l.doc_id = d.id "
-                                         "WHERE d.unit_id = ? AND d.doc_date >= ? AND d.doc_date <= ? "
-                                         "AND d.is_void = 0 AND d.kind = ?"),
-                          {app.db().unitId(), day, day, QString::fromUtf8(kind)});
 }
 
 QString cell(qint64 paisa) { return paisa == 0 ? QString() : money(paisa); }
@@ -63,9 +57,9 @@ DaybookDay readDaybook(App& app, const QString& day) {
          line("Stitching", n("stitching_pcs"), n("stitching_wages"), "work_detail", "stitching")}};
     d.sections << DaybookSection{
         QStringLiteral("Sale & Purchase"),
-        {line("POS / Cash Sale", salePieces(app, "pos", day), n("pos_sale"), "sales_items", "pos"),
-         line("Credit Sale", salePieces(app, "credit", day), n("credit_sale"), "sales_items", "credit"),
-         line("Sale Return", salePieces(app, "return", day), n("sale_return"), "sales_items", "return"),
+        {line("POS / Cash Sale", app.reports().salePieces("pos", day), n("pos_sale"), "sales_items", "pos"),
+         line("Credit Sale", app.reports().salePieces("credit", day), n("credit_sale"), "sales_items", "credit"),
+         line("Sale Return", app.reports().salePieces("return", day), n("sale_return"), "sales_items", "return"),
          line("Recovery from Customers", std::nullopt, n("recovery"), "recoveries", "list"),
          line("Material Purchase (Credit)", std::nullopt, n("purchase_credit"), "purchases", "list"),
          line("Material Purchase (Cash)", std::nullopt, n("purchase_cash"), "purchases", "list"),
@@ -78,8 +72,8 @@ DaybookDay readDaybook(App& app, const QString& day) {
          line("Supplier Payments", std::nullopt, n("supplier_payment"), "payments", "supplier_payment"),
          line("Expenses", std::nullopt, n("expenses"), "payments", "expense"),
          line("Owner Withdrawal", std::nullopt, n("owner_drawing"), "payments", "owner_drawing")}};
-    d.cash = flowSection(app, QStringLiteral("Cash"), QStringLiteral("1000"), day);
-    d.bank = flowSection(app, QStringLiteral("Bank"), QStringLiteral("1010"), day);
+    d.cash = flowSection(app, QStringLiteral("Cash"), account::kCash, day);
+    d.bank = flowSection(app, QStringLiteral("Bank"), account::kBank, day);
     const qint64 profit = app.reports().profitLoss(day, day).profit;
     d.totals << qMakePair(QStringLiteral("Cash in hand"), QStringLiteral("Rs ") + money(n("cash_closing")));
     d.totals << qMakePair(profit >= 0 ? QStringLiteral("Profit of the day") : QStringLiteral("Loss of the day"),

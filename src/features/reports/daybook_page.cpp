@@ -1,5 +1,6 @@
 #include "daybook_page.h"
 
+#include "data/accounts.h"
 #include "report_table.h"
 #include "report_view.h"
 
@@ -197,8 +198,8 @@ void DaybookPage::reload() {
     auto* rv = new QVBoxLayout(right_);
     rv->setContentsMargins(0, 0, 0, 0);
     rv->setSpacing(12);
-    for (const auto& [section, account] : {qMakePair(&shown_.cash, QStringLiteral("1000")),
-                                           qMakePair(&shown_.bank, QStringLiteral("1010"))}) {
+    for (const auto& [section, account] : {qMakePair(&shown_.cash, account::kCash),
+                                           qMakePair(&shown_.bank, account::kBank)}) {
         auto* table = new ReportTable(QString());
         table->setObjectName(QStringLiteral("daybook.flow.") + *section->title);
         table->setFitRows(true);

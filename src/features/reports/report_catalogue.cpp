@@ -5,8 +5,9 @@
 
 #include "core/app.h"
 #include "core/format.h"
+#include "data/accounts.h"
 #include "data/reports.h"
-#include "features/entries/doc_kinds.h"
+#include "data/document_kinds.h"
 
 #include <QDate>
 #include <QHash>
@@ -84,7 +85,7 @@ QList<Rep> build() {
         make("transfers", "Stock Transfer (STR)", K, "Item wise stock sent to outlets and returned",
              rep::transfers, R::range),
         make("cash_book", "Cash Book", A, "Every cash and bank entry with running balance", rep::cashBook,
-             R::range, opts({{"1000", "Cash"}, {"1010", "Bank"}})),
+             R::range, LabelValues{{account::kCash, QStringLiteral("Cash")}, {account::kBank, QStringLiteral("Bank")}}),
         make("payments", "Payments Made", A, "Wages, advances, suppliers, expenses and owner cash",
              rep::payments, R::range,
              opts({{"all", "All"}, {"wages_payment", "Wages"}, {"staff_advance", "Advance"},
@@ -127,32 +128,26 @@ qint64 perUnit(qint64 amount, double qty) {
     return qint64(std::llround(double(amount) / qty));
 }
 
-QString typeLabel(const QString& docNo) {
-    const qsizetype dash = docNo.indexOf(QLatin1Char('-'));
-    const QString prefix = dash < 0 ? docNo : docNo.left(dash);
-    for (const auto& [p, name] : docTypeLabels())
-        if (p == prefix) return name;
-    return QString();
-}
+QString typeLabel(const QString& docNo) { return docTypeLabel(docNo).value_or(QString()); }
 
 namespace {
 
 // Names of master rows read once per build, however many lines name them.
 class Names {
 public:
-    explicit Names(AppDb& db) : db_(db) {}
+    explicit Names(Reports& reports) : reports_(reports) {}
     QString of(const QString& table, const QVariant& id) {
         const QString key = table + QLatin1Char('\n') + id.toString();
         auto it = cache_.constFind(key);
         if (it != cache_.constEnd()) return *it;
         // table is one of the literal master names of _who.
-        const QString name = db_.get(table, id.toString()).text(QStringLiteral("name"));
+        const QString name = reports_.nameOf(table, id.toString());
         cache_.insert(key, name);
         return name;
     }
 
 private:
-    AppDb& db_;
+    Reports& reports_;
     QHash<QString, QString> cache_;
 };
 
@@ -181,7 +176,7 @@ QString closingText(qint64 balance, bool party) {
 }  // namespace
 
 QString _who(App& app, const Row& doc) {
-    Names names(app.db());
+    Names names(app.reports());
     return whoWith(names, doc);
 }
 
@@ -198,7 +193,7 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account, const std
     // names stored in the lines are checked against the catalogue there.
     const QHash<QString, Row> docs =
         party ? reps.sources(lines, {QStringLiteral("notes")}) : reps.sources(lines);
-    Names names(app.db());
+    Names names(app.reports());
 
     Rows rows;
     rows.reserve(lines.size());
@@ -227,20 +222,6 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account, const std
     return RepData::one(cols, rows, {{QStringLiteral("Closing balance"), closingText(closing, party)}});
 }
 
-Rows _expenseHeads(App& app, const QString& from, const QString& to) {
-    return app.db().query(
-        QStringLiteral("SELECT e.name AS label, COUNT(*) AS entries, SUM(d.amount) AS amount "
-                       "FROM payments d JOIN expense_heads e ON e.id = d.expense_head_id "
-                       "WHERE d.unit_id = ? AND d.kind = 'expense' AND d.doc_date >= ? AND d.doc_date <= ? "
-                       "AND d.is_void = 0 GROUP BY e.id, e.name ORDER BY lower(e.name)"),
-        {app.db().unitId(), from, to});
-}
-
-QString _when(const std::optional<QString>& choice) {
-    return choice == QStringLiteral("month") ? QStringLiteral("substr(d.doc_date, 1, 7)")
-                                             : QStringLiteral("d.doc_date");
-}
-
 Rows _named(const Rows& rows, const std::optional<QString>& choice) {
     Rows out;
     out.reserve(rows.size());
@@ -258,26 +239,18 @@ Rows _named(const Rows& rows, const std::optional<QString>& choice) {
 }  // namespace rep
 
 MoneyFlow moneyFlow(App& app, const QString& account, const QString& from, const QString& to) {
-    AppDb& db = app.db();
-    const QString unit = db.unitId();
+    Reports& reports = app.reports();
     MoneyFlow flow;
     // The opening is the account's net up to the day before, as the trial
     // balance reads it from the balance tables (never a sum over history).
     const QDate first = QDate::fromString(from, Qt::ISODate);
     if (first.isValid()) {
-        for (const Row& r : app.reports().trialBalance(first.addDays(-1).toString(Qt::ISODate)))
+        for (const Row& r : reports.trialBalance(first.addDays(-1).toString(Qt::ISODate)))
             if (r.text(QStringLiteral("code")) == account) flow.opening = r.integer(QStringLiteral("net"));
     } else {
-        flow.opening = db.intOf(QStringLiteral("SELECT SUM(debit - credit) FROM journal_lines WHERE unit_id = ? "
-                                               "AND account_code = ? AND doc_date < ? AND is_void = 0"),
-                                {unit, account, from});
+        flow.opening = reports.netBefore(account, from);
     }
-    const Rows rows = db.query(
-        QStringLiteral("SELECT substr(doc_no, 1, 3) AS prefix, COUNT(DISTINCT source_id) AS entries, "
-                       "SUM(debit) AS cash_in, SUM(credit) AS cash_out FROM journal_lines "
-                       "WHERE unit_id = ? AND account_code = ? AND doc_date >= ? AND doc_date <= ? "
-                       "AND is_void = 0 GROUP BY prefix ORDER BY cash_in DESC, cash_out DESC"),
-        {unit, account, from, to});
+    const Rows rows = reports.flowByType(account, from, to);
     qint64 sum = 0;
     for (Row r : rows) {
         const QString prefix = r.text(QStringLiteral("prefix"));

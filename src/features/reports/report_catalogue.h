@@ -40,11 +40,6 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account,
 // The parties of a document row (customer, supplier, staff member, expense
 // head, walk-in name) and its notes, joined by "  •  ".
 QString _who(App& app, const Row& doc);
-// One row per expense head with expense payments in the period: label,
-// entries, amount; by the head's name.
-Rows _expenseHeads(App& app, const QString& from, const QString& to);
-// The SQL grouping expression of a day or month choice.
-QString _when(const std::optional<QString>& choice);
 // Copies of the grouped rows with readable labels: days as 05-Dec-2025,
 // months as Dec-2025, anything else unchanged.
 Rows _named(const Rows& rows, const std::optional<QString>& choice);

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/pdf/report_print.h"
 #include "core/picker.h"
+#include "data/reports.h"
 #include "core/print/cups_print_service.h"
 #include "core/print/send.h"
 #include "core/theme.h"
@@ -92,7 +93,7 @@ QString ReportViewState::choiceLabel() const {
     return QString();
 }
 
-QString ReportViewState::subtitle(AppDb& db) const {
+QString ReportViewState::subtitle(Reports& reports) const {
     QStringList parts;
     switch (rep_.dates) {
     case RepDates::none: parts << QStringLiteral("As of ") + showDate(::today()); break;
@@ -105,7 +106,7 @@ QString ReportViewState::subtitle(AppDb& db) const {
     if (picks() && party_) {
         // The table is the catalogue's own literal name of the report.
         parts << rep_.partyLabel.value_or(QString()) + QStringLiteral(": ") +
-                     db.get(*rep_.partyTable, *party_).text(QStringLiteral("name"));
+                     reports.nameOf(*rep_.partyTable, *party_);
     }
     return parts.join(QStringLiteral("   |   "));
 }
@@ -343,7 +344,7 @@ bool ReportView::print() {
     QPointer<ReportView> self(this);
     try {
         const QString title = state_.rep().title;
-        const QByteArray pdf = printing::reportPdf(app_.db(), title, state_.subtitle(app_.db()), data);
+        const QByteArray pdf = printing::reportPdf(app_.db(), title, state_.subtitle(app_.reports()), data);
         sendToPrinter(app_.db(), reportPrintService(), window(), pdf, title, false);
         return true;
     } catch (const std::exception& e) {

@@ -9,7 +9,7 @@
 
 class ChangeFollower;
 class App;
-class AppDb;
+class Reports;
 class DateField;
 class Pick;
 class PageFrame;
@@ -54,7 +54,7 @@ public:
     bool picks() const;
     RepArgs args() const;
     // The print's subtitle: the dates, the option's label and the picked name.
-    QString subtitle(AppDb& db) const;
+    QString subtitle(Reports& reports) const;
     // The label of the current option; empty without one.
     QString choiceLabel() const;
 

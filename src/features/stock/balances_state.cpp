@@ -1,5 +1,6 @@
 #include "balances_state.h"
 
+#include "data/accounts.h"
 #include "doc_types.h"
 
 #include "core/format.h"
@@ -23,8 +24,8 @@ QList<BalancesSetup> makeSetups() {
                        QStringLiteral("No workers defined yet."),
                        {{QStringLiteral("Advance"), QStringLiteral("staff_advance"), false},
                         {QStringLiteral("Pay Wages"), QStringLiteral("wages_payment"), true}},
-                       QStringLiteral("2100"),
-                       QStringLiteral("1300")};
+                       account::kWagesDue,
+                       account::kAdvances};
     s << BalancesSetup{QStringLiteral("customer_balances"),
                        QStringLiteral("Customer Balances"),
                        QStringLiteral("RECOVERY"),
@@ -33,7 +34,7 @@ QList<BalancesSetup> makeSetups() {
                         {"balance", "Customer Owes", C::money}},
                        QStringLiteral("No customer owes anything."),
                        {{QStringLiteral("Receive"), QStringLiteral("customer_receipt"), true}},
-                       QStringLiteral("1100"),
+                       account::kReceivable,
                        std::nullopt};
     s << BalancesSetup{QStringLiteral("supplier_balances"),
                        QStringLiteral("Supplier Balances"),
@@ -43,7 +44,7 @@ QList<BalancesSetup> makeSetups() {
                         {"balance", "We Owe", C::money}},
                        QStringLiteral("Nothing is owed to any supplier."),
                        {{QStringLiteral("Pay"), QStringLiteral("supplier_payment"), true}},
-                       QStringLiteral("2000"),
+                       account::kPayable,
                        std::nullopt};
     return s;
 }

@@ -4,6 +4,7 @@
 
 #include "core/app.h"
 #include "core/format.h"
+#include "data/accounts.h"
 #include "data/reports.h"
 
 namespace rep {
@@ -41,22 +42,18 @@ QString rs(qint64 paisa) { return QStringLiteral("Rs ") + money(paisa); }
 }  // namespace
 
 RepData cashBook(App& app, const RepArgs& a) {
-    return _ledger(app, a, a.choice.value_or(QStringLiteral("1000")), std::nullopt, false);
+    return _ledger(app, a, a.choice.value_or(QString(account::kCash)), std::nullopt, false);
 }
 
 RepData payments(App& app, const RepArgs& a) {
     const QString choice = a.choice.value_or(QStringLiteral("all"));
-    const Rows docs = app.db().query(
-        QStringLiteral("SELECT * FROM payments WHERE unit_id = ? AND kind NOT IN ('customer_receipt', 'owner_capital') "
-                       "AND (? = 'all' OR kind = ?) AND doc_date >= ? AND doc_date <= ? AND is_void = 0 "
-                       "ORDER BY doc_date, created_at"),
-        {app.db().unitId(), choice, choice, a.from, a.to});
+    const Rows docs = app.reports().paymentsMade(choice, a.from, a.to);
     Rows rows;
     rows.reserve(docs.size());
     for (Row r : docs) {
         r.set(QStringLiteral("type"), typeLabel(r.text(QStringLiteral("doc_no")).left(3)));
         r.set(QStringLiteral("party"), _who(app, r));
-        r.set(QStringLiteral("via"), r.text(QStringLiteral("account_code")) == QLatin1String("1000")
+        r.set(QStringLiteral("via"), r.text(QStringLiteral("account_code")) == account::kCash
                                          ? QStringLiteral("Cash")
                                          : QStringLiteral("Bank"));
         rows << r;
@@ -70,7 +67,7 @@ RepData payments(App& app, const RepArgs& a) {
 RepData expenses(App& app, const RepArgs& a) {
     return RepData::one({col("label", "Expense Head", C::text), col("entries", "Entries", C::qty),
                          col("amount", "Amount", C::money)},
-                        _expenseHeads(app, a.from, a.to));
+                        app.reports().expenseHeads(a.from, a.to));
 }
 
 RepData trialBalance(App& app, const RepArgs& a) {
@@ -84,12 +81,12 @@ RepData profitLoss(App& app, const RepArgs& a) {
     Rows cost, other;
     for (const Row& r : p.expenses) {
         const QString code = r.text(QStringLiteral("code"));
-        if (code == QLatin1String("5000"))
+        if (code == account::kCostOfSales)
             cost << r;
-        else if (code != QLatin1String("6000"))
+        else if (code != account::kExpenses)
             other << r;
     }
-    for (const Row& h : _expenseHeads(app, a.from, a.to))
+    for (const Row& h : app.reports().expenseHeads(a.from, a.to))
         other << Row{{QStringLiteral("name"), h.value(QStringLiteral("label"))},
                      {QStringLiteral("amount"), h.value(QStringLiteral("amount"))}};
     RepData d;

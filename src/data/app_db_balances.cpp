@@ -1,0 +1,71 @@
+// The store's balance tables: whether a file lacks them (or holds another
+// build's), and making and filling them from the rows.
+#include "app_db.h"
+
+#include "balances.h"
+
+#include <QHash>
+
+bool AppDb::needsBalances() {
+    // A file without the rows they sum has nothing to keep.
+    auto marksFor = [](const QStringList& names) {
+        QStringList marks(names.size(), QStringLiteral("?"));
+        return marks.join(QStringLiteral(", "));
+    };
+    const QStringList& sources = balances::sources();
+    if (intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN (") +
+                  marksFor(sources) + QLatin1Char(')'),
+              Args(sources.cbegin(), sources.cend())) != sources.size())
+        return false;
+    const auto& wanted = balances::objects();
+    QStringList wantedNames;
+    for (const balances::Object& o : wanted) wantedNames << o.name;
+    const QString marks = marksFor(wantedNames);
+    const Args names(wantedNames.cbegin(), wantedNames.cend());
+    QHash<QString, std::pair<QString, QString>> found;  // name -> type, sql
+    for (const Row& r : query(QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE name IN (") + marks +
+                                  QStringLiteral(")"),
+                              names))
+        found.insert(r.text(QStringLiteral("name")), {r.text(QStringLiteral("type")), r.text(QStringLiteral("sql"))});
+    if (found.size() != wanted.size()) return true;
+    for (const balances::Object& o : wanted) {
+        const auto it = found.constFind(o.name);
+        if (it == found.constEnd() || it->first != o.type || it->second != o.sql) return true;
+    }
+    return false;
+}
+
+void AppDb::buildBalances() {
+    // The sums are grouped in temporary b-trees: in files, not in memory,
+    // while the whole history is read (this halves what the build holds on
+    // the five-year unit). The connection's own setting comes back after.
+    const qint64 tempStore = intOf(QStringLiteral("PRAGMA temp_store"));
+    execScript(QStringLiteral("PRAGMA temp_store = FILE"));
+    struct Restore {
+        AppDb& db;
+        qint64 mode;
+        ~Restore() {
+            try {
+                db.execScript(QStringLiteral("PRAGMA temp_store = ") + QString::number(mode));
+            } catch (...) {
+            }
+        }
+    } restore{*this, tempStore};
+    tx([&] {
+        // Triggers first: dropping a table also drops triggers on it, but
+        // ours sit on the tables they sum (balances::sources). The names are
+        // ours.
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("trigger")) execScript(QStringLiteral("DROP TRIGGER IF EXISTS ") + o.name);
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("index")) execScript(QStringLiteral("DROP INDEX IF EXISTS ") + o.name);
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
+        for (const QString& statement : balances::ddl()) execScript(statement);
+        for (const QString& statement : balances::fill()) exec(statement);
+    });
+}
+
+void AppDb::ensureBalances() {
+    if (needsBalances()) buildBalances();
+}
