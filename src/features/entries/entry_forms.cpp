@@ -88,17 +88,3 @@ QWidget* openStockForm(App& app, bool opening, const OptRow& saved, QWidget* par
     return new StockForm(app, opening, saved, parent);
 }
 
-void registerEntryForms() {
-    setFormFactory(FormClass::purchase, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openPurchaseForm(app, a.row, parent);
-    });
-    setFormFactory(FormClass::production, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openProductionForm(app, a.stage, a.row, parent);
-    });
-    setFormFactory(FormClass::transfer, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openTransferForm(app, a.toGodam, a.row, parent);
-    });
-    setFormFactory(FormClass::stock, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openStockForm(app, a.opening, a.row, parent);
-    });
-}

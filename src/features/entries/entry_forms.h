@@ -66,6 +66,3 @@ QWidget* openProductionForm(App& app, const QString& stage, const OptRow& saved,
                             QWidget* parent = nullptr);
 QWidget* openTransferForm(App& app, bool toGodam, const OptRow& saved, QWidget* parent = nullptr);
 QWidget* openStockForm(App& app, bool opening, const OptRow& saved, QWidget* parent = nullptr);
-
-// Makes the document kinds open these forms. Called once at start.
-void registerEntryForms();

@@ -4,6 +4,7 @@
 #include "master_table_model.h"
 
 #include "core/app.h"
+#include "core/registry.h"
 #include "core/change_follower.h"
 #include "core/form.h"
 #include "core/format.h"
@@ -27,15 +28,8 @@
 
 namespace {
 
-ItemFormOpener& itemOpener() {
-    static ItemFormOpener opener;
-    return opener;
-}
-
 const QString kDefines = QStringLiteral("DEFINES");
 }  // namespace
-
-void setItemFormOpener(ItemFormOpener opener) { itemOpener() = std::move(opener); }
 
 MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
     : QWidget(parent), app_(app), list_(app.db(), def) {
@@ -226,8 +220,9 @@ void MasterListPage::openRow(const OptRow& listed) {
         showMessage(this, d.singular + QStringLiteral(" saved."));
         if (d.key == QLatin1String("units")) app_.refresh();
     };
-    if (d.key == QLatin1String("items") && itemOpener()) {
-        itemOpener()(app_, this, row, done);
+    if (const ItemFormOpener& itemForm = app_.registry().itemFormOpener();
+        d.key == QLatin1String("items") && itemForm) {
+        itemForm(app_, this, row, done);
         return;
     }
     showMasterForm(app_, this, d, row, done);

@@ -14,7 +14,7 @@
 #include "core/theme.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/num_field.h"
-#include "features/entries/doc_details.h"
+#include "core/print/doc_print.h"
 #include "data/factory.h"
 #include "data/reports.h"
 

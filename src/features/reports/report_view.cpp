@@ -10,7 +10,7 @@
 #include "core/messages.h"
 #include "core/pdf/report_print.h"
 #include "core/picker.h"
-#include "core/print/cups_print_service.h"
+#include "core/print/doc_print.h"
 #include "core/print/send.h"
 #include "core/theme.h"
 #include "core/widgets/cover.h"
@@ -33,18 +33,9 @@
 
 namespace {
 
-PrintService* g_service = nullptr;
-
 QDate dateOf(const QString& iso) { return QDate::fromString(iso, Qt::ISODate); }
 
 }  // namespace
-
-PrintService& reportPrintService() {
-    static CupsPrintService system;
-    return g_service ? *g_service : system;
-}
-
-void setReportPrintService(PrintService* service) { g_service = service; }
 
 // ---- state ---------------------------------------------------------------
 
@@ -344,7 +335,7 @@ bool ReportView::print() {
     try {
         const QString title = state_.rep().title;
         const QByteArray pdf = printing::reportPdf(app_.db(), title, state_.subtitle(app_.db()), data);
-        sendToPrinter(app_.db(), reportPrintService(), window(), pdf, title, false);
+        sendToPrinter(app_.db(), docPrintService(app_), window(), pdf, title, false);
         return true;
     } catch (const std::exception& e) {
         if (self) showMessage(self, QStringLiteral("Printing failed: ") + errorText(e), true);

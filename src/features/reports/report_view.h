@@ -22,11 +22,6 @@ class QVBoxLayout;
 class ReportTable;
 class Totals;
 
-// The print service of the report screens: the system's own unless a test
-// or the host set another.
-PrintService& reportPrintService();
-void setReportPrintService(PrintService* service);
-
 // What a report view keeps between builds, without widgets: its dates, the
 // chosen option and the picked name, and what follows from them.
 class ReportViewState {
