@@ -2,6 +2,8 @@
 // suggestion, posting and editing through the dialog, the field checks and
 // the engine's refusals.
 #include "features/entries/entries_feature.h"
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
 #include "core/registry.h"
 #include "core/app.h"
 #include "core/picker.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/num_field.h"
 #include "data/clock.h"
 #include "data/factory.h"
-#include "features/items/choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "features/items/item_form_page.h"
 #include "features/items/item_form_state.h"
 #include "features/masters/master_defs.h"

@@ -1,6 +1,6 @@
 #include "item_form_page.h"
 
-#include "choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "core/app.h"
 #include "core/ask_text.h"
 #include "core/format.h"
