@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/icons.h"
@@ -456,9 +457,7 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
         search_ = key;
         filter();
     });
-    showVoidChip_ = makeButton(QStringLiteral("Show void"), ButtonKind::outlined);
-    showVoidChip_->setObjectName(QStringLiteral("docList.showVoid"));
-    showVoidChip_->setCheckable(true);
+    showVoidChip_ = makeChip(QStringLiteral("Show void"), QStringLiteral("docList.showVoid"));
     connect(showVoidChip_, &QPushButton::toggled, this, [this](bool on) {
         showVoid_ = on;
         filter();

@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/table_card.h"
@@ -49,9 +50,7 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
             key_ = key;
             filter();
         });
-        inactive_ = makeButton(QStringLiteral("Show inactive"), ButtonKind::outlined);
-        inactive_->setObjectName("masterList.showInactive");
-        inactive_->setCheckable(true);
+        inactive_ = makeChip(QStringLiteral("Show inactive"), QStringLiteral("masterList.showInactive"));
         connect(inactive_, &QPushButton::toggled, this, [this](bool on) {
             showInactive_ = on;
             reload();

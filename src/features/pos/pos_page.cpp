@@ -12,8 +12,10 @@
 #include "core/messages.h"
 #include "core/pdf/receipt.h"
 #include "core/theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/num_field.h"
+#include "core/widgets/segmented.h"
 #include "core/print/doc_print.h"
 #include "data/factory.h"
 #include "data/reports.h"
@@ -189,9 +191,7 @@ QWidget* PosPage::makeCounter() {
     scanRow->addWidget(scan_, 1);
     auto* searchBtn = makeButton(QStringLiteral("Search (F4)"), ButtonKind::outlined, cart);
     searchBtn->setObjectName("pos.search");
-    returnChip_ = makeButton(QStringLiteral("Return"), ButtonKind::outlined, cart);
-    returnChip_->setObjectName("pos.return");
-    returnChip_->setCheckable(true);
+    returnChip_ = makeChip(QStringLiteral("Return"), QStringLiteral("pos.return"), cart);
     scanRow->addWidget(searchBtn);
     scanRow->addWidget(returnChip_);
     cl->addLayout(scanRow);
@@ -284,15 +284,12 @@ QWidget* PosPage::makeCounter() {
     extra_->setObjectName("pos.extra");
     extra_->setAlignment(Qt::AlignRight);
     decimals(extra_, 2);
-    rsBtn_ = makeButton(QStringLiteral("Rs"), ButtonKind::outlined, extraBox_);
-    pctBtn_ = makeButton(QStringLiteral("%"), ButtonKind::outlined, extraBox_);
-    rsBtn_->setCheckable(true);
-    pctBtn_->setCheckable(true);
+    extraUnit_ = new Segmented({{QStringLiteral("rs"), QStringLiteral("Rs")}, {QStringLiteral("pct"), QStringLiteral("%")}},
+                               QStringLiteral("rs"), {QStringLiteral("pos.extraUnit."), false}, extraBox_);
     eh->addWidget(extra_, 1);
     eh->setSpacing(0);
     eh->addSpacing(8);
-    eh->addWidget(rsBtn_);
-    eh->addWidget(pctBtn_);
+    eh->addWidget(extraUnit_);
     el->addLayout(eh);
     extraValue_ = plain({}, extraBox_);
     extraValue_->setObjectName("pos.extraValue");
@@ -308,12 +305,8 @@ QWidget* PosPage::makeCounter() {
         bill_.extra = t;
         render();
     });
-    connect(rsBtn_, &QPushButton::clicked, this, [this] {
-        bill_.percent = false;
-        render();
-    });
-    connect(pctBtn_, &QPushButton::clicked, this, [this] {
-        bill_.percent = true;
+    connect(extraUnit_, &Segmented::chosen, this, [this](const QString& unit) {
+        bill_.percent = unit == QLatin1String("pct");
         render();
     });
 
@@ -371,6 +364,9 @@ QLabel* PosPage::totalsLabel(const QString& name) const {
 
 bool PosPage::hasTill() const { return stack_->currentWidget() == counter_; }
 
+QPushButton* PosPage::percentButton() const { return extraUnit_->button(QStringLiteral("pct")); }
+QPushButton* PosPage::rupeesButton() const { return extraUnit_->button(QStringLiteral("rs")); }
+
 void PosPage::render() {
     OptRow till;
     QString locName;
@@ -417,8 +413,7 @@ void PosPage::render() {
     totalsLabel(QStringLiteral("Discount"))->setText(QStringLiteral("- Rs ") + money(bill_.lineDisc()));
     extraBox_->setVisible(canDiscount);
     setTextIfChanged(extra_, bill_.extra);
-    rsBtn_->setChecked(!bill_.percent);
-    pctBtn_->setChecked(bill_.percent);
+    extraUnit_->setValue(bill_.percent ? QStringLiteral("pct") : QStringLiteral("rs"));
     const qint64 extra = bill_.extraValue();
     extraValue_->setVisible(bill_.percent && extra > 0);
     extraValue_->setText(QStringLiteral("= Rs ") + money(extra));

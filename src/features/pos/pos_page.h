@@ -16,6 +16,7 @@ class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class Segmented;
 
 
 
@@ -45,8 +46,8 @@ public:
     QLineEdit* nameInput() const { return name_; }
     QLineEdit* extraInput() const { return extra_; }
     QWidget* extraBox() const { return extraBox_; }
-    QPushButton* percentButton() const { return pctBtn_; }
-    QPushButton* rupeesButton() const { return rsBtn_; }
+    QPushButton* percentButton() const;
+    QPushButton* rupeesButton() const;
     QPushButton* returnChip() const { return returnChip_; }
     QPushButton* payButton() const { return payBtn_; }
     QPushButton* holdButton() const { return holdBtn_; }
@@ -120,8 +121,7 @@ private:
     QList<QPair<QString, QLabel*>> totals_;
     QWidget* extraBox_ = nullptr;
     QLineEdit* extra_ = nullptr;
-    QPushButton* rsBtn_ = nullptr;
-    QPushButton* pctBtn_ = nullptr;
+    Segmented* extraUnit_ = nullptr;  // "rs" or "pct"
     QLabel* extraValue_ = nullptr;
     QLabel* netLbl_ = nullptr;
     QPushButton* payBtn_ = nullptr;

@@ -11,6 +11,7 @@ class Pick;
 class QLineEdit;
 class QPushButton;
 class RowTableCard;
+class Segmented;
 class TableCard;
 class Totals;
 
@@ -62,7 +63,7 @@ private:
     QString failure_;
     ChangeFollower* follower_;
     PageFrame* frame_;
-    QList<QPushButton*> kinds_;
+    Segmented* kinds_;
     QLineEdit* search_;
     Pick* category_;
     Pick* location_;
