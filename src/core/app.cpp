@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "core/registry.h"
 #include "data/backup.h"
 #include "data/sync_service.h"
 #include "data/factory.h"
@@ -14,7 +15,8 @@ const char* const appProperty = "loomdeskApp";
 }
 
 App::App(std::unique_ptr<AppDb> db, QString backupDir, QObject* parent)
-    : QObject(parent), db_(std::move(db)), auth_(*db_), backupDir_(std::move(backupDir)) {}
+    : QObject(parent), db_(std::move(db)), auth_(*db_), registry_(std::make_unique<Registry>()),
+      backupDir_(std::move(backupDir)) {}
 
 App::~App() = default;
 

@@ -16,6 +16,7 @@ class Backup;
 class SyncService;
 class FileDialogs;
 class PrintPlatform;
+class Registry;
 class QWidget;
 
 // The application state: one per process, alive until the process ends.
@@ -44,6 +45,10 @@ public:
     // The sync service, made on first use; a pull that changed data ends
     // in refresh().
     SyncService& sync();
+
+    // What the features plugged into this App: menu pages, entry forms,
+    // openers and the print service.
+    Registry& registry() { return *registry_; }
 
     // The default folder of automatic backups.
     const QString& backupDir() const { return backupDir_; }
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<Reports> reports_;
     std::unique_ptr<Backup> backup_;
     std::unique_ptr<SyncService> sync_;
+    std::unique_ptr<Registry> registry_;
     QString backupDir_;
     std::optional<QJsonObject> posDraft_;
     FileDialogs* fileDialogs_ = nullptr;

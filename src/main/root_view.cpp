@@ -1,6 +1,7 @@
 #include "root_view.h"
 
 #include "core/app.h"
+#include "core/registry.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -34,6 +35,7 @@ LoomdeskApp::LoomdeskApp(App& app, RootPages pages, QWidget* parent)
     : QWidget(parent), app_(app), pages_(std::move(pages)) {
     setObjectName("rootView");
     app_.attachTo(this);
+    app_.registry().plugIn(pages_.features);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

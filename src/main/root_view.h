@@ -5,6 +5,7 @@
 #include <functional>
 
 class App;
+class Registry;
 
 // The three places the root view can be at.
 enum class Screen { setup, signIn, home };
@@ -20,16 +21,18 @@ struct Route {
 };
 Route route(App& app);
 
-// How the root view makes its pages. The features register theirs (see
-// appPages()); a missing one gives a plain placeholder.
+// How the root view makes its pages (a missing one gives a plain
+// placeholder), and what plugs the features into the App's registry; the
+// root view runs that once per App before it makes a page.
 struct RootPages {
     using Factory = std::function<QWidget*(App&)>;
     Factory setup;
     Factory signIn;
     Factory home;  // made anew for every signed-in user
+    std::function<void(Registry&)> features;
 };
 
-// The pages the features provide, as the application module registers them.
+// The application's pages, with every feature's registration.
 RootPages appPages();
 
 // The root view: shows the page the router picks and picks again on every

@@ -1,8 +1,8 @@
 // The party balance pages and their ledgers, over postings of the engine.
+#include "core/registry.h"
 #include "features/stock/balances_page.h"
 
 #include "core/app.h"
-#include "core/openers.h"
 #include "core/messages.h"
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
@@ -38,7 +38,6 @@ protected:
         seed();
     }
     void TearDown() override {
-        setPaymentFormOpener({});
         UnitFixture::TearDown();
     }
 
@@ -215,7 +214,7 @@ TEST_F(BalancesTest, ButtonsFollowTheAddRightAndTheWagesDue) {
 
 TEST_F(BalancesTest, PayingFromThePageOpensTheFormForThePartyAndShowsTheNewBalance) {
     QStringList asked;
-    setPaymentFormOpener([&](App& a, QWidget*, const QString& kind, const QString& partyId,
+    app->registry().setPaymentFormOpener([&](App& a, QWidget*, const QString& kind, const QString& partyId,
                              std::function<void(bool)> done) {
         asked << kind + " " + partyId;
         if (kind == "wages_payment") {  // saved
@@ -248,7 +247,7 @@ TEST_F(BalancesTest, PayingFromThePageOpensTheFormForThePartyAndShowsTheNewBalan
 
     // A form that answers after the page has gone does nothing more.
     std::function<void(bool)> late;
-    setPaymentFormOpener([&](App&, QWidget*, const QString&, const QString&, std::function<void(bool)> done) {
+    app->registry().setPaymentFormOpener([&](App&, QWidget*, const QString&, const QString&, std::function<void(bool)> done) {
         late = std::move(done);
     });
     EXPECT_TRUE(c->press(0, "Receive"));

@@ -1,5 +1,6 @@
 // The daybook: one day's figures, its lines and their reports, the cash and
 // bank flows, moving between days and the day's print.
+#include "core/registry.h"
 #include "features/reports/daybook.h"
 #include "features/reports/daybook_page.h"
 #include "features/reports/report_view.h"
@@ -29,10 +30,9 @@ protected:
         if (HasFatalFailure()) return;
         setClock(&clock);
         attachRoot({1280, 720}, false);
-        setReportPrintService(&printer);
+        app->registry().setPrintService(&printer);
     }
     void TearDown() override {
-        setReportPrintService(nullptr);
         closeWindows();
         unit.reset();
         AppFixture::TearDown();

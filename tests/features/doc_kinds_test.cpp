@@ -1,6 +1,7 @@
 // The fifteen document kinds: their menu fields and forms, the list query of
 // each on a unit with one document of every kind, the column texts, the
 // detail sections and the prints.
+#include "core/registry.h"
 #include "core/app.h"
 #include "core/pdf_probe.h"
 #include "data/factory.h"
@@ -35,10 +36,6 @@ protected:
         if (HasFatalFailure()) return;
         seed();
         ASSERT_TRUE(brokenInvariants(db()).isEmpty()) << brokenInvariants(db()).join("\n").toStdString();
-    }
-    void TearDown() override {
-        setDocPrintService(nullptr);
-        UnitFixture::TearDown();
     }
 
     void seed() {
@@ -597,7 +594,7 @@ TEST_F(SeededUnit, CostPerPieceIsCutToWholePaisa) {
 
 TEST_F(SeededUnit, PrintsHandTheirPdfToThePrintService) {
     FakePrintService fake;
-    setDocPrintService(&fake);
+    app->registry().setPrintService(&fake);
     struct Case {
         const char* key;
         QString id;
@@ -630,7 +627,7 @@ TEST_F(SeededUnit, PrintsHandTheirPdfToThePrintService) {
 
 TEST_F(SeededUnit, ASaleReturnNoteTakesTheReturnOffThePreviousBalance) {
     FakePrintService fake;
-    setDocPrintService(&fake);
+    app->registry().setPrintService(&fake);
     // Before the return: the sale's 5,600 (the opening balance is dated later).
     printInvoice(*app, listed("sales", returnId));
     ASSERT_EQ(fake.jobs.size(), 1);
@@ -641,7 +638,7 @@ TEST_F(SeededUnit, ASaleReturnNoteTakesTheReturnOffThePreviousBalance) {
 
 TEST_F(SeededUnit, AReceiptGoesStraightToTheChosenReceiptPrinterAndFailuresPassOn) {
     FakePrintService fake;
-    setDocPrintService(&fake);
+    app->registry().setPrintService(&fake);
     db().setSetting("receipt_printer_url", "ipp://till/printer");
     db().setSetting("receipt_printer_name", "Till Printer");
     const Row bill = listed("pos_sales", posId);

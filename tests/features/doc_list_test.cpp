@@ -2,6 +2,8 @@
 // buttons under each right, voiding with its confirmation and the engine's
 // refusals, entry forms opened through the registered factories, the
 // details dialog, printing and the change notice.
+#include "features/entries/entries_feature.h"
+#include "core/registry.h"
 #include "core/app.h"
 #include "core/entry_frame.h"
 #include "core/messages.h"
@@ -81,8 +83,6 @@ protected:
         closeDialogs();
         delete page_;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (FormClass c : kAllForms) setFormFactory(c, {});
-        setDocPrintService(nullptr);
         UnitFixture::TearDown();
     }
 
@@ -137,7 +137,7 @@ protected:
     // Registers a dialog form for every class; the forms made are kept.
     void fakeForms() {
         for (FormClass c : kAllForms)
-            setFormFactory(c, [this, c](App&, const FormArgs& args, QWidget* parent) -> QWidget* {
+            app->registry().setFormFactory(c, [this, c](App&, const FormArgs& args, QWidget* parent) -> QWidget* {
                 auto* d = new FakeDialogForm(args, parent);
                 d->setObjectName("fakeForm");
                 made << FormRequest{c, args};
@@ -365,7 +365,7 @@ TEST_F(DocListTest, WithoutARegisteredFormThereIsNoNewButtonOrEdit) {
     EXPECT_TRUE(visibleButtons().isEmpty());
     EXPECT_EQ(page_->actions(0), QStringList{"Void"});
     // A factory registered later shows at the next rebuild.
-    setFormFactory(FormClass::payment, [](App&, const FormArgs& a, QWidget* p) { return new FakeDialogForm(a, p); });
+    app->registry().setFormFactory(FormClass::payment, [](App&, const FormArgs& a, QWidget* p) { return new FakeDialogForm(a, p); });
     page_->reload();
     EXPECT_EQ(visibleButtons(), QStringList{"New Expense"});
     EXPECT_EQ(page_->actions(0), (QStringList{"Edit", "Void"}));
@@ -374,7 +374,7 @@ TEST_F(DocListTest, WithoutARegisteredFormThereIsNoNewButtonOrEdit) {
 TEST_F(DocListTest, DialogFormsSaveAndTheListAnnouncesIt) {
     // The fake payment form posts an expense of Rs 99, again under the saved
     // number when it edits.
-    setFormFactory(FormClass::payment, [this](App& a, const FormArgs& args, QWidget* parent) -> QWidget* {
+    app->registry().setFormFactory(FormClass::payment, [this](App& a, const FormArgs& args, QWidget* parent) -> QWidget* {
         auto* d = new FakeDialogForm(args, parent);
         d->setObjectName("fakeForm");
         d->save = [&a, this](const FormArgs& x) {
@@ -419,7 +419,7 @@ TEST_F(DocListTest, DialogFormsSaveAndTheListAnnouncesIt) {
 
 TEST_F(DocListTest, PageFormsCoverTheWindowUntilTheyClose) {
     QPointer<FakePageForm> shown;
-    setFormFactory(FormClass::sale, [&shown](App&, const FormArgs& args, QWidget* parent) -> QWidget* {
+    app->registry().setFormFactory(FormClass::sale, [&shown](App&, const FormArgs& args, QWidget* parent) -> QWidget* {
         shown = new FakePageForm(args, parent);
         return shown;
     });
@@ -509,7 +509,7 @@ TEST_F(DocListTest, PosBillsHaveNoFormsOpenTheirItemsAndPrintADuplicate) {
                  .locationId = godam, .pays = {Pay{"cash", 200000}}});
     fakeForms();
     FakePrintService fake;
-    setDocPrintService(&fake);
+    app->registry().setPrintService(&fake);
     page("pos_sales");
     EXPECT_TRUE(page_->newButtons().isEmpty());
     EXPECT_EQ(column(4), QStringList{"Sana "});
@@ -568,8 +568,9 @@ TEST_F(DocListTest, FollowsChangeNoticesWhileShownAndOnceShownAgain) {
 }
 
 TEST_F(DocListTest, MenuOpensOneListPerKindAndAScreenshotLooksRight) {
-    MenuRegistry menu;
-    registerDocListPages(menu);
+    Registry registry;
+    registerEntries(registry);
+    const MenuRegistry& menu = registry.menu();
     QStringList keys;
     for (const MenuEntry& e : menu.entries()) keys << e.key;
     QStringList kinds;

@@ -1,5 +1,7 @@
 // The stock adjustment and opening stock dialog: its starting state, the
 // stock hint, the rate line, posting, "Save & New", editing and refusals.
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
 #include "core/app.h"
 #include "core/picker.h"
 #include "core/widgets/layout_parts.h"
@@ -7,7 +9,7 @@
 #include "data/clock.h"
 #include "features/entries/adjustment_form.h"
 #include "features/entries/entry_forms.h"
-#include "features/items/choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"

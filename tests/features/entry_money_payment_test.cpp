@@ -1,6 +1,10 @@
 // The payment form: balance lines without the edited document, the wages
 // suggestion, posting and editing through the dialog, the field checks and
 // the engine's refusals.
+#include "features/entries/entries_feature.h"
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
+#include "core/registry.h"
 #include "core/app.h"
 #include "core/picker.h"
 #include "core/widgets/layout_parts.h"
@@ -305,9 +309,9 @@ TEST_F(PaymentFormTest, ATypedDateIsSavedWithEnter) {
 }
 
 TEST_F(PaymentFormTest, TheBalancesPageOpensTheForm) {
-    registerMoneyForms();
+    registerEntries(app->registry());
     for (FormClass c : {FormClass::sale, FormClass::payment, FormClass::salary, FormClass::openingBalance})
-        EXPECT_TRUE(hasFormFactory(c));
+        EXPECT_TRUE(app->registry().hasFormFactory(c));
     opening("2100", worker, 100000);
     QWidget host;
     std::optional<bool> saved;

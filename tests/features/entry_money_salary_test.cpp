@@ -6,7 +6,7 @@
 #include "core/widgets/num_field.h"
 #include "data/clock.h"
 #include "features/entries/salary_form.h"
-#include "features/items/choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "support/app_fixture.h"
 #include "support/invariants.h"
 #include "support/unit_builder.h"

@@ -1,6 +1,8 @@
 // The credit sale and sale return form: balances without the edited
 // document, the location used, stock marks, posting, editing and the
 // refusals that keep the input.
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
 #include "core/app.h"
 #include "core/picker.h"
 #include "core/widgets/layout_parts.h"

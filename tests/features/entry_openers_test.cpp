@@ -1,5 +1,6 @@
 // How the document kinds open the entry forms, and forms following change
 // notices while keeping what was typed.
+#include "features/entries/entries_feature.h"
 #include "core/app.h"
 #include "core/picker.h"
 #include "core/widgets/num_field.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override {
         UnitFixture::SetUp();
         if (HasFatalFailure()) return;
-        registerEntryForms();
+        registerEntries(app->registry());
     }
     static QString titleOf(QWidget* form) {
         if (auto* d = qobject_cast<QDialog*>(form)) return d->windowTitle();

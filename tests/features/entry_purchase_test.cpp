@@ -1,5 +1,7 @@
 // The material purchase form: lines and amounts, the field checks, posting
 // a new purchase, editing a saved one and showing the engine's refusals.
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
 #include "core/app.h"
 #include "core/picker.h"
 #include "core/widgets/date_field.h"

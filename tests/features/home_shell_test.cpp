@@ -1,7 +1,7 @@
 // The home shell: its menu filtered by the user's rights, the shown page,
 // the side menu and the drawer, and the app bar.
+#include "core/registry.h"
 #include "core/app.h"
-#include "core/openers.h"
 #include "features/auth/change_password.h"
 #include "features/home/home_shell.h"
 #include "core/menu.h"
@@ -75,7 +75,7 @@ protected:
         ASSERT_TRUE(tmp.isValid());
         app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
         authfix::setUpUnit(db(), "Rangrez Stitching");
-        setChangePasswordOpener([](QWidget* over, std::function<void()> closed) {
+        app->registry().setChangePasswordOpener([](QWidget* over, std::function<void()> closed) {
             showChangePassword(over, std::move(closed));
         });
     }

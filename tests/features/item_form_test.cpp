@@ -1,5 +1,6 @@
 // The item form: details, the size-by-colour grid, the recipe lines, the
 // barcodes of saved variants, one transaction per save, and leaving.
+#include "features/items/items_feature.h"
 #include "core/app.h"
 #include "core/ask_text.h"
 #include "core/messages.h"
@@ -7,7 +8,7 @@
 #include "core/widgets/num_field.h"
 #include "data/clock.h"
 #include "data/factory.h"
-#include "features/items/choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "features/items/item_form_page.h"
 #include "features/items/item_form_state.h"
 #include "features/masters/master_defs.h"
@@ -633,7 +634,7 @@ TEST_F(ItemFormTest, DetailsAreCheckedAndSavedWithTheRest) {
 }
 
 TEST_F(ItemFormTest, ItemsListOpensTheFormOverItsWindowAndLearnsTheResult) {
-    registerItemForm();
+    registerItems(app->registry());
     const QString id = savedItem("Shirt", {{red, m}});
     QWidget window;
     app->attachTo(&window);
@@ -661,7 +662,6 @@ TEST_F(ItemFormTest, ItemsListOpensTheFormOverItsWindowAndLearnsTheResult) {
     processDeletes();
     EXPECT_EQ(window.findChild<ItemFormPage*>(), nullptr);
     EXPECT_EQ(MessageBar::of(&window)->text(), "Item saved.");
-    setItemFormOpener(nullptr);
 }
 
 TEST_F(ItemFormTest, FullFormShowsEveryPartAtItsSize) {

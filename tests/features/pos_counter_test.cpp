@@ -1,6 +1,7 @@
 // The counter screen over a real unit: opening the till, scanning, paying
 // cash, split and refunds, receipts, holding and reopening, rights, and the
 // bill kept while the counter is closed.
+#include "core/registry.h"
 #include "features/pos/pos_page.h"
 #include "features/pos/till_page.h"
 
@@ -38,8 +39,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         setClock(&clock);
-        setDocPrintService(&printer);
         app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
+        app->registry().setPrintService(&printer);
         b = std::make_unique<UnitBuilder>(app->db());
         b->setUpUnit();
         const QString red = b->color("Red"), m = b->size("M", 1), l = b->size("L", 2);
@@ -67,7 +68,6 @@ protected:
         root.reset();
         b.reset();
         app.reset();
-        setDocPrintService(nullptr);
         setClock(nullptr);
     }
     PosPage* open(bool withTill = true) {

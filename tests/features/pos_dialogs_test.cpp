@@ -1,5 +1,6 @@
 // The counter's dialogs: line discount, search, recent bills with void,
 // and the counter settings of this PC.
+#include "core/registry.h"
 #include "features/pos/pos_page.h"
 
 #include "core/app.h"
@@ -32,8 +33,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp.isValid());
         setClock(&clock);
-        setDocPrintService(&printer);
         app = std::make_unique<App>(AppDb::open(tmp.filePath("t.db")), tmp.filePath("backups"));
+        app->registry().setPrintService(&printer);
         b = std::make_unique<UnitBuilder>(app->db());
         b->setUpUnit();
         const QString item = app->factory().saveMaster(
@@ -60,7 +61,6 @@ protected:
         root.reset();
         b.reset();
         app.reset();
-        setDocPrintService(nullptr);
         setClock(nullptr);
     }
     void scan(const QString& code) {

@@ -1,5 +1,6 @@
 // The reports page and the report view: date modes, options and name
 // pickers, the body for one or several sections, printing and rights.
+#include "core/registry.h"
 #include "features/reports/report_catalogue.h"
 #include "features/reports/report_table.h"
 #include "features/reports/report_view.h"
@@ -33,10 +34,9 @@ protected:
         if (HasFatalFailure()) return;
         setClock(&clock);
         attachRoot({1280, 720}, false);
-        setReportPrintService(&printer);
+        app->registry().setPrintService(&printer);
     }
     void TearDown() override {
-        setReportPrintService(nullptr);
         closeWindows();
         unit.reset();
         AppFixture::TearDown();
@@ -222,7 +222,7 @@ TEST_F(ReportsViewTest, PrintRightAndPrintFailure) {
             throw std::runtime_error("no paper");
         }
     } failing;
-    setReportPrintService(&failing);
+    app->registry().setPrintService(&failing);
     ReportView* v = view("cash_book", std::nullopt, unit->day1, unit->day3);
     EXPECT_FALSE(v->print());
     MessageBar* bar = MessageBar::of(v->window());

@@ -4,10 +4,10 @@
 // a toggle that looks the same on and off, a dialog too narrow for its title
 // or far larger than what it holds. Set SCREENS_SHOTS to a folder to get a
 // PNG of every screen.
+#include "core/registry.h"
 #include "core/app.h"
 #include "core/menu.h"
 #include "core/messages.h"
-#include "core/openers.h"
 #include "core/picker.h"
 #include "core/widgets/date_field.h"
 #include "data/factory.h"
@@ -672,7 +672,7 @@ TEST_F(ScreensTest, EveryScreenFits) {
         return topDialog();
     }};
     screens << Screen{"change password", [this] {
-        openChangePassword(menu("dashboard"));
+        app->registry().openChangePassword(menu("dashboard"));
         return topDialog();
     }};
     screens << Screen{"pick dialog", [this] {

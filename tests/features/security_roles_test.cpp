@@ -1,6 +1,8 @@
 // The role permissions screen: the rules of the rights grid, saving them,
 // the admin role, the unsaved-changes question, and making, renaming and
 // deactivating roles under the USERS rights.
+#include "features/security/security_feature.h"
+#include "core/registry.h"
 #include "core/app.h"
 #include "core/messages.h"
 #include "core/theme.h"
@@ -8,7 +10,6 @@
 #include "features/security/rights_grid.h"
 #include "features/security/role_permissions_page.h"
 #include "features/security/role_rights.h"
-#include "features/security/security_pages.h"
 #include "features/security/users_page.h"
 #include "core/menu.h"
 #include "support/app_fixture.h"
@@ -435,8 +436,9 @@ TEST_F(RolesTest, ARefusedSaveKeepsTheChangesOnScreen) {
 }
 
 TEST_F(RolesTest, BothPagesAreInTheSecurityGroupUnderTheUsersRight) {
-    MenuRegistry menu;
-    registerSecurityPages(menu);
+    Registry registry;
+    registerSecurity(registry);
+    const MenuRegistry& menu = registry.menu();
     const MenuEntry* users = menu.find("users");
     const MenuEntry* roles = menu.find("role_permissions");
     ASSERT_TRUE(users && roles);

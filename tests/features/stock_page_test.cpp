@@ -1,10 +1,11 @@
 // The stock screen: its three kinds with their filters, columns and
 // totals, and the history of one bucket, over postings of the engine.
+#include "features/stock/stock_feature.h"
+#include "core/registry.h"
 #include "features/stock/stock_page.h"
 
 #include "core/menu.h"
 #include "features/stock/balances_page.h"
-#include "features/stock/stock_menu.h"
 
 #include "core/app.h"
 #include "core/format.h"
@@ -528,8 +529,9 @@ TEST_F(StockTest, Screenshots) {
 }
 
 TEST_F(StockTest, MenuEntriesOpenTheirPagesBehindTheirModules) {
-    MenuRegistry menu;
-    registerStockPages(menu);
+    Registry registry;
+    registerStock(registry);
+    const MenuRegistry& menu = registry.menu();
     struct Case {
         QString key, label, group, module, objectName;
     };

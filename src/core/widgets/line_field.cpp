@@ -8,8 +8,15 @@ LineField::LineField(const QString& label, QWidget* parent) : FormField(label, p
     input_->setObjectName("lineField.input");
     setInput(input_);
     setFocusProxy(input_);
-    connect(input_, &QLineEdit::textEdited, this, [this] { userEdited(); });
+    connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        userEdited();
+        emit edited(text);
+    });
     input_->installEventFilter(this);
+}
+
+LineField::LineField(const QString& label, const QString& startText, QWidget* parent) : LineField(label, parent) {
+    setStartText(startText);
 }
 
 QString LineField::text() const { return input_->text(); }

@@ -9,6 +9,8 @@ class LineField : public FormField {
     Q_OBJECT
 public:
     explicit LineField(const QString& label, QWidget* parent = nullptr);
+    // A field that starts with that text (see setStartText).
+    LineField(const QString& label, const QString& startText, QWidget* parent = nullptr);
 
     QLineEdit* input() const { return input_; }
     QString text() const;
@@ -16,6 +18,8 @@ public:
     void setStartText(const QString& text);
 
 signals:
+    // The user changed the text (not setStartText or reset).
+    void edited(const QString& text);
     // Enter was pressed in the input. While something listens, Enter does
     // only that (it does not reach the dialog's default button).
     void submitted();

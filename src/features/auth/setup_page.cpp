@@ -6,7 +6,7 @@
 #include "core/theme.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/password_field.h"
-#include "core/openers.h"
+#include "core/registry.h"
 #include "data/backup.h"
 #include "join_dialog.h"
 #include "core/widgets/line_field.h"
@@ -130,7 +130,7 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
         row->addWidget(join);
         QPushButton* restore = makeButton(QStringLiteral("Restore a backup"), ButtonKind::text, choices);
         restore->setObjectName("setup.restore");
-        connect(restore, &QPushButton::clicked, this, [this] { openRestore(this); });
+        connect(restore, &QPushButton::clicked, this, [this] { app_.registry().openRestore(this); });
         row->addWidget(restore);
         row->addStretch();
         card_->addChild(choices, 10);

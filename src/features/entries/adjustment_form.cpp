@@ -3,6 +3,8 @@
 #include "doc_kinds.h"
 #include "entry_forms.h"
 
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/format.h"
@@ -12,7 +14,7 @@
 #include "data/app_db.h"
 #include "data/factory.h"
 #include "data/numbers.h"
-#include "features/items/choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "features/masters/lookup.h"
 #include "features/masters/master_defs.h"
 
@@ -193,10 +195,10 @@ StockForm::StockForm(App& app, bool opening, OptRow row, QWidget* parent)
     rate_->setTextFormat(Qt::PlainText);
     addChild(rate_);
     if (!opening) {
-        notes_ = new TextField(QStringLiteral("Notes"), state_->notes);
+        notes_ = new LineField(QStringLiteral("Notes"), state_->notes);
         notes_->setObjectName("stock.notes");
         addChild(notes_);
-        connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+        connect(notes_, &LineField::edited, this, [this](const QString& t) { state_->notes = t; });
     }
 
     connect(date_, &DateField::changed, this, [this](const QString& d) {

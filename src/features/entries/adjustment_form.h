@@ -17,7 +17,7 @@ class NumField;
 class Pick;
 class QLabel;
 class Segmented;
-class TextField;
+class LineField;
 class Totals;
 
 // What the stock adjustment and opening stock form edits and posts,
@@ -93,7 +93,7 @@ public:
     NumField* qtyField() const;
     NumField* costField() const { return cost_; }
     QLabel* rateLabel() const { return rate_; }
-    TextField* notesField() const { return notes_; }
+    LineField* notesField() const { return notes_; }
 
 private:
     App& app_;
@@ -111,5 +111,5 @@ private:
     NumField* qtyPieces_;
     NumField* cost_;
     QLabel* rate_;
-    TextField* notes_ = nullptr;
+    LineField* notes_ = nullptr;
 };

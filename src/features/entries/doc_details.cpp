@@ -4,10 +4,8 @@
 #include "core/pdf/documents.h"
 #include "core/pdf/paper.h"
 #include "core/pdf/receipt.h"
-#include "core/print/cups_print_service.h"
-#include "core/print/send.h"
+#include "core/print/doc_print.h"
 #include "data/reports.h"
-#include "platform/print_platform.h"
 
 namespace {
 
@@ -16,8 +14,6 @@ DocCol col(const char* key, const char* label, C kind = C::text) {
 }
 
 QString idOf(const Row& row) { return row.text(QStringLiteral("id")); }
-
-PrintService* printOverride = nullptr;
 
 }  // namespace
 
@@ -81,19 +77,6 @@ QList<DetailSection> transferDetails(App& app, const Row& row) {
 }
 
 // --- prints --------------------------------------------------------------
-
-PrintService& docPrintService() {
-    if (printOverride) return *printOverride;
-    static CupsPrintService system;
-    return system;
-}
-
-void setDocPrintService(PrintService* service) { printOverride = service; }
-
-void sendDocToPrinter(App& app, const QByteArray& pdf, const QString& jobName, bool receipt) {
-    QWidget* parent = app.printing() ? app.printing()->dialogParent() : nullptr;
-    sendToPrinter(app.db(), docPrintService(), parent, pdf, jobName, receipt);
-}
 
 void printReceiptCopy(App& app, const Row& row) {
     const QByteArray pdf = printing::receiptPdf(app.db(), idOf(row), true);

@@ -6,7 +6,6 @@
 #include <QString>
 
 class App;
-class PrintService;
 
 // The lines of saved documents as detail sections, and the prints that the
 // document lists offer. Each builder reads at once and returns finished
@@ -31,14 +30,3 @@ void printInvoice(App& app, const Row& row);
 void printRecovery(App& app, const Row& row);
 // The stock-transfer note.
 void printTransferNote(App& app, const Row& row);
-
-// The print service that document prints go through: the system's own
-// unless one was set (tests set a fake). Not owned; nullptr restores the
-// system's.
-PrintService& docPrintService();
-void setDocPrintService(PrintService* service);
-
-// Hands a PDF to the document print service: a receipt straight to this
-// PC's receipt printer when one is chosen, else through the print dialog
-// (over the host's window when there is one).
-void sendDocToPrinter(App& app, const QByteArray& pdf, const QString& jobName, bool receipt);

@@ -5,35 +5,10 @@
 #include "data/factory.h"
 #include "doc_details.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <stdexcept>
-
-// --- entry form factories ------------------------------------------------
-
-namespace {
-
-QHash<int, FormFactory>& factories() {
-    static QHash<int, FormFactory> map;
-    return map;
-}
-
-}  // namespace
-
-void setFormFactory(FormClass form, FormFactory factory) {
-    if (factory) factories().insert(int(form), std::move(factory));
-    else factories().remove(int(form));
-}
-
-bool hasFormFactory(FormClass form) { return factories().contains(int(form)); }
-
-QWidget* makeForm(App& app, const FormRequest& request, QWidget* parent) {
-    const auto it = factories().constFind(int(request.form));
-    if (it == factories().constEnd()) return nullptr;
-    return (*it)(app, request.args, parent);
-}
 
 // --- constant tables -----------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/doc_col.h"
 #include "data/document_kinds.h"
+#include "core/form_request.h"
 #include "data/row.h"
 
 #include <QColor>
@@ -17,38 +18,6 @@ class QWidget;
 // The fifteen kinds of business document: how each is listed (its query
 // and columns), which entry forms it opens, and which have details and a
 // print. Everything here is a constant built once on first use.
-
-// --- entry forms ---------------------------------------------------------
-
-// The entry form classes that the kinds open. The forms register a factory
-// for their class; until one is registered the kinds that need it offer no
-// "New" buttons and no Edit.
-enum class FormClass { production, purchase, sale, transfer, payment, salary, openingBalance, stock };
-
-// What a form's constructor takes. Each class reads only its own fields.
-struct FormArgs {
-    QString stage{};               // production: "cutting" or "stitching"
-    bool isReturn = false;         // sale
-    bool toGodam = false;          // transfer: a new form's title and default locations
-    QString paymentKind{};         // payment
-    bool opening = false;          // stock: opening stock rather than an adjustment
-    OptRow row{};                  // the saved list row when editing
-    std::optional<QString> partyId{};  // payment opened from a balances page
-};
-
-struct FormRequest {
-    FormClass form = FormClass::purchase;
-    FormArgs args{};
-};
-
-// Makes a form that has not been shown yet: a full-page form is a widget
-// with the signal closed(bool) (as EntryPage); any other form is a QDialog
-// whose Accepted result means it saved.
-using FormFactory = std::function<QWidget*(App& app, const FormArgs& args, QWidget* parent)>;
-void setFormFactory(FormClass form, FormFactory factory);  // an empty factory removes it
-bool hasFormFactory(FormClass form);
-// The form of the request, or nullptr when its class has no factory.
-QWidget* makeForm(App& app, const FormRequest& request, QWidget* parent);
 
 // --- kinds ---------------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/icons.h"
@@ -14,7 +15,7 @@
 #include "data/app_error.h"
 #include "data/factory.h"
 #include "data/schema.h"
-#include "core/menu.h"
+#include "core/registry.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -455,9 +456,7 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
         search_ = key;
         filter();
     });
-    showVoidChip_ = makeButton(QStringLiteral("Show void"), ButtonKind::outlined);
-    showVoidChip_->setObjectName(QStringLiteral("docList.showVoid"));
-    showVoidChip_->setCheckable(true);
+    showVoidChip_ = makeChip(QStringLiteral("Show void"), QStringLiteral("docList.showVoid"));
     connect(showVoidChip_, &QPushButton::toggled, this, [this](bool on) {
         showVoid_ = on;
         filter();
@@ -517,7 +516,7 @@ void DocListPage::reload() {
     canDelete_ = app_.can(module, QStringLiteral("delete"));
     canPrint_ = bool(config_.print) && app_.db().can(module, QStringLiteral("print"));
     for (qsizetype i = 0; i < newButtons_.size(); ++i)
-        newButtons_[i]->setVisible(canAdd_ && hasFormFactory(config_.newForms[i].request.form));
+        newButtons_[i]->setVisible(canAdd_ && app_.registry().hasFormFactory(config_.newForms[i].request.form));
 
     try {
         list_.read(app_.db(), from_, to_);
@@ -550,7 +549,7 @@ QList<TableAction> DocListPage::rowActions(int place) {
     if (canPrint_)
         out << TableAction{Icon::print, QStringLiteral("Print"),
                            [this, row] { printDoc(list_.fullRow(app_.db(), row)); }};
-    if (!isVoid && canEdit_ && hasFormFactory(config_.editForm(row).form))
+    if (!isVoid && canEdit_ && app_.registry().hasFormFactory(config_.editForm(row).form))
         out << TableAction{Icon::edit, QStringLiteral("Edit"), [this, row] { openEdit(list_.fullRow(app_.db(), row)); }};
     if (!isVoid && canDelete_) out << TableAction{Icon::voidDoc, QStringLiteral("Void"), [this, row] { voidDoc(row); }};
     return out;
@@ -723,17 +722,6 @@ DocDetailsDialog::DocDetailsDialog(App& app, const DocConfig& config, const Row&
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(close);
     outer->addLayout(buttons);
-}
-
-// --- menu ----------------------------------------------------------------
-
-void registerDocListPages(MenuRegistry& menu) {
-    const QColor iconColor = theme::colors().muted;
-    for (const DocConfig& c : docConfigs()) {
-        const DocConfig* config = &c;
-        menu.add({c.key, c.title, c.group, docIcon(c.icon, iconColor, 20), c.module,
-                  [config](App& app, const OpenEntry&) -> QWidget* { return new DocListPage(app, *config); }});
-    }
 }
 
 #include "doc_list_page.moc"

@@ -17,7 +17,6 @@ class App;
 class AppDb;
 class ChangeFollower;
 class DateField;
-class MenuRegistry;
 class PageFrame;
 class QLineEdit;
 class QPushButton;
@@ -193,4 +192,4 @@ public:
 };
 
 // One menu entry per document kind, each opening its DocListPage.
-void registerDocListPages(MenuRegistry& menu);
+

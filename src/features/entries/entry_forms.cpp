@@ -8,61 +8,8 @@
 
 #include "core/app.h"
 
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
 
 // --- shared parts -------------------------------------------------------------
-
-TextField::TextField(const QString& label, const QString& text, QWidget* parent)
-    : FormField(label, parent) {
-    input_ = new QLineEdit(text, this);
-    setInput(input_);
-    connect(input_, &QLineEdit::textEdited, this, [this](const QString& t) {
-        userEdited();
-        emit edited(t);
-    });
-}
-
-QString TextField::text() const { return input_->text(); }
-
-Segmented::Segmented(const QList<QPair<QString, QString>>& options, const QString& value,
-                     QWidget* parent)
-    : QWidget(parent), value_(value) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    for (const auto& o : options) {
-        QPushButton* b = makeButton(o.second, ButtonKind::outlined, this);
-        b->setObjectName(QStringLiteral("segment.") + o.first);
-        b->setCheckable(true);
-        layout->addWidget(b);
-        buttons_.append({o.first, b});
-        const QString key = o.first;
-        connect(b, &QPushButton::clicked, this, [this, key] { choose(key); });
-    }
-    layout->addStretch(1);
-    setValue(value);
-}
-
-void Segmented::setValue(const QString& key) {
-    value_ = key;
-    for (const auto& b : buttons_) {
-        const bool on = b.first == key;
-        b.second->setChecked(on);
-    }
-}
-
-QPushButton* Segmented::button(const QString& key) const {
-    for (const auto& b : buttons_)
-        if (b.first == key) return b.second;
-    return nullptr;
-}
-
-void Segmented::choose(const QString& key) {
-    setValue(key);
-    emit chosen(key);
-}
 
 std::optional<QString> optText(const QString& text) {
     const QString t = text.trimmed();
@@ -88,17 +35,3 @@ QWidget* openStockForm(App& app, bool opening, const OptRow& saved, QWidget* par
     return new StockForm(app, opening, saved, parent);
 }
 
-void registerEntryForms() {
-    setFormFactory(FormClass::purchase, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openPurchaseForm(app, a.row, parent);
-    });
-    setFormFactory(FormClass::production, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openProductionForm(app, a.stage, a.row, parent);
-    });
-    setFormFactory(FormClass::transfer, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openTransferForm(app, a.toGodam, a.row, parent);
-    });
-    setFormFactory(FormClass::stock, [](App& app, const FormArgs& a, QWidget* parent) {
-        return openStockForm(app, a.opening, a.row, parent);
-    });
-}

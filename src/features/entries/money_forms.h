@@ -10,8 +10,3 @@ class QWidget;
 // pages' payment buttons do). The dialog deletes itself when it closes.
 void openPaymentDialog(App& app, QWidget* context, const QString& kind, const QString& partyId,
                        std::function<void(bool saved)> done);
-
-// Makes the document kinds open the credit sale, payment, salary and
-// opening balance forms, and the balances pages open the payment dialog.
-// Called once at start.
-void registerMoneyForms();

@@ -10,7 +10,7 @@
 #include "data/app_db.h"
 #include "data/factory.h"
 #include "data/numbers.h"
-#include "features/items/choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "features/masters/lookup.h"
 #include "features/masters/master_defs.h"
 

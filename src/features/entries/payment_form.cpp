@@ -4,6 +4,8 @@
 #include "doc_kinds.h"
 #include "entry_forms.h"
 
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
 #include "core/app.h"
 #include "core/format.h"
 #include "core/widgets/date_field.h"
@@ -14,6 +16,7 @@
 #include "features/masters/lookup.h"
 #include "features/masters/master_defs.h"
 
+#include <QLineEdit>
 #include <QLabel>
 #include <algorithm>
 
@@ -223,10 +226,10 @@ PaymentForm::PaymentForm(App& app, const QString& kind, OptRow row, std::optiona
     bank_->setObjectName("payment.bank");
     addChild(bank_);
     connect(bank_, &Segmented::chosen, this, [this](const QString& k) { state_->bank = k == QLatin1String("bank"); });
-    notes_ = new TextField(QStringLiteral("Notes"), state_->notes);
+    notes_ = new LineField(QStringLiteral("Notes"), state_->notes);
     notes_->setObjectName("payment.notes");
     addChild(notes_);
-    connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    connect(notes_, &LineField::edited, this, [this](const QString& t) { state_->notes = t; });
     connect(date_, &DateField::changed, this, [this](const QString& d) {
         state_->date = d;
         refresh();

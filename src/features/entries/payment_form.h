@@ -16,7 +16,7 @@ class NumField;
 class Pick;
 class QLabel;
 class Segmented;
-class TextField;
+class LineField;
 struct PaymentKindLabel;
 
 // What the payment form edits and posts, without widgets: one money
@@ -105,7 +105,7 @@ public:
     NumField* amountField() const { return amount_; }
     QLabel* balanceAfterLabel() const { return after_; }  // nullptr unless wages
     Segmented* bankChoice() const { return bank_; }
-    TextField* notesField() const { return notes_; }
+    LineField* notesField() const { return notes_; }
 
 private:
     App& app_;
@@ -117,5 +117,5 @@ private:
     NumField* amount_;
     QLabel* after_ = nullptr;
     Segmented* bank_;
-    TextField* notes_;
+    LineField* notes_;
 };

@@ -2,6 +2,7 @@
 
 #include "entry_forms.h"
 
+#include "core/widgets/line_field.h"
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/format.h"
@@ -384,7 +385,7 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
         fields << machine_;
     }
     headLayout->addWidget(new FieldRow(fields));
-    notes_ = new TextField(QStringLiteral("Notes"), state_->notes);
+    notes_ = new LineField(QStringLiteral("Notes"), state_->notes);
     notes_->setObjectName("production.notes");
     headLayout->addWidget(notes_);
     addChild(new SectionCard(head));
@@ -440,7 +441,7 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
             state_->machine = id;
             update();
         };
-    connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    connect(notes_, &LineField::edited, this, [this](const QString& t) { state_->notes = t; });
     // A change elsewhere (a save, a sync pull) shows once the form is shown;
     // what was typed stays.
     new ChangeFollower(app, this, [this] { refresh(); });

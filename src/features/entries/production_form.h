@@ -28,7 +28,7 @@ class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 class SectionCard;
-class TextField;
+class LineField;
 
 // One stitching line as typed: the cut-goods variant and four inputs.
 struct BundleDraft {
@@ -170,7 +170,7 @@ public:
     DateField* dateField() const { return date_; }
     Pick* workerPick() const { return worker_; }
     Pick* machinePick() const { return machine_; }
-    TextField* notesField() const { return notes_; }
+    LineField* notesField() const { return notes_; }
     QtyBlocks* grid() const { return grid_; }
     QPushButton* addBundleButton() const { return addBundle_; }
     ErrorBox* recipeError() const { return recipeError_; }
@@ -209,7 +209,7 @@ private:
     DateField* date_;
     Pick* worker_;
     Pick* machine_ = nullptr;
-    TextField* notes_;
+    LineField* notes_;
     QtyBlocks* grid_ = nullptr;
     QVBoxLayout* bundlesLayout_ = nullptr;
     QPushButton* addBundle_ = nullptr;

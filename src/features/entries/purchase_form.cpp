@@ -2,6 +2,8 @@
 
 #include "entry_forms.h"
 
+#include "core/widgets/line_field.h"
+#include "core/widgets/segmented.h"
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/format.h"
@@ -151,7 +153,7 @@ PurchaseForm::PurchaseForm(App& app, OptRow row, QWidget* parent)
     supplier_->setObjectName("purchase.supplier");
     cashSupplier_ = new Pick(QStringLiteral("Supplier"), kNothing, {}, state_->supplier, false);
     cashSupplier_->setObjectName("purchase.supplier");
-    bill_ = new TextField(QStringLiteral("Supplier Bill No"), state_->bill);
+    bill_ = new LineField(QStringLiteral("Supplier Bill No"), state_->bill);
     bill_->setObjectName("purchase.bill");
     auto* supplierBox = new QWidget;
     auto* supplierLayout = new QVBoxLayout(supplierBox);
@@ -159,7 +161,7 @@ PurchaseForm::PurchaseForm(App& app, OptRow row, QWidget* parent)
     supplierLayout->addWidget(supplier_);
     supplierLayout->addWidget(cashSupplier_);
     headLayout->addWidget(new FieldRow({date_, supplierBox, bill_}));
-    notes_ = new TextField(QStringLiteral("Notes"), state_->notes);
+    notes_ = new LineField(QStringLiteral("Notes"), state_->notes);
     notes_->setObjectName("purchase.notes");
     headLayout->addWidget(notes_);
     addChild(new SectionCard(head));
@@ -194,8 +196,8 @@ PurchaseForm::PurchaseForm(App& app, OptRow row, QWidget* parent)
             state_->supplier = id;
             refresh();
         };
-    connect(bill_, &TextField::edited, this, [this](const QString& t) { state_->bill = t; });
-    connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    connect(bill_, &LineField::edited, this, [this](const QString& t) { state_->bill = t; });
+    connect(notes_, &LineField::edited, this, [this](const QString& t) { state_->notes = t; });
     connect(addLine_, &QPushButton::clicked, this, [this] {
         state_->addLine();
         refresh();

@@ -21,7 +21,7 @@ class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
 class Segmented;
-class TextField;
+class LineField;
 
 // One material line as typed. `key` stays with the line while others come
 // and go.
@@ -95,8 +95,8 @@ public:
     Segmented* kindChoice() const { return kind_; }
     DateField* dateField() const { return date_; }
     Pick* supplierPick() const;
-    TextField* billField() const { return bill_; }
-    TextField* notesField() const { return notes_; }
+    LineField* billField() const { return bill_; }
+    LineField* notesField() const { return notes_; }
     QPushButton* addLineButton() const { return addLine_; }
 
     struct LineWidgets {
@@ -121,8 +121,8 @@ private:
     DateField* date_;
     Pick* supplier_;      // required: credit and return
     Pick* cashSupplier_;  // optional: cash
-    TextField* bill_;
-    TextField* notes_;
+    LineField* bill_;
+    LineField* notes_;
     QVBoxLayout* linesLayout_;
     QPushButton* addLine_;
     QHash<int, LineWidgets> widgets_;

@@ -8,7 +8,7 @@
 #include "data/app_db.h"
 #include "data/factory.h"
 #include "data/numbers.h"
-#include "features/items/choice_field.h"
+#include "core/widgets/choice_field.h"
 
 #include <QLabel>
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "entry_forms.h"
 #include "transfer_form.h"
 
+#include "core/widgets/line_field.h"
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/format.h"
@@ -170,7 +171,7 @@ SaleForm::SaleForm(App& app, OptRow row, bool isReturn, QWidget* parent)
     discount_ = new NumField(QStringLiteral("Bill Discount (Rs)"), 2, false);
     discount_->setObjectName("sale.discount");
     discount_->setText(state_->discount);
-    notes_ = new TextField(QStringLiteral("Notes"), state_->notes);
+    notes_ = new LineField(QStringLiteral("Notes"), state_->notes);
     notes_->setObjectName("sale.notes");
     layout->addWidget(new FieldRow({discount_, notes_}, {1, 2}));
     owes_ = new Totals;
@@ -203,7 +204,7 @@ SaleForm::SaleForm(App& app, OptRow row, bool isReturn, QWidget* parent)
         state_->discount = t;
         update();
     });
-    connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    connect(notes_, &LineField::edited, this, [this](const QString& t) { state_->notes = t; });
     // A change elsewhere (a save, a sync pull) shows once the form is shown;
     // what was typed stays.
     new ChangeFollower(app, this, [this] { refresh(); });

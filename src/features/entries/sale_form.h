@@ -18,7 +18,7 @@ class DateField;
 class Factory;
 class NumField;
 class Pick;
-class TextField;
+class LineField;
 
 // What the credit sale and sale return form edits and posts, without
 // widgets. The customer's balance, the stock of the location used and the
@@ -104,7 +104,7 @@ public:
     Pick* customerPick() const { return customer_; }
     Pick* locationPick() const { return location_; }
     NumField* discountField() const { return discount_; }
-    TextField* notesField() const { return notes_; }
+    LineField* notesField() const { return notes_; }
     Totals* owesLine() const { return owes_; }
     QtyBlocks* grid() const { return grid_; }
 
@@ -115,7 +115,7 @@ private:
     Pick* customer_;
     Pick* location_;
     NumField* discount_;
-    TextField* notes_;
+    LineField* notes_;
     Totals* owes_;
     QtyBlocks* grid_;
 };

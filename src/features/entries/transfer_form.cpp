@@ -2,6 +2,7 @@
 
 #include "entry_forms.h"
 
+#include "core/widgets/line_field.h"
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/format.h"
@@ -135,7 +136,7 @@ TransferForm::TransferForm(App& app, OptRow row, bool toGodam, QWidget* parent)
     to_ = new Pick(QStringLiteral("To"), QStringLiteral("Nothing defined yet"), {}, state_->to, true);
     to_->setObjectName("transfer.to");
     layout->addWidget(new FieldRow({date_, from_, to_}));
-    notes_ = new TextField(QStringLiteral("Notes"), state_->notes);
+    notes_ = new LineField(QStringLiteral("Notes"), state_->notes);
     layout->addWidget(notes_);
     addChild(new SectionCard(head));
     grid_ = new QtyBlocks(app.db(), state_->blocks, [this] { update(); }, std::nullopt, std::nullopt);
@@ -153,7 +154,7 @@ TransferForm::TransferForm(App& app, OptRow row, bool toGodam, QWidget* parent)
         state_->to = id;
         update();
     };
-    connect(notes_, &TextField::edited, this, [this](const QString& t) { state_->notes = t; });
+    connect(notes_, &LineField::edited, this, [this](const QString& t) { state_->notes = t; });
     // A change elsewhere (a save, a sync pull) shows once the form is shown;
     // what was typed stays.
     new ChangeFollower(app, this, [this] { refresh(); });

@@ -16,7 +16,7 @@ class DateField;
 class ErrorBox;
 class Factory;
 class Pick;
-class TextField;
+class LineField;
 
 // Ready pieces per variant at one location, leaving out one document's own
 // stock moves: the goods look-up of the shared stock queries.
@@ -82,7 +82,7 @@ public:
     Pick* toPick() const { return to_; }
     ErrorBox* outletError() const { return outletError_; }
     QtyBlocks* grid() const { return grid_; }
-    TextField* notesField() const { return notes_; }
+    LineField* notesField() const { return notes_; }
 
 private:
     App& app_;
@@ -91,6 +91,6 @@ private:
     DateField* date_;
     Pick* from_;
     Pick* to_;
-    TextField* notes_;
+    LineField* notes_;
     QtyBlocks* grid_;
 };

@@ -1,7 +1,5 @@
 #include "dashboard.h"
 
-#include "core/menu.h"
-
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/format.h"
@@ -10,7 +8,6 @@
 #include "data/reports.h"
 #include "data/schema.h"
 #include "features/masters/master_icons.h"
-#include "features/masters/master_list_page.h"
 #include "core/widgets/flow_layout.h"
 
 #include <QHBoxLayout>
@@ -62,6 +59,8 @@ qint64 activeCount(AppDb& db, const QString& key) {
     return db.intOf("SELECT COUNT(*) FROM " + t->name + " WHERE is_active = 1");
 }
 
+}  // namespace
+
 QIcon dashboardIcon(const QColor& color) {
     QPixmap pm(48, 48);
     pm.setDevicePixelRatio(2);
@@ -76,8 +75,6 @@ QIcon dashboardIcon(const QColor& color) {
     p.end();
     return QIcon(pm);
 }
-
-}  // namespace
 
 DashboardView readDashboard(App& app) {
     DashboardView v;
@@ -262,21 +259,4 @@ void DashboardPage::reload() {
     scroll->setWidget(body);
     outer_->addWidget(scroll);
     content_ = scroll;
-}
-
-// --- menu -----------------------------------------------------------------------
-
-void registerHomePages(MenuRegistry& menu) {
-    const QColor iconColor = theme::colors().muted;
-    menu.add({QStringLiteral("dashboard"), QStringLiteral("Dashboard"), QString(), dashboardIcon(iconColor),
-              std::nullopt, [](App& app, const OpenEntry& onOpen) -> QWidget* {
-                  return new DashboardPage(app, onOpen);
-              }});
-    for (const MasterDef& d : masterDefs()) {
-        const QString key = d.key;
-        menu.add({d.key, d.title, d.group, masterIcon(d.icon, iconColor, 20), QStringLiteral("DEFINES"),
-                  [key](App& app, const OpenEntry&) -> QWidget* {
-                      return new MasterListPage(app, masterDef(key));
-                  }});
-    }
 }

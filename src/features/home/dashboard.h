@@ -9,9 +9,13 @@
 
 class ChangeFollower;
 class App;
-class MenuRegistry;
+class QColor;
+class QIcon;
 class QLabel;
 class QVBoxLayout;
+
+// The dashboard's menu picture.
+QIcon dashboardIcon(const QColor& color);
 
 // What the dashboard shows, read at once, without a window.
 struct DashboardTile {
@@ -80,6 +84,3 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 };
-
-// Registers the dashboard and the twelve master lists in the home menu.
-void registerHomePages(MenuRegistry& menu);

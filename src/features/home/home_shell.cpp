@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/format.h"
 #include "core/theme.h"
-#include "core/openers.h"
+#include "core/registry.h"
 #include "core/widgets/cover.h"
 #include "sync_badge.h"
 
@@ -278,7 +278,7 @@ HomeShell::HomeShell(App& app, const MenuRegistry& menu, QWidget* parent)
     QAction* logout = accountMenu->addAction(QStringLiteral("Logout"));
     logout->setObjectName("home.logout");
     account_->setMenu(accountMenu);
-    connect(change, &QAction::triggered, this, [this] { openChangePassword(this); });
+    connect(change, &QAction::triggered, this, [this] { app_.registry().openChangePassword(this); });
     // The root view replaces this shell; it goes once the handler returns.
     connect(logout, &QAction::triggered, this, [this] { app_.logout(); });
     barLayout->addWidget(account_);

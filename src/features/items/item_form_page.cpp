@@ -1,6 +1,6 @@
 #include "item_form_page.h"
 
-#include "choice_field.h"
+#include "core/widgets/choice_field.h"
 #include "core/app.h"
 #include "core/ask_text.h"
 #include "core/format.h"
@@ -14,7 +14,6 @@
 #include "data/factory.h"
 #include "features/masters/master_defs.h"
 #include "features/masters/master_fields.h"
-#include "features/masters/master_list_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -544,20 +543,4 @@ void ItemFormPage::showEvent(QShowEvent* event) {
 
 ItemFormPage* openItemForm(App& app, const OptRow& row, QWidget* parent) {
     return new ItemFormPage(app, row, parent);
-}
-
-void registerItemForm() {
-    setItemFormOpener([](App& app, QWidget* context, const OptRow& row,
-                         std::function<void(bool)> done) {
-        ItemFormPage* page = openItemForm(app, row, context ? context->window() : nullptr);
-        coverWindow(page, context);
-        QObject::connect(page, &ItemFormPage::closed, page, [page, done](bool saved) {
-            page->hide();
-            page->deleteLater();
-            if (done) done(saved);
-        });
-        page->show();
-        page->raise();
-        page->setFocus();
-    });
 }

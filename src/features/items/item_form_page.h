@@ -116,8 +116,3 @@ private:
 // for a new item), already made and ready to show. The caller shows it as a
 // page of its own, listens to closed(saved) and then removes it.
 ItemFormPage* openItemForm(App& app, const OptRow& row, QWidget* parent = nullptr);
-
-// Makes the items master list open its rows on the item form: the form is
-// laid over the list's whole window and removed when it closes, and the
-// list learns whether it saved. Called once at start.
-void registerItemForm();

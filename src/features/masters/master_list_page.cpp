@@ -3,11 +3,13 @@
 #include "master_form.h"
 
 #include "core/app.h"
+#include "core/registry.h"
 #include "core/change_follower.h"
 #include "core/form.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/row_table.h"
@@ -21,15 +23,8 @@
 
 namespace {
 
-ItemFormOpener& itemOpener() {
-    static ItemFormOpener opener;
-    return opener;
-}
-
 const QString kDefines = QStringLiteral("DEFINES");
 }  // namespace
-
-void setItemFormOpener(ItemFormOpener opener) { itemOpener() = std::move(opener); }
 
 MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
     : QWidget(parent), app_(app), list_(app.db(), def) {
@@ -49,9 +44,7 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
             key_ = key;
             filter(false);
         });
-        inactive_ = makeButton(QStringLiteral("Show inactive"), ButtonKind::outlined);
-        inactive_->setObjectName("masterList.showInactive");
-        inactive_->setCheckable(true);
+        inactive_ = makeChip(QStringLiteral("Show inactive"), QStringLiteral("masterList.showInactive"));
         connect(inactive_, &QPushButton::toggled, this, [this](bool on) {
             showInactive_ = on;
             reload();
@@ -187,8 +180,9 @@ void MasterListPage::openRow(const OptRow& listed) {
         showMessage(this, d.singular + QStringLiteral(" saved."));
         if (d.key == QLatin1String("units")) app_.refresh();
     };
-    if (d.key == QLatin1String("items") && itemOpener()) {
-        itemOpener()(app_, this, row, done);
+    if (const ItemFormOpener& itemForm = app_.registry().itemFormOpener();
+        d.key == QLatin1String("items") && itemForm) {
+        itemForm(app_, this, row, done);
         return;
     }
     showMasterForm(app_, this, d, row, done);

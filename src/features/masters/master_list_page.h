@@ -15,13 +15,6 @@ class QPushButton;
 class QTableView;
 class RowTableCard;
 
-// Opens the item form for a row (none for a new item) and reports whether
-// it saved. The item form registers it; until then items use the master
-// dialog.
-using ItemFormOpener =
-    std::function<void(App& app, QWidget* context, const OptRow& row, std::function<void(bool)> done)>;
-void setItemFormOpener(ItemFormOpener opener);
-
 // The one list page of every master: its rows in a table, a search over the
 // shown texts, "Show inactive", "New ..." and the edit, deactivate and
 // activate buttons that the user's rights allow. It reads the database again

@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "core/widgets/fit_scroll_area.h"
 #include "core/widgets/num_field.h"
+#include "core/widgets/segmented.h"
 #include "data/numbers.h"
 
 #include <QCheckBox>
@@ -18,6 +19,20 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The payment modes' keys and labels, in the order of PayMode.
+const Segmented::Options& payModes() {
+    static const Segmented::Options modes{{QStringLiteral("cash"), QStringLiteral("Cash")},
+                                          {QStringLiteral("card"), QStringLiteral("Card")},
+                                          {QStringLiteral("split"), QStringLiteral("Split")}};
+    return modes;
+}
+
+PayMode payModeOf(const QString& key) {
+    for (int i = 0; i < payModes().size(); ++i)
+        if (payModes()[i].first == key) return PayMode(i);
+    return PayMode::cash;
+}
 
 qint64 rupeesOf(const QString& text) { return paisa(numOf(text)); }
 
@@ -39,6 +54,8 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 }
 
 }  // namespace
+
+QPushButton* PayDialog::modeButton(PayMode m) const { return modes_ ? modes_->button(payModes()[int(m)].first) : nullptr; }
 
 PayState::PayState(qint64 a, bool autoPrint)
     : amount(a), received(rupeesText(a < 0 ? 0 : a)), print(autoPrint) {}
@@ -141,26 +158,15 @@ PayDialog::PayDialog(qint64 amount, bool autoPrint, QWidget* parent)
     if (state_.refund()) {
         col->addWidget(plainLabel(QStringLiteral("Pay this amount back to the customer in cash."), body));
     } else {
-        auto* modes = new QWidget(body);
-        auto* ml = new QHBoxLayout(modes);
-        ml->setContentsMargins(0, 0, 0, 0);
-        ml->setSpacing(0);
-        const QStringList names{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Split")};
-        for (int i = 0; i < 3; ++i) {
-            auto* b = makeButton(names[i], ButtonKind::outlined, modes);
-            b->setCheckable(true);
-            b->setObjectName(QStringLiteral("pay.mode.") + names[i].toLower());
-            ml->addWidget(b);
-            modes_.append(b);
-            connect(b, &QPushButton::clicked, this, [this, i] {
-                state_.setMode(PayMode(i));
-                received_->setText(state_.received);
-                render();
-                if (state_.mode == PayMode::split) card_->setFocus();
-                else if (state_.mode == PayMode::cash) received_->setFocus();
-            });
-        }
-        col->addWidget(modes);
+        modes_ = new Segmented(payModes(), payModes()[int(state_.mode)].first, {QStringLiteral("pay.mode."), false}, body);
+        connect(modes_, &Segmented::chosen, this, [this](const QString& key) {
+            state_.setMode(payModeOf(key));
+            received_->setText(state_.received);
+            render();
+            if (state_.mode == PayMode::split) card_->setFocus();
+            else if (state_.mode == PayMode::cash) received_->setFocus();
+        });
+        col->addWidget(modes_);
 
         card_ = amountInput(QStringLiteral("Card amount"), state_.card, cardRow_);
         card_->setObjectName("pay.card");
@@ -227,7 +233,7 @@ PayDialog::PayDialog(qint64 amount, bool autoPrint, QWidget* parent)
 
 void PayDialog::render() {
     if (!state_.refund()) {
-        for (int i = 0; i < modes_.size(); ++i) modes_[i]->setChecked(int(state_.mode) == i);
+        modes_->setValue(payModes()[int(state_.mode)].first);
         const bool split = state_.mode == PayMode::split;
         cardRow_->setVisible(split);
         collect_->setVisible(split);

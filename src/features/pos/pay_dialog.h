@@ -10,6 +10,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class Segmented;
 
 // What the cashier took: the payment parts (they add up to the bill), the
 // cash handed over and whether to print the receipt.
@@ -58,7 +59,7 @@ public:
     const PayState& state() const { return state_; }
     const std::optional<PayResult>& result() const { return result_; }
 
-    QPushButton* modeButton(PayMode m) const { return modes_[int(m)]; }
+    QPushButton* modeButton(PayMode m) const;
     QLineEdit* receivedInput() const { return received_; }
     QLineEdit* cardInput() const { return card_; }
     QLineEdit* referenceInput() const { return reference_; }
@@ -75,7 +76,7 @@ private:
 
     PayState state_;
     std::optional<PayResult> result_;
-    QList<QPushButton*> modes_;
+    Segmented* modes_ = nullptr;
     QWidget* cardRow_ = nullptr;
     QWidget* receivedRow_ = nullptr;
     QWidget* referenceRow_ = nullptr;

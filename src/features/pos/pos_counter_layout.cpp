@@ -9,8 +9,10 @@
 #include "core/form.h"
 #include "core/messages.h"
 #include "core/theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/num_field.h"
+#include "core/widgets/segmented.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -100,9 +102,7 @@ QFrame* PosPage::makeBillPanel(QWidget* counter) {
     scanRow->addWidget(scan_, 1);
     auto* searchBtn = makeButton(QStringLiteral("Search (F4)"), ButtonKind::outlined, cart);
     searchBtn->setObjectName("pos.search");
-    returnChip_ = makeButton(QStringLiteral("Return"), ButtonKind::outlined, cart);
-    returnChip_->setObjectName("pos.return");
-    returnChip_->setCheckable(true);
+    returnChip_ = makeChip(QStringLiteral("Return"), QStringLiteral("pos.return"), cart);
     scanRow->addWidget(searchBtn);
     scanRow->addWidget(returnChip_);
     cl->addLayout(scanRow);
@@ -199,15 +199,12 @@ QScrollArea* PosPage::makeTotalsPanel(QWidget* counter) {
     extra_->setObjectName("pos.extra");
     extra_->setAlignment(Qt::AlignRight);
     decimals(extra_, 2);
-    rsBtn_ = makeButton(QStringLiteral("Rs"), ButtonKind::outlined, extraBox_);
-    pctBtn_ = makeButton(QStringLiteral("%"), ButtonKind::outlined, extraBox_);
-    rsBtn_->setCheckable(true);
-    pctBtn_->setCheckable(true);
+    extraUnit_ = new Segmented({{QStringLiteral("rs"), QStringLiteral("Rs")}, {QStringLiteral("pct"), QStringLiteral("%")}},
+                               QStringLiteral("rs"), {QStringLiteral("pos.extraUnit."), false}, extraBox_);
     eh->addWidget(extra_, 1);
     eh->setSpacing(0);
     eh->addSpacing(8);
-    eh->addWidget(rsBtn_);
-    eh->addWidget(pctBtn_);
+    eh->addWidget(extraUnit_);
     el->addLayout(eh);
     extraValue_ = plain({}, extraBox_);
     extraValue_->setObjectName("pos.extraValue");
@@ -223,12 +220,8 @@ QScrollArea* PosPage::makeTotalsPanel(QWidget* counter) {
         bill_.extra = t;
         render();
     });
-    connect(rsBtn_, &QPushButton::clicked, this, [this] {
-        bill_.percent = false;
-        render();
-    });
-    connect(pctBtn_, &QPushButton::clicked, this, [this] {
-        bill_.percent = true;
+    connect(extraUnit_, &Segmented::chosen, this, [this](const QString& unit) {
+        bill_.percent = unit == QLatin1String("pct");
         render();
     });
 

@@ -11,6 +11,7 @@
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
+#include "core/widgets/segmented.h"
 #include "data/app_db.h"
 #include "data/factory.h"
 #include "data/numbers.h"
@@ -106,22 +107,12 @@ DiscountDialog::DiscountDialog(const CartLine& line, QWidget* parent) : QDialog(
     col->addWidget(plain(QStringLiteral("Price: Rs ") + money(line.retail()) + QStringLiteral("   Current discount: Rs ") +
                              money(line.discount),
                          this));
-    auto* choice = new QHBoxLayout;
-    choice->setSpacing(0);
-    percentBtn_ = makeButton(QStringLiteral("Percent %"), ButtonKind::outlined, this);
-    amountBtn_ = makeButton(QStringLiteral("Amount Rs"), ButtonKind::outlined, this);
-    for (QPushButton* b : {percentBtn_, amountBtn_}) {
-        b->setCheckable(true);
-        choice->addWidget(b);
-    }
-    col->addLayout(choice);
-    connect(percentBtn_, &QPushButton::clicked, this, [this] {
-        percent_ = true;
-        render();
-        input_->setFocus();
-    });
-    connect(amountBtn_, &QPushButton::clicked, this, [this] {
-        percent_ = false;
+    unit_ = new Segmented({{QStringLiteral("percent"), QStringLiteral("Percent %")},
+                           {QStringLiteral("amount"), QStringLiteral("Amount Rs")}},
+                          QStringLiteral("percent"), {QStringLiteral("discount.unit."), false}, this);
+    col->addWidget(unit_);
+    connect(unit_, &Segmented::chosen, this, [this](const QString& unit) {
+        percent_ = unit == QLatin1String("percent");
         render();
         input_->setFocus();
     });
@@ -154,11 +145,13 @@ DiscountDialog::DiscountDialog(const CartLine& line, QWidget* parent) : QDialog(
     input_->setFocus();
 }
 
+QPushButton* DiscountDialog::percentButton() const { return unit_->button(QStringLiteral("percent")); }
+QPushButton* DiscountDialog::amountButton() const { return unit_->button(QStringLiteral("amount")); }
+
 qint64 DiscountDialog::perPiece() const { return discountPerPiece(line_.retail(), input_->text(), percent_); }
 
 void DiscountDialog::render() {
-    percentBtn_->setChecked(percent_);
-    amountBtn_->setChecked(!percent_);
+    unit_->setValue(percent_ ? QStringLiteral("percent") : QStringLiteral("amount"));
     newPrice_->setText(QStringLiteral("New price: Rs ") + money(line_.retail() - perPiece()));
 }
 

@@ -15,6 +15,7 @@ class QLineEdit;
 class QListView;
 class QListWidget;
 class QPushButton;
+class Segmented;
 struct GoodsList;
 class GoodsMatchModel;
 
@@ -37,8 +38,8 @@ public:
     qint64 perPiece() const;
     const std::optional<qint64>& result() const { return result_; }
     QLineEdit* input() const { return input_; }
-    QPushButton* percentButton() const { return percentBtn_; }
-    QPushButton* amountButton() const { return amountBtn_; }
+    QPushButton* percentButton() const;
+    QPushButton* amountButton() const;
     QLabel* newPriceLabel() const { return newPrice_; }
     void finish(qint64 value);
 
@@ -48,8 +49,7 @@ private:
     bool percent_ = true;
     std::optional<qint64> result_;
     QLineEdit* input_;
-    QPushButton* percentBtn_;
-    QPushButton* amountBtn_;
+    Segmented* unit_;  // "percent" or "amount"
     QLabel* newPrice_;
 };
 

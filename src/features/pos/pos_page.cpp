@@ -13,8 +13,11 @@
 #include "core/messages.h"
 #include "core/pdf/receipt.h"
 #include "core/theme.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
-#include "features/entries/doc_details.h"
+#include "core/widgets/num_field.h"
+#include "core/widgets/segmented.h"
+#include "core/print/doc_print.h"
 #include "data/factory.h"
 #include "data/reports.h"
 
@@ -124,6 +127,9 @@ QLabel* PosPage::totalsLabel(const QString& name) const {
 
 bool PosPage::hasTill() const { return stack_->currentWidget() == counter_; }
 
+QPushButton* PosPage::percentButton() const { return extraUnit_->button(QStringLiteral("pct")); }
+QPushButton* PosPage::rupeesButton() const { return extraUnit_->button(QStringLiteral("rs")); }
+
 void PosPage::render() {
     OptRow till;
     QString locName;
@@ -170,8 +176,7 @@ void PosPage::render() {
     totalsLabel(QStringLiteral("Discount"))->setText(QStringLiteral("- Rs ") + money(bill_.lineDisc()));
     extraBox_->setVisible(canDiscount);
     setTextIfChanged(extra_, bill_.extra);
-    rsBtn_->setChecked(!bill_.percent);
-    pctBtn_->setChecked(bill_.percent);
+    extraUnit_->setValue(bill_.percent ? QStringLiteral("pct") : QStringLiteral("rs"));
     const qint64 extra = bill_.extraValue();
     extraValue_->setVisible(bill_.percent && extra > 0);
     extraValue_->setText(QStringLiteral("= Rs ") + money(extra));

@@ -19,6 +19,7 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
+class Segmented;
 
 
 
@@ -48,8 +49,8 @@ public:
     QLineEdit* nameInput() const { return name_; }
     QLineEdit* extraInput() const { return extra_; }
     QWidget* extraBox() const { return extraBox_; }
-    QPushButton* percentButton() const { return pctBtn_; }
-    QPushButton* rupeesButton() const { return rsBtn_; }
+    QPushButton* percentButton() const;
+    QPushButton* rupeesButton() const;
     QPushButton* returnChip() const { return returnChip_; }
     QPushButton* payButton() const { return payBtn_; }
     QPushButton* holdButton() const { return holdBtn_; }
@@ -127,8 +128,7 @@ private:
     QList<QPair<QString, QLabel*>> totals_;
     QWidget* extraBox_ = nullptr;
     QLineEdit* extra_ = nullptr;
-    QPushButton* rsBtn_ = nullptr;
-    QPushButton* pctBtn_ = nullptr;
+    Segmented* extraUnit_ = nullptr;  // "rs" or "pct"
     QLabel* extraValue_ = nullptr;
     QLabel* netLbl_ = nullptr;
     QPushButton* payBtn_ = nullptr;

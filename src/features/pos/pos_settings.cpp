@@ -7,7 +7,7 @@
 #include "core/picker.h"
 #include "core/print/receipt_printer.h"
 #include "core/theme.h"
-#include "features/entries/doc_details.h"
+#include "core/print/doc_print.h"
 #include "features/masters/lookup.h"
 #include "features/masters/master_defs.h"
 
@@ -90,7 +90,7 @@ void PosSettingsDialog::save() {
 void PosSettingsDialog::selectPrinter() {
     QPointer<PosSettingsDialog> self(this);
     try {
-        const bool chosen = pickReceiptPrinter(this, app_.db(), docPrintService());
+        const bool chosen = pickReceiptPrinter(this, app_.db(), docPrintService(app_));
         if (self && chosen) render();
     } catch (const std::exception& e) {
         if (self) showMessage(this, QStringLiteral("Could not list printers: ") + QString::fromUtf8(e.what()), true);

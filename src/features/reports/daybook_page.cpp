@@ -10,6 +10,7 @@
 #include "core/form.h"
 #include "core/messages.h"
 #include "core/pdf/report_print.h"
+#include "core/print/doc_print.h"
 #include "core/print/send.h"
 #include "core/theme.h"
 #include "core/widgets/date_field.h"
@@ -260,7 +261,7 @@ bool DaybookPage::print() {
     try {
         const QByteArray pdf =
             printing::reportPdf(app_.db(), QStringLiteral("DAYBOOK"), showDate(day_), shown_.printData());
-        sendToPrinter(app_.db(), reportPrintService(), window(), pdf, QStringLiteral("Daybook ") + day_, false);
+        sendToPrinter(app_.db(), docPrintService(app_), window(), pdf, QStringLiteral("Daybook ") + day_, false);
         return true;
     } catch (const std::exception& e) {
         if (self) showMessage(self, QStringLiteral("Printing failed: ") + errorText(e), true);

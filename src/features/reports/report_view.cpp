@@ -11,7 +11,7 @@
 #include "core/pdf/report_print.h"
 #include "core/picker.h"
 #include "data/reports.h"
-#include "core/print/cups_print_service.h"
+#include "core/print/doc_print.h"
 #include "core/print/send.h"
 #include "core/theme.h"
 #include "core/widgets/cover.h"
@@ -19,10 +19,10 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
+#include "core/widgets/segmented.h"
 #include "features/masters/lookup.h"
 #include "features/masters/master_defs.h"
 
-#include <QButtonGroup>
 #include <QDate>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,18 +34,9 @@
 
 namespace {
 
-PrintService* g_service = nullptr;
-
 QDate dateOf(const QString& iso) { return QDate::fromString(iso, Qt::ISODate); }
 
 }  // namespace
-
-PrintService& reportPrintService() {
-    static CupsPrintService system;
-    return g_service ? *g_service : system;
-}
-
-void setReportPrintService(PrintService* service) { g_service = service; }
 
 // ---- state ---------------------------------------------------------------
 
@@ -201,27 +192,14 @@ ReportView::ReportView(App& app, const Rep& rep, bool page, const std::optional<
         flow->addWidget(pick_);
     }
     if (!rep.choices.isEmpty()) {
-        auto* segments = new QWidget;
-        segments->setObjectName(QStringLiteral("report.choices"));
-        auto* row = new QHBoxLayout(segments);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        choices_ = new QButtonGroup(this);
-        choices_->setExclusive(true);
-        for (const auto& [key, label] : rep.choices) {
-            QPushButton* b = makeButton(label, ButtonKind::outlined);
-            b->setCheckable(true);
-            b->setObjectName(QStringLiteral("report.choice.") + key);
-            b->setProperty("choiceKey", key);
-            choices_->addButton(b);
-            choiceButtons_ << b;
-            row->addWidget(b);
-            connect(b, &QPushButton::clicked, this, [this, key = key] {
-                state_.setChoice(key);
-                changedFilters();
-            });
-        }
-        flow->addWidget(segments);
+        choices_ = new Segmented(rep.choices, state_.choice().value_or(QString()),
+                                 {QStringLiteral("report.choice."), false});
+        choices_->setObjectName(QStringLiteral("report.choices"));
+        connect(choices_, &Segmented::chosen, this, [this](const QString& key) {
+            state_.setChoice(key);
+            changedFilters();
+        });
+        flow->addWidget(choices_);
     }
 
     print_ = makeButton(QStringLiteral("Print / PDF"), ButtonKind::outlined);
@@ -264,6 +242,10 @@ ReportView::ReportView(App& app, const Rep& rep, bool page, const std::optional<
     reload();
 }
 
+QList<QPushButton*> ReportView::choiceButtons() const {
+    return choices_ ? choices_->buttons() : QList<QPushButton*>{};
+}
+
 void ReportView::changedFilters() { reload(); }
 
 QPushButton* ReportView::button(const QString& text) const {
@@ -285,7 +267,7 @@ void ReportView::reload() {
             pick_->setValue(state_.party());
         }
     }
-    for (QPushButton* b : choiceButtons_) b->setChecked(state_.choice() == b->property("choiceKey").toString());
+    if (choices_) choices_->setValue(state_.choice().value_or(QString()));
 
     // A failing build shows its error in place of the tables; the view stays.
     try {
@@ -345,7 +327,7 @@ bool ReportView::print() {
     try {
         const QString title = state_.rep().title;
         const QByteArray pdf = printing::reportPdf(app_.db(), title, state_.subtitle(app_.reports()), data);
-        sendToPrinter(app_.db(), reportPrintService(), window(), pdf, title, false);
+        sendToPrinter(app_.db(), docPrintService(app_), window(), pdf, title, false);
         return true;
     } catch (const std::exception& e) {
         if (self) showMessage(self, QStringLiteral("Printing failed: ") + errorText(e), true);

@@ -14,18 +14,13 @@ class DateField;
 class Pick;
 class PageFrame;
 class PrintService;
-class QButtonGroup;
+class Segmented;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 class ReportTable;
 class Totals;
-
-// The print service of the report screens: the system's own unless a test
-// or the host set another.
-PrintService& reportPrintService();
-void setReportPrintService(PrintService* service);
 
 // What a report view keeps between builds, without widgets: its dates, the
 // chosen option and the picked name, and what follows from them.
@@ -103,7 +98,7 @@ public:
     DateField* fromField() const { return fromField_; }
     DateField* toField() const { return toField_; }
     Pick* picker() const { return pick_; }
-    QList<QPushButton*> choiceButtons() const { return choiceButtons_; }
+    QList<QPushButton*> choiceButtons() const;
     QLabel* messageLabel() const { return message_; }
     ReportTable* table() const { return table_; }
     QList<ReportSectionCard*> sectionCards() const { return cards_; }
@@ -122,8 +117,7 @@ private:
     DateField* fromField_ = nullptr;
     DateField* toField_ = nullptr;
     Pick* pick_ = nullptr;
-    QButtonGroup* choices_ = nullptr;
-    QList<QPushButton*> choiceButtons_;
+    Segmented* choices_ = nullptr;
     QList<QPushButton*> dateButtons_;
     QPushButton* print_;
     QWidget* bodyHost_;

@@ -3,7 +3,7 @@
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/form.h"
-#include "core/openers.h"
+#include "core/registry.h"
 #include "core/format.h"
 #include "core/messages.h"
 #include "core/theme.h"
@@ -101,7 +101,7 @@ bool BalancesPage::press(int row, const QString& label) {
 }
 
 void BalancesPage::pay(const QString& kind, const Row& row) {
-    const PaymentFormOpener opener = paymentFormOpener();
+    const PaymentFormOpener opener = app_.registry().paymentFormOpener();
     if (!opener) return;
     QPointer<BalancesPage> guard(this);
     opener(app_, this, kind, row.text(QStringLiteral("id")), [guard](bool saved) {

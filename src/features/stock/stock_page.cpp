@@ -8,9 +8,11 @@
 #include "core/picker.h"
 #include "core/theme.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/row_table.h"
+#include "core/widgets/segmented.h"
 #include "data/reports.h"
 #include "features/masters/lookup.h"
 
@@ -34,14 +36,6 @@ const QList<QPair<QString, QString>>& kindChoices() {
     return kinds;
 }
 
-// A chip that shows whether its filter is on.
-QPushButton* chip(const QString& text, const char* name) {
-    QPushButton* b = makeButton(text, ButtonKind::outlined);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCheckable(true);
-    return b;
-}
-
 bool sameColumns(const QList<DocCol>& a, const QList<DocCol>& b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
@@ -54,20 +48,9 @@ bool sameColumns(const QList<DocCol>& a, const QList<DocCol>& b) {
 StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     setObjectName("stock");
 
-    auto* segments = new QWidget;
-    segments->setObjectName("stock.kind");
-    auto* seg = new QHBoxLayout(segments);
-    seg->setContentsMargins(0, 0, 0, 0);
-    seg->setSpacing(0);
-    for (const auto& [kind, label] : kindChoices()) {
-        QPushButton* b = makeButton(label, ButtonKind::outlined, segments);
-        b->setObjectName("stock.kind." + kind);
-        b->setCheckable(true);
-        const QString k = kind;
-        connect(b, &QPushButton::clicked, this, [this, k] { setKind(k); });
-        seg->addWidget(b);
-        kinds_ << b;
-    }
+    kinds_ = new Segmented(kindChoices(), filters_.kind, {QStringLiteral("stock.kind."), false});
+    kinds_->setObjectName("stock.kind");
+    connect(kinds_, &Segmented::chosen, this, &StockPage::setKind);
 
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
@@ -109,13 +92,13 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     };
     flow->addWidget(location_);
 
-    lowOnly_ = chip(QStringLiteral("Low stock only"), "stock.lowOnly");
+    lowOnly_ = makeChip(QStringLiteral("Low stock only"), QStringLiteral("stock.lowOnly"));
     connect(lowOnly_, &QPushButton::toggled, this, [this](bool on) {
         filters_.lowOnly = on;
         showLines();
     });
     flow->addWidget(lowOnly_);
-    itemTotals_ = chip(QStringLiteral("Item totals"), "stock.itemTotals");
+    itemTotals_ = makeChip(QStringLiteral("Item totals"), QStringLiteral("stock.itemTotals"));
     connect(itemTotals_, &QPushButton::toggled, this, [this](bool on) {
         filters_.itemTotals = on;
         showLines();
@@ -148,7 +131,7 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     totals_->setObjectName("stock.totals");
     col->addWidget(totals_);
 
-    frame_ = new PageFrame(QStringLiteral("Stock in Hand"), {segments}, body, this);
+    frame_ = new PageFrame(QStringLiteral("Stock in Hand"), {kinds_}, body, this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(frame_);
@@ -157,11 +140,7 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     reload();
 }
 
-QPushButton* StockPage::kindButton(const QString& kind) const {
-    for (qsizetype i = 0; i < kindChoices().size(); ++i)
-        if (kindChoices()[i].first == kind) return kinds_[i];
-    return nullptr;
-}
+QPushButton* StockPage::kindButton(const QString& kind) const { return kinds_->button(kind); }
 
 void StockPage::setKind(const QString& kind) {
     if (!kindButton(kind)) return;
@@ -187,10 +166,7 @@ void StockPage::showLines() {
     const QString& kind = filters_.kind;
     const bool material = kind == QLatin1String("material");
     const bool ready = kind == QLatin1String("ready");
-    for (qsizetype i = 0; i < kinds_.size(); ++i) {
-        const bool on = kindChoices()[i].first == kind;
-        kinds_[i]->setChecked(on);
-    }
+    kinds_->setValue(kind);
     category_->setVisible(!material);
     location_->setVisible(ready);
     lowOnly_->setVisible(material);

@@ -11,6 +11,7 @@ class Pick;
 class QLineEdit;
 class QPushButton;
 class RowTableCard;
+class Segmented;
 class Totals;
 
 // "Stock in Hand": the stock of materials, cut goods or ready goods, one
@@ -61,7 +62,7 @@ private:
     QString failure_;
     ChangeFollower* follower_;
     PageFrame* frame_;
-    QList<QPushButton*> kinds_;
+    Segmented* kinds_;
     QLineEdit* search_;
     Pick* category_;
     Pick* location_;

@@ -1,13 +1,14 @@
-#include "reports_menu.h"
+#include "reports_feature.h"
 
 #include "daybook_page.h"
 #include "report_catalogue.h"
 #include "report_view.h"
 #include "reports_page.h"
 
-#include "core/menu.h"
+#include "core/registry.h"
 
-void registerReportPages(MenuRegistry& menu) {
+void registerReports(Registry& registry) {
+    MenuRegistry& menu = registry.menu();
     const QString module = QStringLiteral("REPORTS");
     const QString group = QStringLiteral("Reports & Accounts");
     menu.add({QStringLiteral("daybook"), QStringLiteral("Daybook"), QString(), reportIcon(), module,

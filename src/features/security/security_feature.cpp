@@ -1,13 +1,14 @@
-#include "security_pages.h"
+#include "security_feature.h"
 
 #include "role_permissions_page.h"
 #include "security_icons.h"
 #include "users_page.h"
 
 #include "core/theme.h"
-#include "core/menu.h"
+#include "core/registry.h"
 
-void registerSecurityPages(MenuRegistry& menu) {
+void registerSecurity(Registry& registry) {
+    MenuRegistry& menu = registry.menu();
     const QColor iconColor = theme::colors().muted;
     const QString group = QStringLiteral("Security");
     const QString module = QStringLiteral("USERS");

@@ -1,13 +1,14 @@
-#include "stock_menu.h"
+#include "stock_feature.h"
 
 #include "balances_page.h"
 #include "stock_page.h"
 
 #include "core/theme.h"
-#include "core/menu.h"
+#include "core/registry.h"
 #include "features/masters/master_icons.h"
 
-void registerStockPages(MenuRegistry& menu) {
+void registerStock(Registry& registry) {
+    MenuRegistry& menu = registry.menu();
     const QColor color = theme::colors().muted;
     menu.add({QStringLiteral("stock"), QStringLiteral("Stock in Hand"), QStringLiteral("Stock"),
               masterIcon(MasterIcon::warehouse, color, 20), QStringLiteral("STOCK"),

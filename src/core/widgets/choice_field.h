@@ -8,11 +8,11 @@
 
 class QComboBox;
 
-// A drop-down input of the item form's recipe lines: it fills its slot's
-// width, cuts long names off with an ellipsis and always shows the value it
-// was given. An optional leading choice stands for "none". The caller owns
-// the value: a choice is reported through chosen() and set back with
-// setChoices. A required field without a value fails with "Required".
+// A drop-down input of a form (the item form's recipe lines, the entry
+// forms' reasons, accounts and staff): it fills its slot's width, cuts long
+// names off with an ellipsis and always shows the value it was given. An
+// optional leading choice stands for "none". The caller owns the value: a
+// choice is reported through chosen() and set back with setChoices. A required field without a value fails with "Required".
 class ChoiceField : public FormField {
     Q_OBJECT
 public:

@@ -1,13 +1,14 @@
-#include "pos_menu.h"
+#include "pos_feature.h"
 
 #include "pos_page.h"
 #include "till_page.h"
 
 #include "core/theme.h"
-#include "core/menu.h"
+#include "core/registry.h"
 #include "features/masters/master_icons.h"
 
-void registerPosPages(MenuRegistry& menu) {
+void registerPos(Registry& registry) {
+    MenuRegistry& menu = registry.menu();
     const QColor color = theme::colors().muted;
     menu.add({QStringLiteral("pos"), QStringLiteral("POS Counter"), menuGroupOf(QStringLiteral("pos")).value_or(QString()),
               masterIcon(MasterIcon::receipt, color, 20), QStringLiteral("POS"),

@@ -1,0 +1,6 @@
+#pragma once
+
+class Registry;
+
+// Plugs the masters feature in: the twelve master lists in the home menu.
+void registerMasters(Registry& registry);
