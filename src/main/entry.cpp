@@ -2,6 +2,7 @@
 
 #include "core/app.h"
 #include "core/close_guard.h"
+#include "core/form.h"
 #include "core/format.h"
 #include "core/theme.h"
 #include "data/backup.h"
@@ -12,6 +13,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPushButton>
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
@@ -21,10 +27,19 @@
 #include <exception>
 #include <memory>
 
-QWidget* makeStartupErrorPage(const QString& errorLine) {
+namespace {
+void paintText(QLabel* label, const QColor& color) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+}
+}  // namespace
+
+QWidget* makeStartupErrorPage(const QString& errorLine, std::function<QString()> setAside) {
     auto* page = new QWidget;
     page->setObjectName("startupErrorPage");
     auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
     auto* label = new QLabel(page);
     label->setObjectName("startupError");
     // The error's text may quote paths and data: never rich text.
@@ -34,7 +49,39 @@ QWidget* makeStartupErrorPage(const QString& errorLine) {
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setText(QStringLiteral("Database could not be opened.\n") + errorLine);
     layout->addWidget(label);
+    if (setAside) {
+        auto* note = new QLabel(QStringLiteral("Set the file aside to start without it: it is kept unchanged under "
+                                               "another name in its folder, and the set-up page can then restore a "
+                                               "backup."),
+                                page);
+        note->setObjectName("startupError.note");
+        note->setTextFormat(Qt::PlainText);
+        note->setAlignment(Qt::AlignCenter);
+        note->setWordWrap(true);
+        paintText(note, theme::colors().muted);
+        layout->addSpacing(12);
+        layout->addWidget(note);
+        auto* button = makeButton(QStringLiteral("Set This File Aside"), ButtonKind::outlined, page);
+        button->setObjectName("startupError.setAside");
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(button);
+        row->addStretch(1);
+        layout->addLayout(row);
+        QObject::connect(button, &QPushButton::clicked, page, [note, setAside = std::move(setAside)] {
+            const QString refused = setAside();
+            if (refused.isEmpty()) return;  // the page is gone: the start-up went on
+            note->setText(refused);
+            paintText(note, theme::colors().error);
+        });
+        button->setFocus();
+    }
+    layout->addStretch(1);
     return page;
+}
+
+QString setAsideName(const QString& dbPath, const QDateTime& at) {
+    return dbPath + QStringLiteral(".set-aside-") + at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
 }
 
 QWidget* makePreparingPage() {
@@ -129,10 +176,43 @@ void finishStart(StartResult& result, QWidget* window, std::unique_ptr<AppDb> db
     startServicesAfterFirstFrame(result.app, result.root);
 }
 
-void showStartError(StartResult& result, QWidget* window, std::exception_ptr error) {
+void showStartError(StartResult& result, QWidget* window, std::exception_ptr error,
+                    std::function<QString()> setAside = {}) {
     result.root = nullptr;
     result.error = errorText(error);
-    setWindowContent(window, makeStartupErrorPage(result.error));
+    setWindowContent(window, makeStartupErrorPage(result.error, std::move(setAside)));
+}
+
+// Renames the data file (with its write-ahead log and index, which keep
+// their pairing under the new name) out of the way. Empty when done, else
+// the sentence why not.
+QString moveAside(const QString& dbPath) {
+    const QString aside = setAsideName(dbPath, QDateTime::currentDateTime());
+    if (QFileInfo::exists(aside) || !QFile::rename(dbPath, aside) && !QDir().rename(dbPath, aside))
+        return QStringLiteral("The file could not be set aside (") + QDir::toNativeSeparators(dbPath) +
+               QStringLiteral("). Check that its folder can be written to.");
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString part = dbPath + QLatin1String(suffix);
+        if (QFileInfo::exists(part)) QFile::rename(part, aside + QLatin1String(suffix));
+    }
+    return {};
+}
+
+// What the error page offers when the data file is there but cannot be
+// used: set it aside and start again without it.
+std::function<QString()> setAsideAndRestart(const QString& dbPath, QWidget* window, const KnownFolders& folders,
+                                         QObject* appParent, const RootPages& pages, FileDialogs* dialogs,
+                                         PrintPlatform* printing) {
+    if (dbPath.isEmpty() || !QFileInfo::exists(dbPath)) return {};
+    // The folders as they were read for this start (the caller's object may
+    // not outlive the page).
+    const auto found = std::make_shared<FixedKnownFolders>(folders.appData(), folders.documents());
+    return [=] {
+        const KnownFolders& folders = *found;
+        const QString refused = moveAside(dbPath);
+        if (refused.isEmpty()) startApp(window, folders, appParent, pages, dialogs, printing);
+        return refused;
+    };
 }
 
 // Builds the balance tables of a database that lacks them on a thread of
@@ -141,9 +221,10 @@ void showStartError(StartResult& result, QWidget* window, std::exception_ptr err
 class Preparer : public QObject {
 public:
     Preparer(QWidget* window, std::unique_ptr<AppDb> db, QString documents, QObject* appParent, RootPages pages,
-             FileDialogs* dialogs, PrintPlatform* printing)
+             FileDialogs* dialogs, PrintPlatform* printing, std::function<QString()> setAside)
         : QObject(window), window_(window), db_(std::move(db)), documents_(std::move(documents)),
-          appParent_(appParent), pages_(std::move(pages)), dialogs_(dialogs), printing_(printing) {
+          appParent_(appParent), pages_(std::move(pages)), dialogs_(dialogs), printing_(printing),
+          setAside_(std::move(setAside)) {
         AppDb* connection = db_.get();
         thread_ = QThread::create([this, connection] {
             try {
@@ -164,7 +245,10 @@ private:
     void finish() {
         StartResult result;
         if (error_) {
-            showStartError(result, window_, error_);
+            // The file goes out of this connection's hands before it can be
+            // set aside.
+            db_.reset();
+            showStartError(result, window_, error_, setAside_);
         } else {
             try {
                 finishStart(result, window_, std::move(db_), documents_, appParent_, std::move(pages_), dialogs_,
@@ -183,6 +267,7 @@ private:
     RootPages pages_;
     FileDialogs* dialogs_;
     PrintPlatform* printing_;
+    std::function<QString()> setAside_;
     QThread* thread_ = nullptr;
     std::exception_ptr error_;
 };
@@ -197,6 +282,8 @@ StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appP
     if (auto* gui = qobject_cast<QApplication*>(QCoreApplication::instance())) theme::apply(*gui);
 
     StartResult result;
+    QString dbPath;
+    const RootPages again = pages;
     try {
         // 2. The application-data folder, made with its parents if missing.
         const QString dataDir = folders.appData();
@@ -207,17 +294,22 @@ StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appP
         // 4. The database. A file that lacks the balance tables (made by an
         //    older version) gets them first: on years of history that takes
         //    seconds, so the window shows "Preparing..." meanwhile.
-        std::unique_ptr<AppDb> db = AppDb::open(QDir(dataDir).filePath(QString::fromLatin1(databaseFileName)),
-                                                AppDb::Balances::later);
+        dbPath = QDir(dataDir).filePath(QString::fromLatin1(databaseFileName));
+        std::unique_ptr<AppDb> db = AppDb::open(dbPath, AppDb::Balances::later);
         if (db->needsBalances()) {
             setWindowContent(window, makePreparingPage());
-            new Preparer(window, std::move(db), documents, appParent, std::move(pages), dialogs, printing);
+            new Preparer(window, std::move(db), documents, appParent, std::move(pages), dialogs, printing,
+                         setAsideAndRestart(dbPath, window, folders, appParent, again, dialogs, printing));
             result.preparing = true;
             return result;
         }
         finishStart(result, window, std::move(db), documents, appParent, std::move(pages), dialogs, printing);
     } catch (...) {
-        showStartError(result, window, std::current_exception());
+        // Once the App is made the file opened; a later step's failure is
+        // not the file's.
+        showStartError(result, window, std::current_exception(),
+                       result.app ? std::function<QString()>()
+                                  : setAsideAndRestart(dbPath, window, folders, appParent, again, dialogs, printing));
     }
     return result;
 }

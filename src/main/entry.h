@@ -1,7 +1,9 @@
 #pragma once
 #include "root_view.h"
 
+#include <QDateTime>
 #include <QObject>
+#include <functional>
 #include <QString>
 
 class App;
@@ -40,8 +42,16 @@ StartResult startApp(QWidget* window, const KnownFolders& folders, QObject* appP
 QWidget* makePreparingPage();
 
 // A page of its own in place of everything: "Database could not be opened."
-// and on the next line the error's text, centred, as plain text.
-QWidget* makeStartupErrorPage(const QString& errorLine);
+// and on the next line the error's text, centred, as plain text. With
+// setAside (the data file is there but cannot be used), a button "Set This
+// File Aside" runs it: the file keeps its bytes under another name and the
+// program starts without it, so the set-up page can restore a backup. It
+// gives the sentence why not when it could not, which the page then shows.
+QWidget* makeStartupErrorPage(const QString& errorLine, std::function<QString()> setAside = {});
+
+// The name a data file that cannot be used is kept under, beside it:
+// "<file>.set-aside-yyyyMMdd-HHmmss" at the given local time.
+QString setAsideName(const QString& dbPath, const QDateTime& at);
 
 // Puts content into the window in place of what it showed.
 void setWindowContent(QWidget* window, QWidget* content);

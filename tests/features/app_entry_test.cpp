@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -243,6 +244,64 @@ TEST_F(EntryTest, AnUnusableDataFileGetsItsSentence) {
         EXPECT_EQ(digestOf(dbPath()), before);
     }
     QFile::setPermissions(dbPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// A data file that cannot be used is set aside from the error page, its
+// bytes kept under another name, and the program starts without it: the
+// set-up page, which restores a backup, is reachable without a file manager.
+TEST_F(EntryTest, AnUnusableFileIsSetAsideFromTheErrorPageAndTheStartGoesOn) {
+    makeUnitDatabase();
+    const QString whole = tmp.filePath("whole.db");
+    ASSERT_TRUE(QFile::copy(dbPath(), whole));
+    const struct {
+        const char* name;
+        const char* sql;        // run on the file, or
+        QByteArray overwrite;   // its bytes replaced
+        bool preparing = false;  // the failure comes from the build on its thread
+    } cases[] = {
+        {"not SQLite", nullptr, QByteArray("Not a database.\n").repeated(600)},
+        {"a missing table", "PRAGMA foreign_keys = OFF; DROP TABLE users;", {}},
+        {"a failed build", nullptr, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : QDir(appData).entryList({"VelmoraLoomdesk.db*"}, QDir::Files)) QFile::remove(QDir(appData).filePath(f));
+        ASSERT_TRUE(QFile::copy(whole, dbPath()));
+        if (c.sql) execSql(dbPath(), c.sql);
+        if (!c.overwrite.isEmpty()) writeFile(dbPath(), c.overwrite);
+        if (c.preparing) dropBalanceTables("CREATE TABLE kept_out_sale_payments (x);");
+        const QByteArray before = digestOf(dbPath());
+        window = std::make_unique<QWidget>();
+        start();
+        QDeadlineTimer deadline(20000);
+        while (!errorLabel() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_NE(errorLabel(), nullptr);
+        auto* setAside = window->findChild<QPushButton*>("startupError.setAside");
+        ASSERT_NE(setAside, nullptr);
+        EXPECT_EQ(setAside->text(), "Set This File Aside");
+        setAside->click();
+        QCoreApplication::processEvents();
+        // The file under its new name, unchanged; a new one in its place.
+        const QStringList aside = QDir(appData).entryList({"VelmoraLoomdesk.db.set-aside-*"}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1) << aside.join(", ").toStdString();
+        EXPECT_EQ(digestOf(QDir(appData).filePath(aside.first())), before);
+        auto* root = window->findChild<LoomdeskApp*>();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->currentRoute().screen, Screen::setup);
+        EXPECT_EQ(userVersionOf(dbPath()), 1);
+        // The App the second start made goes with the window.
+        delete root;
+        for (App* app : window->findChildren<App*>()) delete app;
+        QFile::remove(QDir(appData).filePath(aside.first()));
+    }
+}
+
+// Errors that are not the file's own offer nothing to set aside.
+TEST_F(EntryTest, NoFileOffersNothingToSetAside) {
+    writeFile(appData);  // a file where the data folder should be
+    start();
+    ASSERT_NE(errorLabel(), nullptr);
+    EXPECT_EQ(window->findChild<QPushButton*>("startupError.setAside"), nullptr);
 }
 
 TEST_F(EntryTest, ErrorPageReplacesWhatTheWindowShowed) {
