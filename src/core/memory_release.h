@@ -1,0 +1,10 @@
+#pragma once
+
+class App;
+
+// Gives back what a closed page held once the event loop turns again: the
+// pages of the database's cache that no statement uses (a year of documents
+// fills all of it), and the heap's free memory at its top and in whole free
+// pages, which the allocator otherwise keeps. Calls before the loop turns
+// make one release.
+void releaseMemorySoon(App& app);
