@@ -1,7 +1,8 @@
 // The screens over five years of a busy workshop, each figure beside the same
 // screen over one month of the same shape (same masters, same daily volumes),
-// in one run: the keystroke of the entry grids, Stock in Hand, the counter,
-// the document lists, the dashboard and the daybook.
+// in one run: the keystroke of the entry grids, Stock in Hand, the counter
+// (with a change notice from another PC's pull), the document lists (a
+// month, a year and five years of bills), the dashboard and the daybook.
 //
 // The generated units (bench/support/large_unit) are only read: the screens
 // run over copies of them in LOOMDESK_BENCH_WORK, since the counter opens a
@@ -458,6 +459,18 @@ const std::vector<Figure>& figures() {
              s.counters["rows"] = double(page->list().rows().size());
          },
          400},
+        {"DashboardOpen",
+         [](benchmark::State& s, Unit& u) {
+             for (auto _ : s) {
+                 auto page = shown<DashboardPage>(u, [](const QString&) {});
+                 QPixmap frame = page->grab();
+                 benchmark::DoNotOptimize(frame);
+                 s.PauseTiming();
+                 page.reset();
+                 s.ResumeTiming();
+             }
+         },
+         100},
         {"DashboardRebuild",
          [](benchmark::State& s, Unit& u) {
              auto page = shown<DashboardPage>(u, [](const QString&) {});
