@@ -6,7 +6,9 @@
 // The units are read from copies in LOOMDESK_BENCH_WORK (see bench_screens);
 // the five-year unit must exist in LOOMDESK_BENCH_DIR. Each unit is measured
 // in a process of its own (the program runs itself once per unit), so that
-// one unit's heap does not count in the other's figures. Run with
+// one unit's heap does not count in the other's figures; "closed" is read
+// a second and a half after the pages closed (the memory is given back a second
+// after). Run with
 // QT_QPA_PLATFORM=offscreen (set when unset).
 #include "core/app.h"
 #include "data/clock.h"
@@ -16,9 +18,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -81,6 +85,10 @@ int measure(const largeunit::Shape& shape) {
             settle();
             open = resident();
         }
+        // What closed pages held is given back a second after.
+        QEventLoop wait;
+        QTimer::singleShot(1500, &wait, &QEventLoop::quit);
+        wait.exec();
         settle();
         closed = resident();
     }

@@ -2,7 +2,6 @@
 
 #include "app.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <sqlite3.h>
 
@@ -10,16 +9,31 @@
 #include <malloc.h>
 #endif
 
-void releaseMemorySoon(App& app) {
-    static bool pending = false;
-    if (pending) return;
-    pending = true;
-    QTimer::singleShot(0, &app, [a = QPointer<App>(&app)] {
-        pending = false;
-        if (!a) return;
-        if (sqlite3* h = a->db().handle()) sqlite3_db_release_memory(h);
+namespace {
+
+// How long after a page closes the memory is given back: a page opened
+// again at once still finds the database's pages in the cache.
+constexpr int kAfterMs = 1000;
+
+void release(App& app) {
+    if (sqlite3* h = app.db().handle()) sqlite3_db_release_memory(h);
 #if defined(__GLIBC__)
-        malloc_trim(0);
+    malloc_trim(0);
 #endif
-    });
+}
+
+}  // namespace
+
+void releaseMemorySoon(App& app) {
+    // One timer per App, a child of it, so that it goes with the App.
+    static const QString name = QStringLiteral("memoryRelease");
+    auto* timer = app.findChild<QTimer*>(name, Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(&app);
+        timer->setObjectName(name);
+        timer->setSingleShot(true);
+        timer->setInterval(kAfterMs);
+        QObject::connect(timer, &QTimer::timeout, &app, [&app] { release(app); });
+    }
+    if (!timer->isActive()) timer->start();
 }
