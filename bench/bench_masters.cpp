@@ -1,7 +1,8 @@
 // The master list of a large unit: opening the items list of 40,000 rows
-// (read, shown texts, table drawn) and filtering it per keystroke; and the
-// dashboard opening over the same unit. Plain SQLite reading the same rows
-// gives the ratio. Run with QT_QPA_PLATFORM=offscreen.
+// (read, shown texts, table drawn) and filtering it per keystroke. Plain
+// SQLite reading the same rows gives the ratio. (The dashboard is measured
+// over five years of documents in bench_screens.) Run with
+// QT_QPA_PLATFORM=offscreen.
 //
 // The unit is built before any benchmark runs. Under callgrind, start with
 // --instr-atstart=no: instrumentation begins once the unit exists, so
@@ -9,7 +10,6 @@
 // the measured work only.
 #include "core/app.h"
 #include "data/auth.h"
-#include "features/home/dashboard.h"
 #include "features/masters/master_list_page.h"
 
 #include <benchmark/benchmark.h>
@@ -130,19 +130,6 @@ void BM_MasterListKeystroke_Broad(benchmark::State& state) {
     runKeystrokes(state, {QStringLiteral("s"), QString()});
 }
 BENCHMARK(BM_MasterListKeystroke_Broad)->Unit(benchmark::kMillisecond);
-
-void BM_DashboardOpen(benchmark::State& state) {
-    LargeUnit& u = unit();
-    for (auto _ : state) {
-        auto* page = new DashboardPage(*u.app, [](const QString&) {}, &u.root);
-        page->resize(1280, 720);
-        page->show();
-        QPixmap frame = page->grab();
-        benchmark::DoNotOptimize(frame);
-        delete page;
-    }
-}
-BENCHMARK(BM_DashboardOpen)->Unit(benchmark::kMillisecond);
 
 // The list's reading alone (rows, look-up names, shown texts), without
 // widgets: what of the opening belongs to the database.

@@ -1,6 +1,7 @@
 // Counter speed: counter bills of 3 to 6 lines paid in cash, by card or split,
-// posted into a generated unit that already holds a year of business
-// (bench/support/large_unit), against plain SQLite running the same
+// posted into a generated unit that already holds a year of business and
+// into one of five years (bench/support/large_unit), against plain SQLite
+// running the same
 // statements (traced from postings of the engine, each text prepared once,
 // then bound per bill) on a copy of the same database, and against the same
 // engine on a copy whose balance tables have lost their triggers (what the
@@ -8,7 +9,9 @@
 // file, and once with it off.
 //
 // LOOMDESK_BENCH_BILLS sets the bills per run (default 100,000) and
-// LOOMDESK_BENCH_DAYS the days of the generated unit (default 365).
+// LOOMDESK_BENCH_DAYS the days of the shorter generated unit (default 365);
+// the five-year unit must exist in LOOMDESK_BENCH_DIR (it is not generated
+// here) or its runs are left out.
 #include "data/app_db.h"
 #include "data/clock.h"
 #include "data/factory.h"
@@ -18,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -123,62 +127,76 @@ QList<Statement> trace(AppDb& db, bool show, const std::function<void()>& post) 
 
 struct World {
     QTemporaryDir dir;
-    QString yearFile;
+    QString unitFile;
     Masters masters;
     QList<QList<Statement>> logs;  // the traced bills
 };
 
-World* world = nullptr;
-
-QString copyOfYear(const QString& name) {
-    const QString path = world->dir.filePath(name);
+QString copyOf(World& w, const QString& name) {
+    const QString path = w.dir.filePath(name);
     QFile::remove(path);
-    if (!QFile::copy(world->yearFile, path)) throw std::runtime_error("copy");
+    if (!QFile::copy(w.unitFile, path)) throw std::runtime_error("copy");
     return path;
 }
 
-void prepareWorld() {
-    world = new World;
-    const QString generated =
-        largeunit::ensure(largeunit::Shape{.days = envInt("LOOMDESK_BENCH_DAYS", 365), .scale = 1.0});
-    world->yearFile = world->dir.filePath(QStringLiteral("year.db"));
-    if (!QFile::copy(generated, world->yearFile)) throw std::runtime_error("copy");
+void removeCopy(const QString& path) {
+    for (const char* suffix : {"", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+World* prepareWorld(const largeunit::Shape& shape) {
+    auto* world = new World;
+    const QString generated = largeunit::ensure(shape);
+    world->unitFile = world->dir.filePath(QStringLiteral("unit.db"));
+    if (!QFile::copy(generated, world->unitFile)) throw std::runtime_error("copy");
     {
-        auto db = AppDb::open(world->yearFile);
+        auto db = AppDb::open(world->unitFile);
         Factory f(*db);
         world->masters = prepareCounter(*db, f);
         db->execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-        std::fprintf(stderr, "unit: %lld sales, %lld stock moves, %lld journal lines; %lld variants on sale\n",
-                     db->intOf("SELECT COUNT(*) FROM sales"), db->intOf("SELECT COUNT(*) FROM stock_moves"),
+        std::fprintf(stderr, "unit of %d days: %lld sales, %lld stock moves, %lld journal lines; %lld variants on sale\n",
+                     shape.days, db->intOf("SELECT COUNT(*) FROM sales"), db->intOf("SELECT COUNT(*) FROM stock_moves"),
                      db->intOf("SELECT COUNT(*) FROM journal_lines"), qint64(world->masters.variants.size()));
         db->close();
     }
     // Bills traced on a scratch copy.
-    auto db = AppDb::open(copyOfYear(QStringLiteral("scratch.db")));
-    db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
-    Factory f(*db);
-    for (int n = 0; n < kTraced; ++n)
-        world->logs << trace(*db, n == kTraced - 1, [&] { f.posSale(billOf(world->masters, n, kDate)); });
-    db->close();
+    const QString scratch = copyOf(*world, QStringLiteral("scratch.db"));
+    {
+        auto db = AppDb::open(scratch);
+        db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
+        Factory f(*db);
+        for (int n = 0; n < kTraced; ++n)
+            world->logs << trace(*db, n == kTraced - 1, [&] { f.posSale(billOf(world->masters, n, kDate)); });
+        db->close();
+    }
+    removeCopy(scratch);
+    return world;
 }
 
-void engine(benchmark::State& state, bool syncFull, bool triggers) {
-    auto db = AppDb::open(copyOfYear(QStringLiteral("engine.db")));
-    if (!triggers) dropBalanceTriggers(*db);
-    if (!syncFull) db->execScript(QStringLiteral("PRAGMA synchronous = OFF"));
-    db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
-    Factory f(*db);
-    qint64 n = 0;
-    for (auto _ : state) f.posSale(billOf(world->masters, n++ % kTraced, kDate));
-    state.SetItemsProcessed(state.iterations());
+void engine(benchmark::State& state, World& w, bool syncFull, bool triggers) {
+    const QString path = copyOf(w, QStringLiteral("engine.db"));
+    {
+        auto db = AppDb::open(path);
+        if (!triggers) dropBalanceTriggers(*db);
+        if (!syncFull) db->execScript(QStringLiteral("PRAGMA synchronous = OFF"));
+        db->setUserId(db->scalar("SELECT id FROM users WHERE username = 'admin'").toString());
+        Factory f(*db);
+        qint64 n = 0;
+        for (auto _ : state) f.posSale(billOf(w.masters, n++ % kTraced, kDate));
+        state.SetItemsProcessed(state.iterations());
+    }
+    removeCopy(path);
 }
 
-void plain(benchmark::State& state, bool syncFull) {
-    Replay r(copyOfYear(QStringLiteral("plain.db")), syncFull, world->logs);
-    qsizetype n = 0;
-    for (auto _ : state) r.run(n++);
-    state.SetItemsProcessed(state.iterations());
-    state.counters["statements"] = r.statementsPerRun();
+void plain(benchmark::State& state, World& w, bool syncFull) {
+    const QString path = copyOf(w, QStringLiteral("plain.db"));
+    {
+        Replay r(path, syncFull, w.logs);
+        qsizetype n = 0;
+        for (auto _ : state) r.run(n++);
+        state.SetItemsProcessed(state.iterations());
+        state.counters["statements"] = r.statementsPerRun();
+    }
+    removeCopy(path);
 }
 
 // Prints bills per second and the ratio of the engine to plain SQLite.
@@ -193,17 +211,18 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        for (const char* sync : {"FULL", "OFF"}) {
-            const std::string suffix = std::string("pos/sync:") + sync;
-            const auto e = times_.find("engine/" + suffix), p = times_.find("plain/" + suffix);
-            const auto n = times_.find("untriggered/" + suffix);
-            if (e != times_.end() && p != times_.end())
-                std::printf("%-14s engine %.0f bills/s, plain %.0f bills/s, ratio %.2fx\n", suffix.c_str(),
-                            1e6 / e->second, 1e6 / p->second, e->second / p->second);
-            if (e != times_.end() && n != times_.end())
-                std::printf("%-14s with the balance triggers %.0f bills/s, without %.0f bills/s, ratio %.2fx\n",
-                            suffix.c_str(), 1e6 / e->second, 1e6 / n->second, e->second / n->second);
-        }
+        for (const char* unit : {"year", "five"})
+            for (const char* sync : {"FULL", "OFF"}) {
+                const std::string suffix = std::string("pos/") + unit + "/sync:" + sync;
+                const auto e = times_.find("engine/" + suffix), p = times_.find("plain/" + suffix);
+                const auto n = times_.find("untriggered/" + suffix);
+                if (e != times_.end() && p != times_.end())
+                    std::printf("%-20s engine %.0f bills/s, plain %.0f bills/s, ratio %.2fx\n", suffix.c_str(),
+                                1e6 / e->second, 1e6 / p->second, e->second / p->second);
+                if (e != times_.end() && n != times_.end())
+                    std::printf("%-20s with the balance triggers %.0f bills/s, without %.0f bills/s, ratio %.2fx\n",
+                                suffix.c_str(), 1e6 / e->second, 1e6 / n->second, e->second / n->second);
+            }
     }
 
 private:
@@ -215,20 +234,27 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    prepareWorld();
+    std::map<std::string, World*> worlds;
+    worlds["year"] = prepareWorld(largeunit::Shape{.days = envInt("LOOMDESK_BENCH_DAYS", 365), .scale = 1.0});
+    if (QFile::exists(QDir(largeunit::benchDir()).filePath(largeunit::fiveYears().fileName())))
+        worlds["five"] = prepareWorld(largeunit::fiveYears());
+    else
+        std::fprintf(stderr, "no five-year unit in %s: its runs are left out\n", qPrintable(largeunit::benchDir()));
     const int bills = envInt("LOOMDESK_BENCH_BILLS", 100000);
-    for (bool full : {true, false}) {
-        const std::string sync = full ? "sync:FULL" : "sync:OFF";
-        auto reg = [&](const std::string& name, auto fn) {
-            benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(bills)->Unit(benchmark::kMicrosecond)->UseRealTime();
-        };
-        reg("engine/pos/" + sync, [full](benchmark::State& s) { engine(s, full, true); });
-        reg("untriggered/pos/" + sync, [full](benchmark::State& s) { engine(s, full, false); });
-        reg("plain/pos/" + sync, [full](benchmark::State& s) { plain(s, full); });
-    }
+    for (const auto& [unit, world] : worlds)
+        for (bool full : {true, false}) {
+            World* w = world;
+            const std::string suffix = "/pos/" + unit + (full ? "/sync:FULL" : "/sync:OFF");
+            auto reg = [&](const std::string& name, auto fn) {
+                benchmark::RegisterBenchmark(name.c_str(), fn)->Iterations(bills)->Unit(benchmark::kMicrosecond)->UseRealTime();
+            };
+            reg("engine" + suffix, [w, full](benchmark::State& s) { engine(s, *w, full, true); });
+            reg("untriggered" + suffix, [w, full](benchmark::State& s) { engine(s, *w, full, false); });
+            reg("plain" + suffix, [w, full](benchmark::State& s) { plain(s, *w, full); });
+        }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    delete world;
+    for (const auto& [unit, world] : worlds) delete world;
     return 0;
 }

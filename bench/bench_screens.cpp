@@ -1,7 +1,8 @@
 // The screens over five years of a busy workshop, each figure beside the same
 // screen over one month of the same shape (same masters, same daily volumes),
-// in one run: the keystroke of the entry grids, Stock in Hand, the counter,
-// the document lists, the dashboard and the daybook.
+// in one run: the keystroke of the entry grids, Stock in Hand, the counter
+// (with a change notice from another PC's pull), the document lists (a
+// month, a year and five years of bills), the dashboard and the daybook.
 //
 // The generated units (bench/support/large_unit) are only read: the screens
 // run over copies of them in LOOMDESK_BENCH_WORK, since the counter opens a
@@ -180,6 +181,7 @@ void typeSearch(benchmark::State& state, QLineEdit* input, const QString& typed,
 // the unit's last day.
 QString monthFirst() { return largeunit::iso(QDate(kLast.year(), kLast.month(), 1)); }
 QString yearFirst() { return largeunit::iso(kLast.addYears(-1).addDays(1)); }
+QString fiveYearsFirst() { return largeunit::iso(kLast.addYears(-5).addDays(1)); }
 
 // The bills of a period as the list reads them, and as it keeps them.
 void billRows(benchmark::State& state, Unit& u, const QString& first) {
@@ -330,6 +332,35 @@ const std::vector<Figure>& figures() {
              s.counters["rows"] = double(rows);
          },
          0},
+        // Another PC's pull lands while the counter is shown (its goods
+        // read): pieces of a few variants moved at the counter and a price
+        // changed, then the change notice, followed to the last reload.
+        {"CounterChangeNotice",
+         [](benchmark::State& s, Unit& u) {
+             auto p = counter(u);
+             const Rows some = u.app->db().query(
+                 QStringLiteral("SELECT v.id, v.item_id, i.retail_price FROM variants v JOIN items i ON "
+                                "i.id = v.item_id WHERE v.is_active = 1 AND i.is_active = 1 ORDER BY v.rowid LIMIT 3 "
+                                "OFFSET 1000"));
+             qint64 n = 0;
+             for (auto _ : s) {
+                 s.PauseTiming();
+                 u.app->db().tx([&] {
+                     for (const Row& r : some)
+                         u.app->factory().adjustStock({.stock = "ready", .location = p->bill().location(),
+                                                       .variant = r.text(QStringLiteral("id")), .qty = 1, .value = 100,
+                                                       .reason = "count", .date = largeunit::iso(kLast)});
+                     u.app->factory().saveMaster(
+                         QStringLiteral("items"),
+                         Row{{QStringLiteral("retail_price"), some[0].integer(QStringLiteral("retail_price")) + (++n % 2)}},
+                         some[0].text(QStringLiteral("item_id")));
+                 });
+                 s.ResumeTiming();
+                 u.app->refresh();
+                 settle();
+             }
+         },
+         16},
         {"CounterPhoneKeystroke",
          [](benchmark::State& s, Unit& u) {
              auto p = counter(u);
@@ -415,6 +446,31 @@ const std::vector<Figure>& figures() {
                         page->table()->view());
          },
          16},
+        {"DocListFiveYearsRead", [](benchmark::State& s, Unit& u) { billsKept(s, u, fiveYearsFirst()); }, 0},
+        {"DocListFiveYearsOpen",
+         [](benchmark::State& s, Unit& u) {
+             auto page = bills(u);
+             const QString first = fiveYearsFirst(), last = largeunit::iso(kLast);
+             for (auto _ : s) {
+                 page->setPeriod(first, last);
+                 QPixmap frame = page->grab();
+                 benchmark::DoNotOptimize(frame);
+             }
+             s.counters["rows"] = double(page->list().rows().size());
+         },
+         400},
+        {"DashboardOpen",
+         [](benchmark::State& s, Unit& u) {
+             for (auto _ : s) {
+                 auto page = shown<DashboardPage>(u, [](const QString&) {});
+                 QPixmap frame = page->grab();
+                 benchmark::DoNotOptimize(frame);
+                 s.PauseTiming();
+                 page.reset();
+                 s.ResumeTiming();
+             }
+         },
+         100},
         {"DashboardRebuild",
          [](benchmark::State& s, Unit& u) {
              auto page = shown<DashboardPage>(u, [](const QString&) {});

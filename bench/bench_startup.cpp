@@ -1,10 +1,11 @@
-// Time from starting loomdesk to its first painted frame, against the
-// database of a one-month unit and of a five-year unit (bench/support/
-// large_unit, copies in LOOMDESK_BENCH_WORK), and against the five-year
-// unit as a program before the balance tables left it, whose first frame is
-// "Preparing..." while they are built. The host reports the frame on
-// standard error when LOOMDESK_TRACE is set. Goal: under one second, the
-// five-year unit within a little of the one-month unit.
+// Time from starting loomdesk to its first usable frame (the root view's
+// first paint), against the database of a one-month unit and of a five-year
+// unit (bench/support/large_unit, copies in LOOMDESK_BENCH_WORK), and against
+// the five-year unit as a program before the balance tables left it, whose
+// start builds them first behind "Preparing..." (its first frame, shown
+// beside). The host and the application say both frames on standard error
+// when LOOMDESK_TRACE is set. Goal: under one second, the five-year unit
+// within a little of the one-month unit.
 #include "data/app_db.h"
 #include "data/balances.h"
 #include "support/best_times.h"
@@ -52,19 +53,22 @@ QProcessEnvironment hostEnvironment(const Home& h) {
     return env;
 }
 
-// Starts the host, waits for its first frame and ends it. False when no
-// frame came within the time.
-bool startToFirstFrame(const Home& h) {
+const char* const kFirstFrame = "loomdesk: first frame";
+const char* const kUsableFrame = "loomdesk: first usable frame";
+
+// Starts the host, waits for the line of that frame and ends it. False when
+// no frame came within the time.
+bool startToFirstFrame(const Home& h, const char* frame = kUsableFrame) {
     QProcess p;
     p.setProcessEnvironment(hostEnvironment(h));
     p.start(hostProgram, {});
     QByteArray err;
-    const QDeadlineTimer deadline(60000);
+    const QDeadlineTimer deadline(600000);
     bool framed = false;
     while (!framed && !deadline.hasExpired() && p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(20);
         err += p.readAllStandardError();
-        framed = err.contains("loomdesk: first frame");
+        framed = err.contains(frame);
     }
     p.kill();
     p.waitForFinished(10000);
@@ -83,7 +87,7 @@ Home homeFor(const QString& unitFile, bool beforeTables) {
     QDir().mkpath(h.dir->filePath("run"));
     QFile::setPermissions(h.dir->filePath("run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!startToFirstFrame(h)) throw std::runtime_error("the host did not start");
+    if (!startToFirstFrame(h, kFirstFrame)) throw std::runtime_error("the host did not start");
     QDirIterator it(h.dir->filePath("home"), {"VelmoraLoomdesk.db"}, QDir::Files | QDir::Hidden,
                     QDirIterator::Subdirectories);
     if (!it.hasNext()) throw std::runtime_error("the host made no database");
@@ -110,14 +114,14 @@ void keepBeforeTables(const Home& h) {
     sqlite3_close(db);
 }
 
-void startBench(benchmark::State& state, const Home* h) {
+void startBench(benchmark::State& state, const Home* h, const char* frame) {
     for (auto _ : state) {
         state.PauseTiming();
         if (h->beforeTables) keepBeforeTables(*h);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const bool ok = startToFirstFrame(*h);
+        const bool ok = startToFirstFrame(*h, frame);
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
         if (!ok) {
             state.SkipWithError("loomdesk showed no frame");
@@ -150,18 +154,29 @@ int main(int argc, char** argv) {
         db->close();
     }
     static const Home homes[] = {homeFor(month, false), homeFor(large, false), homeFor(old, true)};
-    const char* names[] = {"StartToFirstFrame/month", "StartToFirstFrame/large", "StartToFirstFrame/large-before-tables"};
-    for (int i = 0; i < 3; ++i)
-        benchmark::RegisterBenchmark(names[i], [i](benchmark::State& s) { startBench(s, &homes[i]); })
+    struct Run {
+        const char* name;
+        int home;
+        const char* frame;
+        int iterations;
+    };
+    // Building the tables of five years takes long: fewer runs of it.
+    static const Run runs[] = {{"StartToFirstFrame/month", 0, kUsableFrame, 10},
+                               {"StartToFirstFrame/large", 1, kUsableFrame, 10},
+                               {"StartToFirstFrame/large-before-tables", 2, kUsableFrame, 2},
+                               {"StartToPreparing/large-before-tables", 2, kFirstFrame, 5}};
+    for (const Run& r : runs)
+        benchmark::RegisterBenchmark(r.name, [&r](benchmark::State& s) { startBench(s, &homes[r.home], r.frame); })
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(10);
+            ->Iterations(r.iterations);
 
     BestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto m = reporter.ms.find("StartToFirstFrame/month");
     if (m != reporter.ms.end())
-        for (const char* name : {"StartToFirstFrame/large", "StartToFirstFrame/large-before-tables"}) {
+        for (const char* name : {"StartToFirstFrame/large", "StartToFirstFrame/large-before-tables",
+                                 "StartToPreparing/large-before-tables"}) {
             const auto l = reporter.ms.find(name);
             if (l == reporter.ms.end()) continue;
             std::printf("%-40s %8.1f ms, one-month unit %8.1f ms, ratio %.2f (goal < 1000 ms)\n", name, l->second,

@@ -1,6 +1,7 @@
 #include "change_follower.h"
 
 #include "app.h"
+#include "memory_release.h"
 
 #include <QEvent>
 #include <QList>
@@ -16,7 +17,7 @@ QList<ChangeFollower*>& followers() {
 }  // namespace
 
 ChangeFollower::ChangeFollower(App& app, QWidget* page, std::function<void()> reload)
-    : QObject(page), page_(page), reload_(std::move(reload)), timer_(new QTimer(this)) {
+    : QObject(page), app_(&app), page_(page), reload_(std::move(reload)), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     timer_->setInterval(0);
     connect(timer_, &QTimer::timeout, this, &ChangeFollower::run);
@@ -25,7 +26,11 @@ ChangeFollower::ChangeFollower(App& app, QWidget* page, std::function<void()> re
     followers().append(this);
 }
 
-ChangeFollower::~ChangeFollower() { followers().removeOne(this); }
+ChangeFollower::~ChangeFollower() {
+    followers().removeOne(this);
+    // The page goes: what it read may be given back.
+    if (app_) releaseMemorySoon(*app_);
+}
 
 void ChangeFollower::reloaded() {
     stale_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QPointer>
 #include <functional>
 
 class App;
@@ -10,7 +11,8 @@ class QWidget;
 // shown, a burst of notices (every notice that comes before the event loop
 // turns again) makes one reload, run from the event loop; while the page is
 // hidden a notice only marks it stale, and it reloads once, at once, when it
-// is shown again. A child of the page, made by the page.
+// is shown again. A child of the page, made by the page; when the page
+// goes, the memory it held is given back (releaseMemorySoon).
 class ChangeFollower : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ private:
     void notice();
     void run();
 
+    QPointer<App> app_;
     QWidget* page_;
     std::function<void()> reload_;
     QTimer* timer_;

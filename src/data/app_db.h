@@ -140,6 +140,15 @@ public:
     // statements rolled back later, included): whoever keeps rows read from
     // them can tell whether they may have changed since.
     qint64 changesTo(std::initializer_list<const char*> tables) const;
+    // From now on the store keeps, for each of these tables, the rowids of
+    // its last kKeptRowChanges inserted or changed rows, for changedRows.
+    void followRows(std::initializer_list<const char*> tables);
+    static constexpr qint64 kKeptRowChanges = 16384;
+    // The rows of a followed table inserted or changed since its count
+    // (changesTo of that table alone) was `since`, repeats included; none
+    // when they are not known: the table was not followed then, more rows
+    // changed than are kept, or a row was deleted.
+    std::optional<QList<qint64>> changedRows(const char* table, qint64 since) const;
     bool isAutocommit() const;
     int userVersion();
     void setForeignKeys(bool on);  // only outside a transaction
@@ -214,7 +223,16 @@ private:
     sqlite3* db_ = nullptr;
     QString path_;
     int txDepth_ = 0;
-    QHash<QByteArray, qint64> tableChanges_;  // by table name
+    // The changes to one table, and for a followed table the rowids of the
+    // latest: rowids[i] is the change numbered firstKept + i (from 0).
+    struct TableChanges {
+        qint64 count = 0;
+        bool followed = false;
+        qint64 firstKept = 0;
+        qint64 lastDelete = -1;  // the number of the latest delete
+        QList<qint64> rowids;
+    };
+    QHash<QByteArray, TableChanges> tableChanges_;  // by table name
     std::optional<QString> userId_;
     quint64 generation_ = 0;
     QHash<QString, sqlite3_stmt*> cache_;

@@ -33,6 +33,7 @@ struct BalanceSheet {
 struct GoodsFilter {
     std::optional<QString> barcode{};  // only the variant with exactly this barcode
     std::optional<QString> without{};  // leave out the stock moves of this document
+    std::optional<QStringList> variants{};  // only these variants
 };
 
 // The shared read-only accounting and stock queries: statements, ledgers,
@@ -96,7 +97,8 @@ public:
     void goodsBuckets(const QString& stock, const std::optional<QString>& locationId,
                       const std::function<void(const AppDb::Cells&)>& each);
     // Every variant with its ready pieces at the location: id, item_id,
-    // barcode, item, size, color, wholesale_price, retail_price, is_active, qty.
+    // barcode, item, size, color, wholesale_price, retail_price, is_active, qty;
+    // by lower(item), lower(color), the size's sort_order and the id.
     Rows goods(const QString& locationId, const GoodsFilter& filter = {});
     // The live moves of exactly one bucket (none matches only none), newest
     // first, each with every stock_moves column, doc_no and balance.

@@ -10,6 +10,8 @@
 #include "numbers.h"
 #include "schema.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 
 #include <algorithm>
@@ -110,7 +112,13 @@ Rows Reports::goods(const QString& locationId, const GoodsFilter& filter) {
         sql += QStringLiteral(" AND v.barcode = ?");
         args << *filter.barcode;
     }
-    sql += QStringLiteral(" ORDER BY lower(i.name), lower(c.name), s.sort_order");
+    if (filter.variants) {
+        sql += QStringLiteral(" AND v.id IN (SELECT value FROM json_each(?))");
+        args << QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*filter.variants)).toJson(QJsonDocument::Compact));
+    }
+    // The variant's id orders rows of equal names, so that every read gives
+    // one order.
+    sql += QStringLiteral(" ORDER BY lower(i.name), lower(c.name), s.sort_order, v.id");
     return _q(sql, args);
 }
 

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -119,7 +120,9 @@ namespace {
 
 // Starts the backup and sync services, in that order, after the first paint
 // of the root view (or after a few seconds if it never paints, as for a
-// window that stays hidden).
+// window that stays hidden). With LOOMDESK_TRACE set, that paint is said on
+// standard error ("loomdesk: first usable frame"): the first frame the user
+// can work in, after any "Preparing..." (benchmarks wait for it).
 class StartAfterFirstFrame : public QObject {
 public:
     StartAfterFirstFrame(App* app, QWidget* root) : QObject(root), app_(app) {
@@ -129,7 +132,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (e->type() == QEvent::Paint) QTimer::singleShot(0, this, &StartAfterFirstFrame::start);
+        if (e->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
+            QTimer::singleShot(0, this, [this] {
+                if (!qEnvironmentVariableIsEmpty("LOOMDESK_TRACE")) {
+                    std::fprintf(stderr, "loomdesk: first usable frame\n");
+                    std::fflush(stderr);
+                }
+                start();
+            });
+        }
         return QObject::eventFilter(watched, e);
     }
 
@@ -144,6 +156,7 @@ private:
     }
 
     QPointer<App> app_;
+    bool painted_ = false;
     bool started_ = false;
 };
 

@@ -677,7 +677,7 @@ TEST_F(SameResults, StockInHandTheGoodsLookUpAndTheEngineReads) {
         "AND sm.location_id = ? AND sm.is_void = 0 AND sm.source_id IS NOT ?) AS qty "
         "FROM variants v JOIN items i ON i.id = v.item_id JOIN sizes s ON s.id = v.size_id "
         "JOIN colors c ON c.id = v.color_id WHERE v.unit_id = ? AND (?4 IS NULL OR v.barcode = ?4) "
-        "ORDER BY lower(i.name), lower(c.name), s.sort_order";
+        "ORDER BY lower(i.name), lower(c.name), s.sort_order, v.id";
     const QString barcode = db.scalar("SELECT barcode FROM variants WHERE id = ?", {u.shirtM}).toString();
     for (const QString& location : {u.shop, u.godam})
         for (const QVariant& without : {QVariant(), QVariant(u.bill), QVariant(u.sale1), QVariant(u.transfer)}) {

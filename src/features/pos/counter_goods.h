@@ -26,26 +26,31 @@ struct GoodsList {
     const QStringList& searchTexts() const;
 
 private:
+    friend class CounterGoods;
+    // Makes byId and byBarcode for the rows.
+    void index();
+    static QString searchText(const Row& r);
     mutable std::optional<QStringList> texts_;
 };
 
 // The counter's goods, kept for as long as the App lives, so that coming
 // back to the counter, F4, a held bill and the close of Recent Sales use
-// what was read. They are read again when another location is asked for,
-// after a change notice, and when a table they come from (items, variants,
-// sizes, colours, stock moves) was written since by anything the counter did
-// not account for (a price edited on another screen, a transfer): the
-// counter tells what it wrote itself (a bill, a void) and then re-reads only
-// the stock of the variants concerned. Writes to other tables (the sync's
-// bookkeeping, settings, held bills) leave them current.
+// what was read. Once read they follow the database by what changed: the
+// store keeps the rowids of the items, variants and stock moves written
+// since, and only the goods rows of the variants concerned are read again
+// (a price edited on another screen, a variant added, pieces moved by a
+// transfer or another PC's pull). They are read whole for another location
+// or unit, another file, a write through another connection, a changed
+// size or colour, a deleted row, or more changes than are worth following.
+// Writes to other tables (the sync's bookkeeping, settings, held bills)
+// leave them current.
 class CounterGoods : public QObject {
     Q_OBJECT
 public:
     // The keeper of this App, made on first use.
     static CounterGoods& of(App& app);
 
-    // The goods of the location, read first when what was read is not
-    // current.
+    // The goods of the location, brought up to date first.
     std::shared_ptr<const GoodsList> at(const QString& location);
     // The goods read for the location while they are current, else none
     // (nothing is read).
@@ -53,21 +58,33 @@ public:
     // The changes to the goods' tables so far, to give wrote() (taken just
     // before the counter writes).
     qint64 mark() const;
-    // The counter wrote to the database, whose goods' tables had the mark
-    // `before` just before: the ready pieces of these variants are read
-    // again and the rest stays current, if it was current before the write;
-    // else it is dropped.
+    // The counter wrote to the database: the goods follow what it changed
+    // (as at() would), now rather than at the next use.
     void wrote(qint64 before, const QStringList& variants = {});
     // Drops what was read.
     void forget();
 
 private:
     explicit CounterGoods(App& app);
+    // What the goods were read against.
+    struct Stamp {
+        quint64 generation = 0;
+        qint64 dataVersion = -1;
+        QString unit;
+        qint64 items = -1, variants = -1, sizes = -1, colors = -1, moves = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+    Stamp stampNow() const;
     bool isCurrent(const QString& location) const;
+    void readAll(const QString& location);
+    // Reads again the rows of what changed since stamp_; false when the
+    // goods must be read whole instead.
+    bool follow();
+    // Whether a comes before b in the goods' order (as the look-up sorts).
+    bool before(const Row& a, const Row& b) const;
 
     App& app_;
     std::shared_ptr<GoodsList> goods_;
-    // The store's file and change count the goods are current for.
-    quint64 generation_ = 0;
-    qint64 stamp_ = -1;
+    Stamp stamp_;
+    QHash<QString, int> sizeOrders_;  // size name -> sort_order
 };
