@@ -221,6 +221,19 @@ void writeCopy(AppDb& source, const QString& path) {
     }
 }
 
+// Copies every page of source into dest, as they are, in one step of an
+// online backup.
+void copyEveryPage(AppDb& dest, AppDb& source) {
+    sqlite3_backup* b = sqlite3_backup_init(dest.handle(), "main", source.handle(), "main");
+    if (!b) throw DbError(sqlite3_errcode(dest.handle()), QString::fromUtf8(sqlite3_errmsg(dest.handle())));
+    const int rc = sqlite3_backup_step(b, -1);
+    const int finish = sqlite3_backup_finish(b);
+    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
+        const int code = rc != SQLITE_DONE ? rc : finish;
+        throw DbError(code, QString::fromUtf8(sqlite3_errstr(code)));
+    }
+}
+
 // A copy of every page of the database open on `source`, as the pages are,
 // at path (through path.tmp): the safety copy of a file found damaged,
 // which no rebuilt copy can be made of and no check would pass.
@@ -230,14 +243,7 @@ void copyPages(AppDb& source, const QString& path) {
     try {
         {
             std::unique_ptr<AppDb> copy = AppDb::openCopy(tmp);
-            sqlite3_backup* b = sqlite3_backup_init(copy->handle(), "main", source.handle(), "main");
-            if (!b) throw DbError(sqlite3_errcode(copy->handle()), QString::fromUtf8(sqlite3_errmsg(copy->handle())));
-            const int rc = sqlite3_backup_step(b, -1);
-            const int finish = sqlite3_backup_finish(b);
-            if (rc != SQLITE_DONE || finish != SQLITE_OK) {
-                const int code = rc != SQLITE_DONE ? rc : finish;
-                throw DbError(code, QString::fromUtf8(sqlite3_errstr(code)));
-            }
+            copyEveryPage(*copy, source);
         }
         syncToDisk(tmp, false);
         replaceFile(tmp, path);
@@ -600,14 +606,7 @@ void Backup::RestoreJob::run() {
 void Backup::RestoreJob::stage(AppDb& source) {
     removeStaging(staging);
     std::unique_ptr<AppDb> s = AppDb::openCopy(staging);
-    sqlite3_backup* copy = sqlite3_backup_init(s->handle(), "main", source.handle(), "main");
-    if (!copy) throw DbError(sqlite3_errcode(s->handle()), QString::fromUtf8(sqlite3_errmsg(s->handle())));
-    const int rc = sqlite3_backup_step(copy, -1);
-    const int finish = sqlite3_backup_finish(copy);
-    if (rc != SQLITE_DONE || finish != SQLITE_OK) {
-        const int code = rc != SQLITE_DONE ? rc : finish;
-        throw DbError(code, QString::fromUtf8(sqlite3_errstr(code)));
-    }
+    copyEveryPage(*s, source);
     s->tx([&] {
         for (const Row& c : counters) {
             const QString key = c.text(QStringLiteral("key"));
