@@ -55,7 +55,7 @@ std::optional<QByteArray> layOutBesideTheLoop(QWidget* parent, const LayoutJob& 
     QTimer show;
     show.setSingleShot(true);
     QTimer update;
-    QObject::connect(&show, &QTimer::timeout, &loop, [&] {
+    const auto showDialog = [&] {
         dialog = new QProgressDialog(owner);
         dialog->setObjectName(QStringLiteral("print.progress"));
         dialog->setWindowTitle(QStringLiteral("Print / PDF"));
@@ -72,9 +72,14 @@ std::optional<QByteArray> layOutBesideTheLoop(QWidget* parent, const LayoutJob& 
         });
         dialog->show();
         update.start(100);
-    });
+    };
+    QObject::connect(&show, &QTimer::timeout, &loop, showDialog);
     QObject::connect(&update, &QTimer::timeout, &loop, [&] {
         if (!dialog || progress->cancel.load()) return;
+        if (dialog->wasCanceled()) {
+            progress->cancel.store(true);
+            return;
+        }
         const int toWrite = progress->toWrite.load(std::memory_order_relaxed);
         if (toWrite > 0) {
             dialog->setMaximum(toWrite);
@@ -85,7 +90,8 @@ std::optional<QByteArray> layOutBesideTheLoop(QWidget* parent, const LayoutJob& 
 
     QApplication::setOverrideCursor(Qt::BusyCursor);
     worker->start();
-    show.start(g_delay);
+    if (g_delay > 0) show.start(g_delay);
+    else showDialog();
     loop.exec();
     if (!worker->isFinished()) {
         // The event loop was told to end (the program is closing): stop the
@@ -98,6 +104,7 @@ std::optional<QByteArray> layOutBesideTheLoop(QWidget* parent, const LayoutJob& 
     update.stop();
     QApplication::restoreOverrideCursor();
     if (dialog) {
+        if (dialog->wasCanceled()) progress->cancel.store(true);
         dialog->hide();
         delete dialog;
     }
