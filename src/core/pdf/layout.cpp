@@ -1,5 +1,6 @@
 #include "layout.h"
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
@@ -86,16 +87,41 @@ const PdfBuilder::Metric& PdfBuilder::metric(TextStyle s) const {
     m->font.setPointSizeF(s.size);
     m->font.setHintingPreference(QFont::PreferNoHinting);
     m->fm = std::make_unique<QFontMetricsF>(m->font, writer_.get());
+    m->raw = QRawFont::fromFont(m->font);
+    if (m->raw.isValid()) m->raw.setPixelSize(s.size * k_);
     metrics_.insert(key, m);
     return *m;
 }
 
 QFont PdfBuilder::font(TextStyle s) const { return metric(s).font; }
 
+bool PdfBuilder::plainGlyphs(const Metric& m, const QString& text, QList<quint32>& glyphs,
+                             QList<QPointF>& advances) {
+    if (!m.raw.isValid() || text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x250) return false;
+    glyphs = m.raw.glyphIndexesForString(text);
+    if (glyphs.size() != text.size()) return false;
+    for (quint32 g : glyphs)
+        if (g == 0) return false;
+    advances = m.raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances | QRawFont::KernedAdvances |
+                                                         QRawFont::UseDesignMetrics);
+    return advances.size() == glyphs.size();
+}
+
 double PdfBuilder::textWidth(const QString& text, TextStyle s) const {
     QHash<QString, double>& known = widths_[styleKey(s)];
     if (auto it = known.constFind(text); it != known.constEnd()) return *it;
-    const double w = metric(s).fm->horizontalAdvance(text) / k_;
+    const Metric& m = metric(s);
+    QList<quint32> glyphs;
+    QList<QPointF> advances;
+    double w = 0;
+    if (plainGlyphs(m, text, glyphs, advances)) {
+        for (const QPointF& a : advances) w += a.x();
+        w /= k_;
+    } else {
+        w = m.fm->horizontalAdvance(text) / k_;
+    }
     known.insert(text, w);
     return w;
 }
@@ -196,6 +222,9 @@ void PdfBuilder::divider(double thickness, double gapAbove, double gapBelow) {
 }
 
 void PdfBuilder::paint(QPainter& p, const PdfPage& page) const {
+    QList<quint32> glyphs;
+    QList<QPointF> advances;
+    QList<QPointF> positions;
     for (const PdfOp& op : page) {
         const QRectF r(op.rect.x() * k_, op.rect.y() * k_, op.rect.width() * k_,
                        op.rect.height() * k_);
@@ -204,7 +233,7 @@ void PdfBuilder::paint(QPainter& p, const PdfPage& page) const {
             const Metric& m = metric(op.style);
             if (p.font() != m.font) p.setFont(m.font);
             if (p.pen().color() != Qt::black || p.pen().widthF() != 0) p.setPen(QPen(Qt::black, 0));
-            const double w = op.advance >= 0 ? op.advance * k_ : m.fm->horizontalAdvance(op.text);
+            const double w = (op.advance >= 0 ? op.advance : textWidth(op.text, op.style)) * k_;
             if (!op.wrap || (w <= r.width() && !op.text.contains(QLatin1Char('\n')))) {
                 // One line: place it by its own measures (cheaper than a
                 // text layout per cell).
@@ -212,7 +241,22 @@ void PdfBuilder::paint(QPainter& p, const PdfPage& page) const {
                 if (op.align == Align::right) x = r.right() - w;
                 else if (op.align == Align::center) x = r.x() + (r.width() - w) / 2;
                 const double baseline = r.center().y() + (m.fm->ascent() - m.fm->descent()) / 2;
-                p.drawText(QPointF(x, baseline), op.text);
+                if (plainGlyphs(m, op.text, glyphs, advances)) {
+                    // Set glyph by glyph, as textWidth measured it.
+                    positions.resize(glyphs.size());
+                    double at = 0;
+                    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                        positions[i] = QPointF(at, 0);
+                        at += advances[i].x();
+                    }
+                    QGlyphRun run;
+                    run.setRawFont(m.raw);
+                    run.setGlyphIndexes(glyphs);
+                    run.setPositions(positions);
+                    p.drawGlyphRun(QPointF(x, baseline), run);
+                } else {
+                    p.drawText(QPointF(x, baseline), op.text);
+                }
             } else {
                 p.drawText(r, alignFlags(op.align) | Qt::AlignVCenter | Qt::TextWordWrap, op.text);
             }

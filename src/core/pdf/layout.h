@@ -10,6 +10,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -153,8 +154,16 @@ private:
     struct Metric {
         QFont font;
         std::unique_ptr<QFontMetricsF> fm;
+        // The face itself at the writer's resolution: a plain line of Latin
+        // text is set glyph by glyph from it, without a text layout.
+        QRawFont raw;
     };
     const Metric& metric(TextStyle s) const;
+    // The glyphs of a plain line and their advances (device units); false
+    // when the text needs a text layout (other scripts, a glyph the face
+    // lacks, a line break).
+    static bool plainGlyphs(const Metric& m, const QString& text, QList<quint32>& glyphs,
+                            QList<QPointF>& advances);
     void paint(QPainter& p, const PdfPage& page) const;
 
     std::optional<PdfFonts> fonts_;
