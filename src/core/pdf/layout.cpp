@@ -225,11 +225,18 @@ void PdfBuilder::paint(QPainter& p, const PdfPage& page) const {
     QList<quint32> glyphs;
     QList<QPointF> advances;
     QList<QPointF> positions;
+    const auto device = [this](const QRectF& r) {
+        return QRectF(r.x() * k_, r.y() * k_, r.width() * k_, r.height() * k_);
+    };
+    // The grounds first, then the texts, then the lines, each kind together
+    // so that the writer sets its font and pen once for a run of them (the
+    // grounds lie under the texts; lines and texts do not overlap).
+    for (const PdfOp& op : page)
+        if (op.kind == PdfOp::Kind::fill) p.fillRect(device(op.rect), op.color);
     for (const PdfOp& op : page) {
-        const QRectF r(op.rect.x() * k_, op.rect.y() * k_, op.rect.width() * k_,
-                       op.rect.height() * k_);
-        switch (op.kind) {
-        case PdfOp::Kind::text: {
+        if (op.kind != PdfOp::Kind::text) continue;
+        const QRectF r = device(op.rect);
+        {
             const Metric& m = metric(op.style);
             if (p.font() != m.font) p.setFont(m.font);
             if (p.pen().color() != Qt::black || p.pen().widthF() != 0) p.setPen(QPen(Qt::black, 0));
@@ -260,21 +267,28 @@ void PdfBuilder::paint(QPainter& p, const PdfPage& page) const {
             } else {
                 p.drawText(r, alignFlags(op.align) | Qt::AlignVCenter | Qt::TextWordWrap, op.text);
             }
-            break;
-        }
-        case PdfOp::Kind::line: {
-            QPen pen(op.color);
-            pen.setWidthF(op.thickness * k_);
-            pen.setCapStyle(Qt::SquareCap);
-            p.setPen(pen);
-            p.drawLine(r.topLeft(), r.bottomRight());
-            break;
-        }
-        case PdfOp::Kind::fill:
-            p.fillRect(r, op.color);
-            break;
         }
     }
+    // Lines of one colour and width in one stroke.
+    QList<QLineF> run;
+    const PdfOp* runOf = nullptr;
+    const auto flush = [&] {
+        if (run.isEmpty()) return;
+        QPen pen(runOf->color);
+        pen.setWidthF(runOf->thickness * k_);
+        pen.setCapStyle(Qt::SquareCap);
+        p.setPen(pen);
+        p.drawLines(run);
+        run.clear();
+    };
+    for (const PdfOp& op : page) {
+        if (op.kind != PdfOp::Kind::line) continue;
+        if (runOf && (runOf->color != op.color || runOf->thickness != op.thickness)) flush();
+        runOf = &op;
+        const QRectF r = device(op.rect);
+        run.append(QLineF(r.topLeft(), r.bottomRight()));
+    }
+    flush();
 }
 
 QByteArray PdfBuilder::finish(
