@@ -98,8 +98,12 @@ QFont PdfBuilder::font(TextStyle s) const { return metric(s).font; }
 bool PdfBuilder::plainGlyphs(const Metric& m, const QString& text, QList<quint32>& glyphs,
                              QList<QPointF>& advances) {
     if (!m.raw.isValid() || text.isEmpty()) return false;
-    for (const QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() >= 0x250) return false;
+    // Latin letters, general punctuation (dashes, bullets) and currency
+    // signs need no shaping; anything else goes through a text layout.
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x250 && (u < 0x2000 || u > 0x20CF))) return false;
+    }
     glyphs = m.raw.glyphIndexesForString(text);
     if (glyphs.size() != text.size()) return false;
     for (quint32 g : glyphs)
