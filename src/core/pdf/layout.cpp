@@ -240,37 +240,35 @@ void PdfBuilder::paint(QPainter& p, const PdfPage& page) const {
     for (const PdfOp& op : page) {
         if (op.kind != PdfOp::Kind::text) continue;
         const QRectF r = device(op.rect);
-        {
-            const Metric& m = metric(op.style);
-            if (p.font() != m.font) p.setFont(m.font);
-            if (p.pen().color() != Qt::black || p.pen().widthF() != 0) p.setPen(QPen(Qt::black, 0));
-            const double w = (op.advance >= 0 ? op.advance : textWidth(op.text, op.style)) * k_;
-            if (!op.wrap || (w <= r.width() && !op.text.contains(QLatin1Char('\n')))) {
-                // One line: place it by its own measures (cheaper than a
-                // text layout per cell).
-                double x = r.x();
-                if (op.align == Align::right) x = r.right() - w;
-                else if (op.align == Align::center) x = r.x() + (r.width() - w) / 2;
-                const double baseline = r.center().y() + (m.fm->ascent() - m.fm->descent()) / 2;
-                if (plainGlyphs(m, op.text, glyphs, advances)) {
-                    // Set glyph by glyph, as textWidth measured it.
-                    positions.resize(glyphs.size());
-                    double at = 0;
-                    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                        positions[i] = QPointF(at, 0);
-                        at += advances[i].x();
-                    }
-                    QGlyphRun run;
-                    run.setRawFont(m.raw);
-                    run.setGlyphIndexes(glyphs);
-                    run.setPositions(positions);
-                    p.drawGlyphRun(QPointF(x, baseline), run);
-                } else {
-                    p.drawText(QPointF(x, baseline), op.text);
+        const Metric& m = metric(op.style);
+        if (p.font() != m.font) p.setFont(m.font);
+        if (p.pen().color() != Qt::black || p.pen().widthF() != 0) p.setPen(QPen(Qt::black, 0));
+        const double w = (op.advance >= 0 ? op.advance : textWidth(op.text, op.style)) * k_;
+        if (!op.wrap || (w <= r.width() && !op.text.contains(QLatin1Char('\n')))) {
+            // One line: place it by its own measures (cheaper than a
+            // text layout per cell).
+            double x = r.x();
+            if (op.align == Align::right) x = r.right() - w;
+            else if (op.align == Align::center) x = r.x() + (r.width() - w) / 2;
+            const double baseline = r.center().y() + (m.fm->ascent() - m.fm->descent()) / 2;
+            if (plainGlyphs(m, op.text, glyphs, advances)) {
+                // Set glyph by glyph, as textWidth measured it.
+                positions.resize(glyphs.size());
+                double at = 0;
+                for (qsizetype i = 0; i < glyphs.size(); ++i) {
+                    positions[i] = QPointF(at, 0);
+                    at += advances[i].x();
                 }
+                QGlyphRun run;
+                run.setRawFont(m.raw);
+                run.setGlyphIndexes(glyphs);
+                run.setPositions(positions);
+                p.drawGlyphRun(QPointF(x, baseline), run);
             } else {
-                p.drawText(r, alignFlags(op.align) | Qt::AlignVCenter | Qt::TextWordWrap, op.text);
+                p.drawText(QPointF(x, baseline), op.text);
             }
+        } else {
+            p.drawText(r, alignFlags(op.align) | Qt::AlignVCenter | Qt::TextWordWrap, op.text);
         }
     }
     // Lines of one colour and width in one stroke.

@@ -23,7 +23,9 @@
 
 // The building blocks every print is laid out with. Measures are PDF points
 // (72 to the inch); the builder converts them to the writer's resolution
-// and measures text with QFontMetricsF at that resolution.
+// and measures text at that resolution: a plain line of Latin text from the
+// face's own glyph advances (and drawn from the same glyphs), anything else
+// with QFontMetricsF. Each distinct text is measured once per document.
 
 namespace printing {
 
