@@ -8,6 +8,7 @@
 
 #include "core/app.h"
 #include "core/messages.h"
+#include "core/pdf/background_layout.h"
 #include "core/picker.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/layout_parts.h"
@@ -17,7 +18,9 @@
 #include "support/fake_print_service.h"
 #include "support/journal_seed.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -207,6 +210,53 @@ TEST_F(ReportsViewTest, PrintHandsThePdfToThePrintService) {
     EXPECT_FALSE(printer.jobs[0].direct);
     EXPECT_EQ(printer.jobs[0].format, PrintFormat::a4);
     EXPECT_EQ(v->state().subtitle(app->reports()), "07-Jan-2025 to 08-Jan-2025   |   Bank");
+}
+
+// A print through the dialog's "print to file", cancelled on its progress
+// (which shows at once here): nothing reaches the print service and no file
+// is written; the next print writes the file whole.
+TEST_F(ReportsViewTest, ACancelledPrintLeavesNoFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cash.pdf");
+    struct ToFile : FakePrintService {
+        QString path;
+        void printWithDialog(QWidget* parent, const QByteArray& pdf, const QString& name, PrintFormat f) override {
+            FakePrintService::printWithDialog(parent, pdf, name, f);
+            QFile out(path);
+            if (out.open(QIODevice::WriteOnly)) out.write(pdf);
+        }
+    } toFile;
+    toFile.path = path;
+    app->registry().setPrintService(&toFile);
+    printing::setProgressDelay(0);
+    struct CancelOnShow : QObject {
+        bool cancel = true;
+        int shown = 0;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && o->objectName() == "print.progress") {
+                ++shown;
+                if (QPushButton* b = static_cast<QWidget*>(o)->findChild<QPushButton*>(); b && cancel) b->click();
+            }
+            return false;
+        }
+    } canceller;
+    qApp->installEventFilter(&canceller);
+    ReportView* v = view("cash_book", QString("1010"), unit->day1, unit->day3);
+    EXPECT_FALSE(v->print());
+    EXPECT_EQ(canceller.shown, 1);
+    EXPECT_TRUE(toFile.jobs.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(v->printButton()->isEnabled());
+
+    canceller.cancel = false;
+    EXPECT_TRUE(v->print());
+    qApp->removeEventFilter(&canceller);
+    printing::setProgressDelay(500);
+    ASSERT_EQ(toFile.jobs.size(), 1);
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), toFile.jobs[0].pdf);
+    EXPECT_TRUE(toFile.jobs[0].pdf.startsWith("%PDF"));
 }
 
 TEST_F(ReportsViewTest, PrintRightAndPrintFailure) {

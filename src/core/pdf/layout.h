@@ -10,17 +10,22 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 
 // The building blocks every print is laid out with. Measures are PDF points
 // (72 to the inch); the builder converts them to the writer's resolution
-// and measures text with QFontMetricsF at that resolution.
+// and measures text at that resolution: a plain line of Latin text from the
+// face's own glyph advances (and drawn from the same glyphs), anything else
+// with QFontMetricsF. Each distinct text is measured once per document.
 
 namespace printing {
 
@@ -30,6 +35,21 @@ struct TextStyle {
     double size = 12;
     bool bold = false;
     bool operator==(const TextStyle& o) const { return size == o.size && bold == o.bold; }
+};
+
+// Followed by a layout that runs beside the event loop: the pages laid out
+// and written so far, and the request to stop. The builder checks the
+// request at every page and throws LayoutCancelled once it is set.
+struct LayoutProgress {
+    std::atomic<int> laidOut{0};
+    std::atomic<int> written{0};
+    std::atomic<int> toWrite{0};  // the page count, once the writing starts
+    std::atomic<bool> cancel{false};
+};
+
+// Thrown by a builder whose progress asked it to stop; no bytes come out.
+struct LayoutCancelled : std::exception {
+    const char* what() const noexcept override { return "The print was cancelled."; }
 };
 
 // Page formats, in points.
@@ -49,6 +69,7 @@ struct PdfOp {
     TextStyle style;
     Align align = Align::left;
     bool wrap = false;
+    double advance = -1;  // the text's width in points when already measured
     double thickness = 0;
     QColor color = Qt::black;
 };
@@ -102,7 +123,7 @@ public:
 
     // ---- drawing onto the current page
     void text(const QRectF& box, const QString& text, TextStyle s, Align a = Align::left,
-              bool wrap = false);
+              bool wrap = false, double advance = -1);
     void line(QPointF from, QPointF to, double thickness, QColor color = Qt::black);
     void fill(const QRectF& box, QColor color);
     // A block of text across [x, x + w] at y, wrapping; advances y.
@@ -124,12 +145,27 @@ public:
 
     const QList<PdfPage>& pages() const { return pages_; }
 
+    // Reports pages to `progress` and stops when it asks (none: neither).
+    void setProgress(LayoutProgress* progress) { progress_ = progress; }
+    // Throws LayoutCancelled when the progress asks to stop.
+    void checkCancel() const {
+        if (progress_ && progress_->cancel.load(std::memory_order_relaxed)) throw LayoutCancelled();
+    }
+
 private:
     struct Metric {
         QFont font;
         std::unique_ptr<QFontMetricsF> fm;
+        // The face itself at the writer's resolution: a plain line of Latin
+        // text is set glyph by glyph from it, without a text layout.
+        QRawFont raw;
     };
     const Metric& metric(TextStyle s) const;
+    // The glyphs of a plain line and their advances (device units); false
+    // when the text needs a text layout (other scripts, a glyph the face
+    // lacks, a line break).
+    static bool plainGlyphs(const Metric& m, const QString& text, QList<quint32>& glyphs,
+                            QList<QPointF>& advances);
     void paint(QPainter& p, const PdfPage& page) const;
 
     std::optional<PdfFonts> fonts_;
@@ -147,6 +183,10 @@ private:
     QList<PdfPage> pages_;
     int current_ = 0;
     mutable QHash<quint64, std::shared_ptr<Metric>> metrics_;
+    // Widths of texts already measured, per style: a report repeats its
+    // dates, names and round amounts on many rows.
+    mutable QHash<quint64, QHash<QString, double>> widths_;
+    LayoutProgress* progress_ = nullptr;
 };
 
 // A bordered table: heading row on a light grey ground, repeated at the top

@@ -2,6 +2,7 @@
 #include "core/pdf/receipt.h"
 #include "core/pdf/documents.h"
 #include "core/pdf/report_print.h"
+#include "core/pdf/background_layout.h"
 #include "core/format.h"
 #include "data/app_db.h"
 
@@ -81,6 +82,16 @@ QByteArray transferPdf(AppDb& db, const Row& transfer) {
 QByteArray reportPdf(AppDb& db, const QString& title, const QString& subtitle, const RepData& data) {
     const Row unit = _unit(db);
     return reportLayout(unit, _theme(), title, subtitle, data, today());
+}
+
+std::optional<QByteArray> reportPdfBesideTheLoop(QWidget* parent, AppDb& db, const QString& title,
+                                                 const QString& subtitle, const RepData& data) {
+    const Row unit = _unit(db);
+    const std::optional<PdfFonts> fonts = _theme();
+    const QString printedOn = today();
+    return layOutBesideTheLoop(parent, [=](LayoutProgress& progress) {
+        return reportLayout(unit, fonts, title, subtitle, data, printedOn, &progress);
+    });
 }
 
 }  // namespace printing

@@ -40,12 +40,14 @@ QStringList reportTotalCells(const RepSection& section) {
 }
 
 QByteArray reportLayout(const Row& unit, const std::optional<PdfFonts>& fonts, const QString& title,
-                        const QString& subtitle, const RepData& data, const QString& printedOn) {
+                        const QString& subtitle, const RepData& data, const QString& printedOn,
+                        LayoutProgress* progress) {
     PdfBuilder b(fonts, QPageSize(QPageSize::A4),
                  reportIsLandscape(data) ? PdfBuilder::Orientation::landscape
                                          : PdfBuilder::Orientation::portrait,
                  QMarginsF(kMargin, kMargin, kMargin, kMargin), 0);
     b.setFooterSpace(b.lineHeight(kFooter) + 8);
+    b.setProgress(progress);
 
     b.paragraph(unit.text(QStringLiteral("name")), TextStyle{16, true});
     b.paragraph(title, TextStyle{13, true});
@@ -73,6 +75,7 @@ QByteArray reportLayout(const Row& unit, const std::optional<PdfFonts>& fonts, c
         }
         t.rows.reserve(s.rows.size() + 1);
         for (const Row& r : s.rows) {
+            if ((t.rows.size() & 1023) == 1023) b.checkCancel();
             QStringList cells;
             cells.reserve(s.columns.size());
             for (const DocCol& c : s.columns) cells << c.show(r);

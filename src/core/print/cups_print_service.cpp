@@ -2,7 +2,7 @@
 
 #include "data/app_error.h"
 
-#include <QFile>
+#include <QSaveFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
@@ -140,8 +140,10 @@ void CupsPrintService::printWithDialog(QWidget* parent, const QByteArray& pdf, c
         // user named in the dialog.
         const QString path = printer.outputFileName();
         if (path.isEmpty()) throw AppError(QStringLiteral("No file was named to print to."));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size() || !f.flush())
+        // Written beside it and moved into place whole, so a failed write
+        // leaves no half file (and keeps an older file of that name).
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(pdf) != pdf.size() || !f.commit())
             throw AppError(QStringLiteral("Could not write %1: %2.").arg(path, f.errorString()));
         return;
     }

@@ -255,16 +255,25 @@ void DaybookPage::open(const QString& key, const std::optional<QString>& choice)
 }
 
 bool DaybookPage::print() {
-    if (!app_.can(QStringLiteral("REPORTS"), QStringLiteral("print"))) return false;
+    if (printing_ || !app_.can(QStringLiteral("REPORTS"), QStringLiteral("print"))) return false;
     if (shown_.sections.isEmpty()) return false;  // the day did not read
     QPointer<DaybookPage> self(this);
+    const QString day = day_;
+    // One print at a time: the event loop runs while the pages are laid out.
+    printing_ = true;
     try {
-        const QByteArray pdf =
-            printing::reportPdf(app_.db(), QStringLiteral("DAYBOOK"), showDate(day_), shown_.printData());
-        sendToPrinter(app_.db(), docPrintService(app_), window(), pdf, QStringLiteral("Daybook ") + day_, false);
+        const std::optional<QByteArray> pdf = printing::reportPdfBesideTheLoop(
+            window(), app_.db(), QStringLiteral("DAYBOOK"), showDate(day), shown_.printData());
+        if (!self) return false;  // the page went away: nothing is sent
+        printing_ = false;
+        if (!pdf) return false;   // cancelled
+        sendToPrinter(app_.db(), docPrintService(app_), window(), *pdf, QStringLiteral("Daybook ") + day, false);
         return true;
     } catch (const std::exception& e) {
-        if (self) showMessage(self, QStringLiteral("Printing failed: ") + errorText(e), true);
+        if (self) {
+            printing_ = false;
+            showMessage(self, QStringLiteral("Printing failed: ") + errorText(e), true);
+        }
         return false;
     }
 }

@@ -57,6 +57,7 @@ private:
 
     App& app_;
     QString day_;
+    bool printing_ = false;
     DaybookDay shown_;
     ChangeFollower* follower_ = nullptr;
     bool sideBySide_ = true;

@@ -321,15 +321,29 @@ void ReportView::reload() {
 }
 
 bool ReportView::print() {
-    if (!canPrintReport(data_, app_.can(QStringLiteral("REPORTS"), QStringLiteral("print")))) return false;
+    if (printing_ || !canPrintReport(data_, app_.can(QStringLiteral("REPORTS"), QStringLiteral("print"))))
+        return false;
     const RepData data = data_;  // the data of this build
     QPointer<ReportView> self(this);
+    // The pages are laid out beside the event loop, which goes on running
+    // (change notices, the view's own page closing): one print at a time.
+    printing_ = true;
+    print_->setEnabled(false);
+    const auto done = [&] {
+        if (!self) return;
+        printing_ = false;
+        print_->setEnabled(canPrintReport(data_, app_.can(QStringLiteral("REPORTS"), QStringLiteral("print"))));
+    };
     try {
         const QString title = state_.rep().title;
-        const QByteArray pdf = printing::reportPdf(app_.db(), title, state_.subtitle(app_.reports()), data);
-        sendToPrinter(app_.db(), docPrintService(app_), window(), pdf, title, false);
+        const std::optional<QByteArray> pdf = printing::reportPdfBesideTheLoop(
+            window(), app_.db(), title, state_.subtitle(app_.reports()), data);
+        done();
+        if (!pdf || !self) return false;  // cancelled, or the view went away: nothing is sent
+        sendToPrinter(app_.db(), docPrintService(app_), window(), *pdf, title, false);
         return true;
     } catch (const std::exception& e) {
+        done();
         if (self) showMessage(self, QStringLiteral("Printing failed: ") + errorText(e), true);
         return false;
     }

@@ -88,8 +88,9 @@ public:
                QWidget* parent = nullptr);
 
     void reload();
-    // Prints the data of the last build; false (with the error shown) when
-    // it failed.
+    // Prints the data of the last build, its pages laid out beside the
+    // event loop with a progress that can cancel; false when it failed (with
+    // the error shown) or was cancelled (nothing is sent).
     bool print();
 
     ReportViewState& state() { return state_; }
@@ -111,6 +112,7 @@ private:
     App& app_;
     ReportViewState state_;
     bool page_;
+    bool printing_ = false;
     RepData data_;
     ChangeFollower* follower_ = nullptr;
     PageFrame* frame_ = nullptr;
