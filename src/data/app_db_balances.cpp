@@ -64,6 +64,7 @@ void AppDb::buildBalances() {
         for (const QString& statement : balances::ddl()) execScript(statement);
         for (const QString& statement : balances::fill()) exec(statement);
     });
+    gatherStatistics(true);
 }
 
 void AppDb::ensureBalances() {

@@ -148,7 +148,7 @@ Rows Reports::stockHistory(const QString& stock, const QString& locationId,
     return out;
 }
 
-QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& columns) {
+QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& columns, Missing missing) {
     // Ids per table, each id once, tables in the order first met.
     QStringList tables;
     QHash<QString, QStringList> ids;
@@ -166,16 +166,19 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
         ids[table] << id;
     }
 
-    QString select = QStringLiteral("*");
-    if (!columns.isEmpty()) {
-        select = QStringLiteral("id");
+    // The columns read of each table (names from the catalogue).
+    QHash<QString, QString> selects;
+    for (const QString& t : tables) {
+        QString select = columns.isEmpty() ? QStringLiteral("*") : QStringLiteral("id");
         for (const QString& c : columns) {
-            for (const QString& t : tables)
-                if (!findTable(t)->hasColumn(c))
-                    throw AppError(QStringLiteral("Unknown column ") + c + QStringLiteral(" of ") + t +
-                                   QStringLiteral("."));
+            if (!findTable(t)->hasColumn(c)) {
+                if (missing == Missing::skip) continue;
+                throw AppError(QStringLiteral("Unknown column ") + c + QStringLiteral(" of ") + t +
+                               QStringLiteral("."));
+            }
             if (c != QLatin1String("id")) select += QStringLiteral(", ") + c;
         }
+        selects.insert(t, select);
     }
 
     QHash<QString, Row> out;
@@ -187,7 +190,7 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
             Args args;
             for (const QString& id : chunk) args << id;
             // The table name was checked against the catalogue above.
-            for (const Row& doc : _q(QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + table +
+            for (const Row& doc : _q(QStringLiteral("SELECT ") + selects.value(table) + QStringLiteral(" FROM ") + table +
                                          QStringLiteral(" WHERE id IN (") + placeholders(chunk.size()) +
                                          QStringLiteral(")"),
                                      args)) {
