@@ -190,6 +190,8 @@ TEST_F(Plans, EveryQuerySearchesTheBigTablesThroughAnIndex) {
         {"material used", [&] { r.materialUsed(u.day1, u.day3); }},
         {"material moves", [&] { r.stockMoves("material", u.day1, u.day3); }},
         {"goods moves", [&] { r.stockMoves("ready", u.day1, u.day3); }},
+        {"goods moves over years", [&] { r.stockMoves("ready", "2021-01-01", u.day3); }},
+        {"goods moves of dates the months cannot cut", [&] { r.stockMoves("ready", "2025-1", u.day3); }},
         {"transfer lines", [&] { r.transferLines(u.day1, u.day3); }},
         {"payments made", [&] { r.paymentsMade("all", u.day1, u.day3); }},
         {"expense heads", [&] { r.expenseHeads(u.day1, u.day3); }},
