@@ -10,7 +10,8 @@
 namespace {
 
 // The names of the buckets, their order and the rows shown: the sums are
-// grouped before any name is looked up. ?2 is the stock kind.
+// grouped before any name is looked up, and the groups drive the look-ups
+// (CROSS JOIN keeps that order whatever the planner's statistics say).
 QString named(const QString& stock, const QString& grouped) {
     const QString shown = QStringLiteral(" WHERE x.opening <> 0 OR x.q_in <> 0 OR x.q_out <> 0 "
                                          "ORDER BY lower(item), lower(color), sort");
@@ -18,13 +19,13 @@ QString named(const QString& stock, const QString& grouped) {
         return QStringLiteral("SELECT m.uom, m.name AS item, c.name AS color, 0 AS sort, x.opening, x.q_in, "
                               "x.q_out, x.closing FROM (") +
                grouped +
-               QStringLiteral(") x JOIN materials m ON m.id = x.material_id LEFT JOIN colors c ON c.id = x.color_id") +
+               QStringLiteral(") x CROSS JOIN materials m ON m.id = x.material_id LEFT JOIN colors c ON c.id = x.color_id") +
                shown;
     return QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, s.sort_order AS sort, x.opening, "
                           "x.q_in, x.q_out, x.closing FROM (") +
            grouped +
-           QStringLiteral(") x JOIN variants v ON v.id = x.variant_id JOIN items i ON i.id = v.item_id "
-                          "JOIN colors c ON c.id = v.color_id JOIN sizes s ON s.id = v.size_id") +
+           QStringLiteral(") x CROSS JOIN variants v ON v.id = x.variant_id CROSS JOIN items i ON i.id = v.item_id "
+                          "CROSS JOIN colors c ON c.id = v.color_id CROSS JOIN sizes s ON s.id = v.size_id") +
            shown;
 }
 
