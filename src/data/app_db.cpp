@@ -741,12 +741,13 @@ void AppDb::finalizeAll() {
     cache_.clear();
 }
 
-void AppDb::gatherStatistics(bool everyTable) {
+void AppDb::gatherStatistics(bool everyTable, const QStringList& tables) {
     if (!db_ || sqlite3_db_readonly(db_, "main") != 0) return;
     // Rows sampled per index by each analysis.
     constexpr int kSampleRows = 400;
     try {
         execScript(QStringLiteral("PRAGMA analysis_limit = ") + QString::number(kSampleRows));
+        for (const QString& table : tables) execScript(QStringLiteral("ANALYZE ") + table);
         execScript(everyTable ? QStringLiteral("PRAGMA optimize = 0x10002") : QStringLiteral("PRAGMA optimize"));
     } catch (const std::exception&) {
     }

@@ -139,7 +139,9 @@ public:
     // bounded sample of every index (milliseconds, whatever the size), so
     // a shop's file holds what such samples give. Nothing is refused when
     // it fails: the statistics only guide the planner.
-    void gatherStatistics(bool everyTable = false);
+    // With tables, those are analysed first whatever they hold (names of
+    // the store's own tables, never from outside).
+    void gatherStatistics(bool everyTable = false, const QStringList& tables = {});
 
     // --- raw access for backup and sync
     sqlite3* handle() const { return db_; }
