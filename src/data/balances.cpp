@@ -130,7 +130,8 @@ QString stockAdd(const QString& row, const QString& sign) {
            QStringLiteral("qty * 1000) AS INTEGER), ") + m + r + QStringLiteral("value, ") + m +
            QStringLiteral("1) ON CONFLICT (unit_id, stock, variant_id, location_id, material_id, color_id) "
                           "DO UPDATE SET ") +
-           added({"qty_milli", "value", "moves"}) + QLatin1Char(';') + stockMonthAdd(row, m, QStringLiteral("substr(") + r + QStringLiteral("doc_date, 1, 7)")) +
+           added({"qty_milli", "value", "moves"}) + QLatin1Char(';') +
+           stockMonthAdd(row, m, QStringLiteral("substr(") + r + QStringLiteral("doc_date, 1, 7)")) +
            stockMonthAdd(row, m, QStringLiteral("''"));
 }
 

@@ -19,7 +19,8 @@ QString named(const QString& stock, const QString& grouped) {
         return QStringLiteral("SELECT m.uom, m.name AS item, c.name AS color, 0 AS sort, x.opening, x.q_in, "
                               "x.q_out, x.closing FROM (") +
                grouped +
-               QStringLiteral(") x CROSS JOIN materials m ON m.id = x.material_id LEFT JOIN colors c ON c.id = x.color_id") +
+               QStringLiteral(") x CROSS JOIN materials m ON m.id = x.material_id "
+                              "LEFT JOIN colors c ON c.id = x.color_id") +
                shown;
     return QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, s.sort_order AS sort, x.opening, "
                           "x.q_in, x.q_out, x.closing FROM (") +
