@@ -64,9 +64,12 @@ const QString& keptSql() {
             QStringLiteral(") WHERE doc_date <= ?4 UNION ALL ") + buckets +
             QStringLiteral("0, max(q, 0), max(-q, 0) FROM (") + liveMoves(QStringLiteral("?15"), QStringLiteral("?16")) +
             QStringLiteral(") WHERE doc_date <= ?4");
-        return QStringLiteral("SELECT material_id, color_id, variant_id, ROUND(SUM(opening) / 1000.0, 3) AS opening, "
-                              "ROUND(SUM(q_in) / 1000.0, 3) AS q_in, ROUND(SUM(q_out) / 1000.0, 3) AS q_out, "
-                              "ROUND((SUM(opening) + SUM(q_in) - SUM(q_out)) / 1000.0, 3) AS closing FROM (") +
+        // Whole thousandths divided by 1000.0 are the doubles nearest to the
+        // three-decimal figures, as ROUND(x, 3) gives them, without its
+        // formatting of each number.
+        return QStringLiteral("SELECT material_id, color_id, variant_id, SUM(opening) / 1000.0 AS opening, "
+                              "SUM(q_in) / 1000.0 AS q_in, SUM(q_out) / 1000.0 AS q_out, "
+                              "(SUM(opening) + SUM(q_in) - SUM(q_out)) / 1000.0 AS closing FROM (") +
                parts + QStringLiteral(") GROUP BY material_id, color_id, variant_id");
     }();
     return sql;
