@@ -32,17 +32,20 @@ QString placeholders(qsizetype n) {
 
 Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& categoryId,
                          const std::optional<QString>& locationId) {
-    // The buckets of one stock kind are one range of the totals' key. Rows
+    // The buckets of one stock kind are one range of the totals' key, and
+    // they drive the look-ups of their names (CROSS JOIN: with statistics
+    // the planner would start from the small master tables and search the
+    // totals once per location, size and category). Rows
     // of equal names and size order come in the order of the view's groups
     // (location, colour with none first, variant).
     QString sql = QStringLiteral(
         "SELECT st.variant_id, st.location_id, l.name AS location, i.name AS item, g.name AS category, "
         "i.segment, s.name AS size, c.name AS color, ROUND(st.qty_milli / 1000.0, 3) AS qty, st.value "
         "FROM stock_totals st "
-        "JOIN locations l ON l.id = st.location_id "
-        "JOIN variants v ON v.id = st.variant_id JOIN items i ON i.id = v.item_id "
-        "JOIN categories g ON g.id = i.category_id JOIN sizes s ON s.id = v.size_id "
-        "JOIN colors c ON c.id = v.color_id "
+        "CROSS JOIN locations l ON l.id = st.location_id "
+        "CROSS JOIN variants v ON v.id = st.variant_id CROSS JOIN items i ON i.id = v.item_id "
+        "CROSS JOIN categories g ON g.id = i.category_id CROSS JOIN sizes s ON s.id = v.size_id "
+        "CROSS JOIN colors c ON c.id = v.color_id "
         "WHERE st.unit_id = ? AND st.stock = ? AND st.qty_milli <> 0");
     Args args{unit(), stock};
     if (locationId) {
@@ -77,7 +80,7 @@ Rows Reports::materialStock() {
                   "SELECT st.location_id, NULLIF(st.color_id, '') AS color_id, st.material_id, "
                   "mat.name AS material, c.name AS color, mat.uom, mat.min_qty, ROUND(st.qty_milli / 1000.0, 3) AS qty, st.value, "
                   "CASE WHEN ROUND(st.qty_milli / 1000.0, 3) <= mat.min_qty THEN 1 ELSE 0 END AS is_low "
-                  "FROM stock_totals st JOIN materials mat ON mat.id = st.material_id "
+                  "FROM stock_totals st CROSS JOIN materials mat ON mat.id = st.material_id "
                   "LEFT JOIN colors c ON c.id = st.color_id "
                   "WHERE st.unit_id = ? AND st.stock = 'material' AND st.moves > 0 "
                   "ORDER BY mat.name, c.name, st.location_id, st.material_id, st.color_id"),
