@@ -125,6 +125,9 @@ std::vector<ReportFigure> reportFigures(AppDb& db) {
 void runReport(benchmark::State& state, Unit& u, const ReportFigure& f) {
     useStatistics(u, f.statistics);
     const Rep& rep = reportOf(f.key);
+    // Once before timing: the pages it reads come into the cache, as they
+    // are for a report built a second time.
+    rep.build(*u.app, f.args);
     qint64 rows = 0;
     for (auto _ : state) {
         const RepData d = rep.build(*u.app, f.args);
