@@ -3,6 +3,13 @@
 // in one run. A figure is named in the JSON as it is below ("Print/cash_book/
 // year"); the one-month unit's figure has "/month" after the name.
 //
+// Reports: `Report/<key>/year` and `Report/<key>/five` build each report of
+// the catalogue as its screen builds it (its default choice, the busiest
+// party where it needs one) for the current year and for the whole five
+// years, on the file as a shop's is under the store's statistics policy
+// (AppDb::gatherStatistics); the same with "/bare" run without any planner
+// statistics. `Report/stock_moves/day` is Stock In / Out for one day.
+//
 // Prints: `Print/<key>/year` lays out and writes the PDF of a report over the
 // last twelve months (as the report view prints it, without sending it), for
 // every report of the catalogue; `Gap/print` is the longest event-loop gap
@@ -16,6 +23,7 @@
 // in LOOMDESK_BENCH_DIR (default /tmp/loomdesk-bench); this program does not
 // generate it. Run with QT_QPA_PLATFORM=offscreen (set when unset).
 #include "core/app.h"
+#include "core/registry.h"
 #include "core/pdf/background_layout.h"
 #include "core/pdf/fonts.h"
 #include "core/pdf/paper.h"
@@ -38,7 +46,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,6 +61,7 @@ struct Unit {
     std::string label;
     std::unique_ptr<App> app;
     std::unique_ptr<QWidget> root;
+    bool statistics = true;  // what the file holds now
 };
 
 Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
@@ -60,12 +71,32 @@ Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
     u.app = std::make_unique<App>(AppDb::open(path), QString());
     AppDb& db = u.app->db();
     db.setUserId(db.scalar(QStringLiteral("SELECT id FROM users WHERE username = 'admin'")).toString());
+    // The generator analysed every row; a shop's file holds what the
+    // store's policy gathers.
+    db.execScript(QStringLiteral("DELETE FROM sqlite_stat1"));
+    db.gatherStatistics(true);
+    db.execScript(QStringLiteral("ANALYZE sqlite_schema"));
     u.root = std::make_unique<QWidget>();
     u.app->attachTo(u.root.get());
     u.root->resize(1280, 720);
     u.root->show();
     QApplication::processEvents();
     return u;
+}
+
+// The planner statistics of the policy, or none (kept aside, not lost).
+void useStatistics(Unit& u, bool on) {
+    if (u.statistics == on) return;
+    AppDb& db = u.app->db();
+    if (on) {
+        db.execScript(QStringLiteral("INSERT INTO sqlite_stat1 SELECT * FROM temp.kept_stat1; "
+                                     "DROP TABLE temp.kept_stat1"));
+    } else {
+        db.execScript(QStringLiteral("CREATE TEMP TABLE kept_stat1 AS SELECT * FROM sqlite_stat1; "
+                                     "DELETE FROM sqlite_stat1"));
+    }
+    db.execScript(QStringLiteral("ANALYZE sqlite_schema"));  // the planner reads them again
+    u.statistics = on;
 }
 
 // What one figure measures and its goal on the five-year unit (0: a figure
@@ -129,9 +160,82 @@ public:
     std::optional<PrinterInfo> choosePrinter(QWidget*) override { return std::nullopt; }
 };
 
+// ---- reports ----------------------------------------------------------------
+
+// One report build: the arguments of a period.
+struct ReportFigure {
+    std::string name;
+    QString key;
+    RepArgs args;
+    bool statistics;
+    double goalMs;
+};
+
+// The party with the most journal lines on the account.
+std::optional<QString> busiest(AppDb& db, const char* account) {
+    const QVariant id = db.scalar(QStringLiteral("SELECT party_id FROM journal_lines WHERE account_code = ? "
+                                                 "AND party_id IS NOT NULL GROUP BY party_id "
+                                                 "ORDER BY COUNT(*) DESC LIMIT 1"),
+                                  {QString::fromLatin1(account)});
+    return id.isNull() ? std::nullopt : std::optional<QString>(id.toString());
+}
+
+std::vector<ReportFigure> reportFigures(AppDb& db) {
+    const QString last = largeunit::iso(kLast);
+    const QString year = largeunit::iso(QDate(kLast.year(), 1, 1));
+    const QString five = QStringLiteral("2000-01-01");
+    const QHash<QString, std::optional<QString>> parties{{QStringLiteral("customer_ledger"), busiest(db, "1100")},
+                                                         {QStringLiteral("supplier_ledger"), busiest(db, "2000")},
+                                                         {QStringLiteral("worker_ledger"), busiest(db, "2100")}};
+    std::vector<ReportFigure> out;
+    for (const bool statistics : {true, false}) {
+        const std::string mode = statistics ? "" : "/bare";
+        for (const Rep& r : reports()) {
+            RepArgs args;
+            if (!r.choices.isEmpty()) args.choice = r.choices.first().first;
+            if (r.partyRequired) args.party = parties.value(r.key);
+            const std::string key = r.key.toStdString();
+            for (const auto& [period, from, goal] :
+                 {std::tuple{"year", year, 300.0}, std::tuple{"five", five, 1000.0}}) {
+                RepArgs a = args;
+                a.from = r.dates == RepDates::range ? from : QString();
+                a.to = last;
+                out.push_back({"Report/" + key + "/" + period + mode, r.key, a, statistics, goal});
+            }
+        }
+        RepArgs day{last, last, QStringLiteral("ready"), std::nullopt};
+        out.push_back({"Report/stock_moves/day" + mode, QStringLiteral("stock_moves"), day, statistics, 50.0});
+    }
+    return out;
+}
+
+void runReport(benchmark::State& state, Unit& u, const ReportFigure& f) {
+    useStatistics(u, f.statistics);
+    const Rep& rep = reportOf(f.key);
+    // Once before timing: the pages it reads come into the cache, as they
+    // are for a report built a second time.
+    rep.build(*u.app, f.args);
+    qint64 rows = 0;
+    for (auto _ : state) {
+        const RepData d = rep.build(*u.app, f.args);
+        rows = 0;
+        for (const RepSection& s : d.sections) rows += s.rows.size();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+std::vector<Figure> reportBuildFigures(AppDb& db) {
+    std::vector<Figure> list;
+    for (const ReportFigure& f : reportFigures(db))
+        list.push_back({f.name, [f](benchmark::State& s, Unit& u) { runReport(s, u, f); }, f.goalMs});
+    return list;
+}
+
 // ---- prints -----------------------------------------------------------------
 
 void printOf(benchmark::State& state, Unit& u, const QString& key) {
+    useStatistics(u, true);
     const Rep& rep = reportOf(key);
     const RepData data = rep.build(*u.app, yearArgs(u, rep));
     qint64 rows = 0;
@@ -151,7 +255,7 @@ void printOf(benchmark::State& state, Unit& u, const QString& key) {
 // The year's cash book printed from its view, the event loop watched.
 void printGap(benchmark::State& state, Unit& u) {
     static NoPrinter printer;
-    setReportPrintService(&printer);
+    u.app->registry().setPrintService(&printer);
     const Rep& rep = reportOf(QStringLiteral("cash_book"));
     const RepArgs a = yearArgs(u, rep);
     auto view = std::make_unique<ReportView>(*u.app, rep, false, a.choice, a.from, a.to, u.root.get());
@@ -168,7 +272,7 @@ void printGap(benchmark::State& state, Unit& u) {
     }
     state.counters["max_gap_ms"] = maxGap;
     view.reset();
-    setReportPrintService(nullptr);
+    u.app->registry().setPrintService(nullptr);
 }
 
 std::vector<Figure> printFigures() {
@@ -185,17 +289,18 @@ std::vector<Figure> printFigures() {
 
 // ---- all figures --------------------------------------------------------------
 
+// Made in main and dropped there, while the application still exists.
+std::unique_ptr<Unit> fiveYears, oneMonth;
+
+// Once the units are open: the reports' arguments read the five-year unit.
 const std::vector<Figure>& figures() {
     static const std::vector<Figure> list = [] {
-        std::vector<Figure> all;
+        std::vector<Figure> all = reportBuildFigures(fiveYears->app->db());
         for (Figure& f : printFigures()) all.push_back(std::move(f));
         return all;
     }();
     return list;
 }
-
-// Made in main and dropped there, while the application still exists.
-std::unique_ptr<Unit> fiveYears, oneMonth;
 
 }  // namespace
 
@@ -222,7 +327,7 @@ int main(int argc, char** argv) {
     Summary reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\n%-36s %10s %10s %8s  %s\n", "figure", "large ms", "month ms", "ratio", "goal");
+    std::printf("\n%-44s %10s %10s %8s  %s\n", "figure", "large ms", "month ms", "ratio", "goal");
     for (const Figure& f : figures()) {
         const double* l = reporter.value(f, f.name);
         const double* m = reporter.value(f, f.name + "/month");
@@ -231,7 +336,7 @@ int main(int argc, char** argv) {
                                                     (*l < f.goalMs ? "met" : "MISSED")
                                               : "(beside the others)";
         const std::string name = f.counter.empty() ? f.name : f.name + " (" + f.counter + ")";
-        std::printf("%-36s %10.2f %10.2f %8.2f  %s\n", name.c_str(), *l, *m, *m > 0 ? *l / *m : 0.0,
+        std::printf("%-44s %10.2f %10.2f %8.2f  %s\n", name.c_str(), *l, *m, *m > 0 ? *l / *m : 0.0,
                     goal.c_str());
     }
     benchmark::Shutdown();

@@ -776,8 +776,22 @@ void AppDb::finalizeAll() {
     cache_.clear();
 }
 
+void AppDb::gatherStatistics(bool everyTable, const QStringList& tables) {
+    if (!db_ || sqlite3_db_readonly(db_, "main") != 0) return;
+    // Rows sampled per index by each analysis.
+    constexpr int kSampleRows = 400;
+    try {
+        execScript(QStringLiteral("PRAGMA analysis_limit = ") + QString::number(kSampleRows));
+        for (const QString& table : tables) execScript(QStringLiteral("ANALYZE ") + table);
+        execScript(everyTable ? QStringLiteral("PRAGMA optimize = 0x10002") : QStringLiteral("PRAGMA optimize"));
+    } catch (const std::exception&) {
+    }
+}
+
 void AppDb::close() {
     if (!db_) return;
+    // Only the store's own connection: a backup's copy is left as written.
+    if (guardsData_ && txDepth_ == 0 && !damaged_) gatherStatistics();
     finalizeAll();
     sqlite3_close_v2(db_);
     db_ = nullptr;

@@ -131,6 +131,18 @@ public:
     // buildBalances when needsBalances.
     void ensureBalances();
 
+    // --- statistics for the planner
+    // Every file gets them as SQLite advises: the tables this connection
+    // used are looked at before the store's connection closes, every table
+    // after the balance tables are built, and a table is analysed when it
+    // never was or has grown many times over since. Each analysis reads a
+    // bounded sample of every index (milliseconds, whatever the size), so
+    // a shop's file holds what such samples give. Nothing is refused when
+    // it fails: the statistics only guide the planner.
+    // With tables, those are analysed first whatever they hold (names of
+    // the store's own tables, never from outside).
+    void gatherStatistics(bool everyTable = false, const QStringList& tables = {});
+
     // --- raw access for backup and sync
     sqlite3* handle() const { return db_; }
     QString path() const { return path_; }

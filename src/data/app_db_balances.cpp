@@ -64,6 +64,13 @@ void AppDb::buildBalances() {
         for (const QString& statement : balances::ddl()) execScript(statement);
         for (const QString& statement : balances::fill()) exec(statement);
     });
+    // The new tables are analysed (optimize does not see a table made in
+    // this connection as one that lacks statistics), then every other table
+    // that needs it.
+    QStringList tables;
+    for (const balances::Object& o : balances::objects())
+        if (o.type == QLatin1String("table")) tables << o.name;
+    gatherStatistics(true, tables);
 }
 
 void AppDb::ensureBalances() {

@@ -33,6 +33,21 @@ const QString kStockTable = QStringLiteral(
     "location_id TEXT NOT NULL, material_id TEXT NOT NULL, color_id TEXT NOT NULL, "
     "qty_milli INTEGER NOT NULL, value INTEGER NOT NULL, moves INTEGER NOT NULL, "
     "PRIMARY KEY (unit_id, stock, variant_id, location_id, material_id, color_id)) WITHOUT ROWID");
+// Per kind of stock, month and material, colour or variant (every location
+// together): the thousandths that came in and went out through moves that
+// are not transfers (a transfer only moves stock from one location to
+// another), and the number of such moves. The rows under month '' hold the
+// same sums over every month, so that what came before a day is also what
+// there is less what came from that day on. A kind's months are one range
+// of the key, its buckets within a month another.
+const QString kStockMonthsTable = QStringLiteral(
+    "CREATE TABLE stock_month_totals (unit_id TEXT NOT NULL, stock TEXT NOT NULL, month TEXT NOT NULL, "
+    "material_id TEXT NOT NULL, color_id TEXT NOT NULL, variant_id TEXT NOT NULL, "
+    "in_milli INTEGER NOT NULL, out_milli INTEGER NOT NULL, moves INTEGER NOT NULL, "
+    "PRIMARY KEY (unit_id, stock, month, material_id, color_id, variant_id)) WITHOUT ROWID");
+const QString kStockByDateIndex =
+    QStringLiteral("CREATE INDEX stock_moves_by_date ON stock_moves (unit_id, stock, doc_date)");
+
 // Per sale: its lines and pieces, its payments and what was paid in cash
 // and otherwise, over every line and payment row of the sale (lines and
 // payments are never voided; the sale's own is_void decides what counts).
@@ -90,6 +105,21 @@ QString journalAdd(const QString& row, const QString& sign) {
            upsert(QStringLiteral("unit_id, account_code, month"));
 }
 
+// A move that is not a transfer, into its month's row (or the row of every
+// month): what came in or went out, in thousandths.
+QString stockMonthAdd(const QString& row, const QString& m, const QString& month) {
+    const QString r = row + QLatin1Char('.');
+    const QString milli = QStringLiteral("CAST(round(") + r + QStringLiteral("qty * 1000) AS INTEGER)");
+    return QStringLiteral(" INSERT INTO stock_month_totals SELECT ") + r + QStringLiteral("unit_id, ") + r +
+           QStringLiteral("stock, ") + month + QStringLiteral(", coalesce(") + r +
+           QStringLiteral("material_id, ''), coalesce(") + r + QStringLiteral("color_id, ''), coalesce(") + r +
+           QStringLiteral("variant_id, ''), ") + m + QStringLiteral("max(") + milli + QStringLiteral(", 0), ") + m +
+           QStringLiteral("max(-") + milli + QStringLiteral(", 0), ") + m + QStringLiteral("1 WHERE ") + r +
+           QStringLiteral("source <> 'transfers' ON CONFLICT (unit_id, stock, month, material_id, color_id, "
+                          "variant_id) DO UPDATE SET ") +
+           added({"in_milli", "out_milli", "moves"}) + QLatin1Char(';');
+}
+
 QString stockAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
     const QString r = row + QLatin1Char('.');
@@ -100,7 +130,9 @@ QString stockAdd(const QString& row, const QString& sign) {
            QStringLiteral("qty * 1000) AS INTEGER), ") + m + r + QStringLiteral("value, ") + m +
            QStringLiteral("1) ON CONFLICT (unit_id, stock, variant_id, location_id, material_id, color_id) "
                           "DO UPDATE SET ") +
-           added({"qty_milli", "value", "moves"}) + QLatin1Char(';');
+           added({"qty_milli", "value", "moves"}) + QLatin1Char(';') +
+           stockMonthAdd(row, m, QStringLiteral("substr(") + r + QStringLiteral("doc_date, 1, 7)")) +
+           stockMonthAdd(row, m, QStringLiteral("''"));
 }
 
 const QString kSaleKey = QStringLiteral("unit_id, doc_date, doc_id");
@@ -198,7 +230,7 @@ QList<TriggerDef> allTriggers() {
                       QStringLiteral("unit_id, account_code, doc_date, debit, credit, is_void"), journalAdd) +
            triggersOf(QStringLiteral("stock_moves"),
                       QStringLiteral("unit_id, stock, location_id, material_id, color_id, variant_id, qty, value, "
-                                     "is_void"),
+                                     "doc_date, source, is_void"),
                       stockAdd) +
            triggersOf(QStringLiteral("sale_lines"), QStringLiteral("doc_id, qty"), saleLineAdd, false) +
            triggersOf(QStringLiteral("sale_payments"), QStringLiteral("doc_id, method, amount"), salePaymentAdd, false) +
@@ -369,9 +401,10 @@ const QList<KeptOutIndex>& keptOutIndexes() {
 
 const QStringList& ddl() {
     static const QStringList all = [] {
-        QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable, kSaleTable};
+        QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable, kStockMonthsTable, kSaleTable};
         for (const TriggerDef& t : allTriggers()) s << t.sql;
         for (const KeptOutIndex& i : keptOutIndexes()) s << i.sql;
+        s << kStockByDateIndex;
         return s;
     }();
     return all;
@@ -391,6 +424,14 @@ const QStringList& fill() {
                        "SUM(CAST(round(qty * 1000) AS INTEGER)), SUM(value), COUNT(*) FROM stock_moves "
                        "WHERE is_void = 0 AND (") +
             counted(QStringLiteral("stock_moves"), QString()) + QStringLiteral(") GROUP BY 1, 2, 3, 4, 5, 6"),
+        QStringLiteral("INSERT INTO stock_month_totals SELECT unit_id, stock, substr(doc_date, 1, 7), "
+                       "coalesce(material_id, ''), coalesce(color_id, ''), coalesce(variant_id, ''), "
+                       "SUM(max(q, 0)), SUM(max(-q, 0)), COUNT(*) FROM (SELECT *, CAST(round(qty * 1000) AS INTEGER) "
+                       "AS q FROM stock_moves WHERE is_void = 0 AND source <> 'transfers' AND (") +
+            counted(QStringLiteral("stock_moves"), QString()) + QStringLiteral(")) GROUP BY 1, 2, 3, 4, 5, 6"),
+        QStringLiteral("INSERT INTO stock_month_totals SELECT unit_id, stock, '', material_id, color_id, variant_id, "
+                       "SUM(in_milli), SUM(out_milli), SUM(moves) FROM stock_month_totals "
+                       "GROUP BY unit_id, stock, material_id, color_id, variant_id"),
         QStringLiteral("INSERT INTO sale_totals SELECT coalesce(h.unit_id, ''), coalesce(h.doc_date, ''), t.doc_id, "
                        "t.lines, t.qty, t.payments, t.cash, t.other FROM (SELECT doc_id, SUM(lines) AS lines, "
                        "SUM(qty) AS qty, SUM(payments) AS payments, SUM(cash) AS cash, SUM(other) AS other FROM ("
@@ -419,9 +460,11 @@ const QList<Object>& objects() {
         QList<Object> o{{QStringLiteral("table"), kJournalDays, kJournalDaysTable},
                         {QStringLiteral("table"), kJournalMonths, kJournalMonthsTable},
                         {QStringLiteral("table"), kStock, kStockTable},
+                        {QStringLiteral("table"), kStockMonths, kStockMonthsTable},
                         {QStringLiteral("table"), kSales, kSaleTable}};
         for (const TriggerDef& t : allTriggers()) o << Object{QStringLiteral("trigger"), t.name, t.sql};
         for (const KeptOutIndex& i : keptOutIndexes()) o << Object{QStringLiteral("index"), i.name, i.sql};
+        o << Object{QStringLiteral("index"), kStockByDate, kStockByDateIndex};
         return o;
     }();
     return all;

@@ -14,6 +14,7 @@ namespace balances {
 inline const QString kJournalDays = QStringLiteral("journal_day_totals");
 inline const QString kJournalMonths = QStringLiteral("journal_month_totals");
 inline const QString kStock = QStringLiteral("stock_totals");
+inline const QString kStockMonths = QStringLiteral("stock_month_totals");
 inline const QString kSales = QStringLiteral("sale_totals");
 
 // Only rows whose amounts lie within the engine's bounds count in the
@@ -39,8 +40,13 @@ struct KeptOutIndex {
 };
 const QList<KeptOutIndex>& keptOutIndexes();
 
+// The search of one kind of stock's moves by date, for the days at the ends
+// of a period that the month rows do not cover.
+inline const QString kStockByDate = QStringLiteral("stock_moves_by_date");
+
 // The tables, then their triggers on journal_lines, stock_moves, sale_lines
-// and sale_payments, then the indexes of the rows that do not count.
+// and sale_payments, then the indexes of the rows that do not count and
+// the moves by date.
 const QStringList& ddl();
 // The statements that fill the empty tables from the live rows.
 const QStringList& fill();

@@ -117,8 +117,12 @@ public:
     // their source and source_id, keyed by source_id: one query per table
     // (in chunks of bound ids). The table name comes from the data, so only
     // the document tables are read; another name is refused, and so is a
-    // row that is not there. With columns, only id and those are read.
-    QHash<QString, Row> sources(const Rows& rows, const QStringList& columns = {});
+    // row that is not there. With columns, only id and those are read; a
+    // column a table lacks is refused, or with Missing::skip left out of
+    // that table's rows.
+    enum class Missing { refuse, skip };
+    QHash<QString, Row> sources(const Rows& rows, const QStringList& columns = {},
+                                Missing missing = Missing::refuse);
 
     // ---- the lists of the report catalogue, one statement each. A
     // grouping is one of the fixed choices "day", "month" or "customer";
@@ -162,7 +166,9 @@ public:
     Rows purchasesByMaterial(const QString& from, const QString& to);
     // Material of the production documents: material, color, uom, recipe, used, value.
     Rows materialUsed(const QString& from, const QString& to);
-    // Per bucket of one stock kind, transfers left out: opening, q_in, q_out, closing.
+    // Per bucket of one stock kind, transfers left out: opening, q_in, q_out,
+    // closing. The whole months come from the stock month totals
+    // (balances.h), only the days at the ends of the period from the moves.
     Rows stockMoves(const QString& stock, const QString& from, const QString& to);
     // Every transferred line with its locations and variant.
     Rows transferLines(const QString& from, const QString& to);

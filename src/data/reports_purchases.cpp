@@ -61,29 +61,6 @@ Rows Reports::supplierBalances(const QString& date) {
               {db_.unitId(), QString(account::kPayable), date});
 }
 
-Rows Reports::stockMoves(const QString& stock, const QString& from, const QString& to) {
-    // ?1 From, ?2 To, ?3 the stock kind, ?4 the unit.
-    const QString sums = QStringLiteral(
-        "ROUND(COALESCE(SUM(CASE WHEN x.doc_date < ?1 THEN x.qty END), 0), 3) AS opening, "
-        "ROUND(COALESCE(SUM(CASE WHEN x.doc_date >= ?1 AND x.qty > 0 THEN x.qty END), 0), 3) AS q_in, "
-        "ROUND(-COALESCE(SUM(CASE WHEN x.doc_date >= ?1 AND x.qty < 0 THEN x.qty END), 0), 3) AS q_out, "
-        "ROUND(COALESCE(SUM(x.qty), 0), 3) AS closing");
-    const QString where = QStringLiteral(
-        " WHERE x.unit_id = ?4 AND x.stock = ?3 AND x.source <> 'transfers' AND x.doc_date <= ?2 "
-        "AND x.is_void = 0 GROUP BY x.material_id, x.color_id, x.variant_id "
-        "HAVING opening <> 0 OR q_in <> 0 OR q_out <> 0 ORDER BY lower(item), lower(color), sort");
-    const QString sql =
-        stock == QLatin1String("material")
-            ? QStringLiteral("SELECT m.uom, m.name AS item, c.name AS color, 0 AS sort, ") + sums +
-                  QStringLiteral(" FROM stock_moves x JOIN materials m ON m.id = x.material_id "
-                                 "LEFT JOIN colors c ON c.id = x.color_id") + where
-            : QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, s.sort_order AS sort, ") + sums +
-                  QStringLiteral(" FROM stock_moves x JOIN variants v ON v.id = x.variant_id "
-                                 "JOIN items i ON i.id = v.item_id JOIN colors c ON c.id = v.color_id "
-                                 "JOIN sizes s ON s.id = v.size_id") + where;
-    return _q(sql, {from, to, stock, db_.unitId()});
-}
-
 Rows Reports::transferLines(const QString& from, const QString& to) {
     return _q(QStringLiteral("SELECT d.doc_date, d.doc_no, fa.name AS from_name, tb.name AS to_name, i.name AS item, "
                              "c.name AS color, s.name AS size, l.qty "

@@ -27,16 +27,19 @@ Rows Reports::salesItems(const QString& kind, const QString& from, const QString
     const QString byKind = saleKindFilter(kind);
     Args args{db_.unitId(), from, to};
     if (!byKind.isEmpty()) args << kind;
-    return _q(QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, l.rate - l.discount AS rate, "
-                             "SUM(") + f + QStringLiteral("l.qty) AS qty, SUM(") + f +
-                  QStringLiteral("l.amount) AS amount, SUM(") + f +
+    // The lines are grouped by variant and rate first; the names are looked
+    // up once per group, not once per line sold (CROSS JOIN: the groups
+    // drive the look-ups, with or without statistics).
+    return _q(QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, g.rate, g.qty, g.amount, "
+                             "g.profit FROM (SELECT l.variant_id, l.rate - l.discount AS rate, SUM(") +
+                  f + QStringLiteral("l.qty) AS qty, SUM(") + f + QStringLiteral("l.amount) AS amount, SUM(") + f +
                   QStringLiteral("l.amount) - SUM(l.cost) AS profit "
-                                 "FROM sales d JOIN sale_lines l ON l.doc_id = d.id "
-                                 "JOIN variants v ON v.id = l.variant_id JOIN items i ON i.id = v.item_id "
-                                 "JOIN colors c ON c.id = v.color_id JOIN sizes s ON s.id = v.size_id "
+                                 "FROM sales d CROSS JOIN sale_lines l ON l.doc_id = d.id "
                                  "WHERE d.unit_id = ? AND d.doc_date >= ? AND d.doc_date <= ? AND d.is_void = 0") +
                   byKind +
-                  QStringLiteral(" GROUP BY v.id, i.name, c.name, s.name, s.sort_order, l.rate - l.discount "
+                  QStringLiteral(" GROUP BY l.variant_id, l.rate - l.discount) g "
+                                 "CROSS JOIN variants v ON v.id = g.variant_id CROSS JOIN items i ON i.id = v.item_id "
+                                 "CROSS JOIN colors c ON c.id = v.color_id CROSS JOIN sizes s ON s.id = v.size_id "
                                  "ORDER BY lower(i.name), lower(c.name), s.sort_order"),
               args);
 }

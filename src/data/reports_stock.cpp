@@ -34,17 +34,20 @@ QString placeholders(qsizetype n) {
 
 Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& categoryId,
                          const std::optional<QString>& locationId) {
-    // The buckets of one stock kind are one range of the totals' key. Rows
+    // The buckets of one stock kind are one range of the totals' key, and
+    // they drive the look-ups of their names (CROSS JOIN: with statistics
+    // the planner would start from the small master tables and search the
+    // totals once per location, size and category). Rows
     // of equal names and size order come in the order of the view's groups
     // (location, colour with none first, variant).
     QString sql = QStringLiteral(
         "SELECT st.variant_id, st.location_id, l.name AS location, i.name AS item, g.name AS category, "
         "i.segment, s.name AS size, c.name AS color, ROUND(st.qty_milli / 1000.0, 3) AS qty, st.value "
         "FROM stock_totals st "
-        "JOIN locations l ON l.id = st.location_id "
-        "JOIN variants v ON v.id = st.variant_id JOIN items i ON i.id = v.item_id "
-        "JOIN categories g ON g.id = i.category_id JOIN sizes s ON s.id = v.size_id "
-        "JOIN colors c ON c.id = v.color_id "
+        "CROSS JOIN locations l ON l.id = st.location_id "
+        "CROSS JOIN variants v ON v.id = st.variant_id CROSS JOIN items i ON i.id = v.item_id "
+        "CROSS JOIN categories g ON g.id = i.category_id CROSS JOIN sizes s ON s.id = v.size_id "
+        "CROSS JOIN colors c ON c.id = v.color_id "
         "WHERE st.unit_id = ? AND st.stock = ? AND st.qty_milli <> 0");
     Args args{unit(), stock};
     if (locationId) {
@@ -79,7 +82,7 @@ Rows Reports::materialStock() {
                   "SELECT st.location_id, NULLIF(st.color_id, '') AS color_id, st.material_id, "
                   "mat.name AS material, c.name AS color, mat.uom, mat.min_qty, ROUND(st.qty_milli / 1000.0, 3) AS qty, st.value, "
                   "CASE WHEN ROUND(st.qty_milli / 1000.0, 3) <= mat.min_qty THEN 1 ELSE 0 END AS is_low "
-                  "FROM stock_totals st JOIN materials mat ON mat.id = st.material_id "
+                  "FROM stock_totals st CROSS JOIN materials mat ON mat.id = st.material_id "
                   "LEFT JOIN colors c ON c.id = st.color_id "
                   "WHERE st.unit_id = ? AND st.stock = 'material' AND st.moves > 0 "
                   "ORDER BY mat.name, c.name, st.location_id, st.material_id, st.color_id"),
@@ -156,7 +159,7 @@ Rows Reports::stockHistory(const QString& stock, const QString& locationId,
     return out;
 }
 
-QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& columns) {
+QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& columns, Missing missing) {
     // Ids per table, each id once, tables in the order first met.
     QStringList tables;
     QHash<QString, QStringList> ids;
@@ -174,16 +177,19 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
         ids[table] << id;
     }
 
-    QString select = QStringLiteral("*");
-    if (!columns.isEmpty()) {
-        select = QStringLiteral("id");
+    // The columns read of each table (names from the catalogue).
+    QHash<QString, QString> selects;
+    for (const QString& t : tables) {
+        QString select = columns.isEmpty() ? QStringLiteral("*") : QStringLiteral("id");
         for (const QString& c : columns) {
-            for (const QString& t : tables)
-                if (!findTable(t)->hasColumn(c))
-                    throw AppError(QStringLiteral("Unknown column ") + c + QStringLiteral(" of ") + t +
-                                   QStringLiteral("."));
+            if (!findTable(t)->hasColumn(c)) {
+                if (missing == Missing::skip) continue;
+                throw AppError(QStringLiteral("Unknown column ") + c + QStringLiteral(" of ") + t +
+                               QStringLiteral("."));
+            }
             if (c != QLatin1String("id")) select += QStringLiteral(", ") + c;
         }
+        selects.insert(t, select);
     }
 
     QHash<QString, Row> out;
@@ -195,7 +201,7 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
             Args args;
             for (const QString& id : chunk) args << id;
             // The table name was checked against the catalogue above.
-            for (const Row& doc : _q(QStringLiteral("SELECT ") + select + QStringLiteral(" FROM ") + table +
+            for (const Row& doc : _q(QStringLiteral("SELECT ") + selects.value(table) + QStringLiteral(" FROM ") + table +
                                          QStringLiteral(" WHERE id IN (") + placeholders(chunk.size()) +
                                          QStringLiteral(")"),
                                      args)) {

@@ -163,7 +163,7 @@ const QStringList& localTableNames() {
     static const QStringList names{QStringLiteral("local_settings"), QStringLiteral("held_bills"),
                                    QStringLiteral("sync_outbox"),    balances::kJournalDays,
                                    balances::kJournalMonths,         balances::kStock,
-                                   balances::kSales};
+                                   balances::kStockMonths,           balances::kSales};
     return names;
 }
 

@@ -220,6 +220,7 @@ TEST_F(RowEvents, EveryEventKeepsTheTablesEqualToTheLiveRows) {
                  db.exec("UPDATE stock_moves SET qty = 9.5 WHERE source_id = ?", {cashPurchase});
                  db.exec("UPDATE stock_moves SET location_id = ? WHERE source_id = ?", {godam, cashPurchase});
                  db.exec("UPDATE stock_moves SET color_id = NULL WHERE source_id = ?", {cashPurchase});
+                 db.exec("UPDATE stock_moves SET doc_date = '2025-03-04' WHERE source_id = ?", {cashPurchase});
              });
          }},
         {"an upsert the updated_at rule rejects", false,
@@ -750,7 +751,7 @@ protected:
         calls();
         sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
         sqls.removeDuplicates();
-        static const QRegularExpression touches(R"(\b(journal_day_totals|journal_month_totals|stock_totals)\b)");
+        static const QRegularExpression touches(R"(\b(journal_day_totals|journal_month_totals|stock_totals|stock_month_totals)\b)");
         static const QRegularExpression search(
             R"(^SEARCH (\w+) USING PRIMARY KEY \(unit_id=\? AND \w+[=<>])");
         int statements = 0;
@@ -758,8 +759,9 @@ protected:
             if (!sql.startsWith("SELECT") || !touches.match(sql).hasMatch()) continue;
             ++statements;
             // The names the statement gives the tables.
-            QStringList names{"journal_day_totals", "journal_month_totals", "stock_totals"};
-            static const QRegularExpression alias(R"(\b(?:journal_day_totals|journal_month_totals|stock_totals)\s+(\w+))");
+            QStringList names{"journal_day_totals", "journal_month_totals", "stock_totals", "stock_month_totals"};
+            static const QRegularExpression alias(
+                R"(\b(?:journal_day_totals|journal_month_totals|stock_totals|stock_month_totals)\s+(\w+))");
             for (auto it = alias.globalMatch(sql); it.hasNext();) names << it.next().captured(1);
             int searches = 0;
             sqlite3_stmt* st = nullptr;  // unbound marks count as NULL
@@ -797,11 +799,13 @@ TEST_F(BalancePlans, EveryReadOfTheTablesIsAPrimaryKeySearch) {
         u.f->stockOf({.location = u.godam, .material = u.cloth, .stock = "material"});
         u.f->stockOf({.location = u.shop, .stock = "ready", .variant = u.shirtM}, u.bill);
         u.f->_unitCost(u.shirtM);
+        r.stockMoves("ready", "2024-11-15", u.day3);
+        r.stockMoves("material", u.day2, u.day2);
     };
-    EXPECT_GE(checkPlans(calls), 9);
+    EXPECT_GE(checkPlans(calls), 11);
     SCOPED_TRACE("with statistics");
     db.execScript("ANALYZE");
-    EXPECT_GE(checkPlans(calls), 9);
+    EXPECT_GE(checkPlans(calls), 11);
 }
 
 }  // namespace

@@ -190,6 +190,8 @@ TEST_F(Plans, EveryQuerySearchesTheBigTablesThroughAnIndex) {
         {"material used", [&] { r.materialUsed(u.day1, u.day3); }},
         {"material moves", [&] { r.stockMoves("material", u.day1, u.day3); }},
         {"goods moves", [&] { r.stockMoves("ready", u.day1, u.day3); }},
+        {"goods moves over years", [&] { r.stockMoves("ready", "2021-01-01", u.day3); }},
+        {"goods moves of dates the months cannot cut", [&] { r.stockMoves("ready", "2025-1", u.day3); }},
         {"transfer lines", [&] { r.transferLines(u.day1, u.day3); }},
         {"payments made", [&] { r.paymentsMade("all", u.day1, u.day3); }},
         {"expense heads", [&] { r.expenseHeads(u.day1, u.day3); }},
@@ -209,6 +211,53 @@ TEST_F(Plans, EveryQuerySearchesTheBigTablesThroughAnIndex) {
     analyseAsLargeUnit();
     EXPECT_EQ(scansOfBigTables(db, noUnit), QStringList{});
     for (const auto& [what, call] : calls) expectIndexed(what, call);
+}
+
+}  // namespace
+
+namespace {
+
+// The first table the plan of the statement reads.
+QString firstRead(AppDb& db, const QString& sql) {
+    for (const Row& line : db.query("EXPLAIN QUERY PLAN " + sql)) {
+        const QString detail = line.text("detail");
+        if (detail.startsWith("SCAN ") || detail.startsWith("SEARCH ")) return detail.section(' ', 1, 1);
+    }
+    return {};
+}
+
+TEST_F(Plans, StockInHandStartsFromItsTotalsWithAndWithoutStatistics) {
+    const QList<std::pair<const char*, std::function<void()>>> calls{
+        {"ready stock", [&] { r.goodsStock("ready"); }},
+        {"ready stock of a category at a location",
+         [&] { r.goodsStock("ready", db.scalar("SELECT id FROM categories LIMIT 1").toString(), u.shop); }},
+        {"material stock", [&] { r.materialStock(); }},
+        {"goods moves", [&] { r.stockMoves("ready", u.day1, u.day3); }},
+        {"sales items", [&] { r.salesItems("all", u.day1, u.day3); }},
+    };
+    auto check = [&] {
+        for (const auto& [what, call] : calls) {
+            SCOPED_TRACE(what);
+            QStringList statements;
+            {
+                StatementLog log(db);
+                call();
+                statements = log.take();
+            }
+            const QString sql = statements.filter(QRegularExpression("^SELECT .* FROM (stock_totals|\\(|sales)")).value(0);
+            ASSERT_FALSE(sql.isEmpty()) << statements.join("\n").toStdString();
+            // The totals (or a grouping of them, or the sales of the period)
+            // come first; names are looked up for what they give.
+            const QString first = firstRead(db, sql);
+            EXPECT_TRUE(first == "st" || first == "stock_month_totals" || first == "d" || first.startsWith("(") ||
+                        first == "stock_moves")
+                << first.toStdString() << "\n" << sql.toStdString();
+        }
+    };
+    check();
+    SCOPED_TRACE("with the statistics of a five-year unit");
+    analyseAsLargeUnit();
+    check();
 }
 
 }  // namespace

@@ -17,6 +17,17 @@ struct BalanceCheck {
     QString grouped;  // the same columns summed from the live rows
 };
 
+// The moves that are not transfers per kind of stock, month (or every
+// month together) and bucket less its location: the thousandths in and out.
+QString monthsOfStock(const QString& month) {
+    return QStringLiteral("SELECT unit_id, stock, ") + month +
+           QStringLiteral(", coalesce(material_id, ''), coalesce(color_id, ''), coalesce(variant_id, ''), "
+                          "SUM(CASE WHEN q > 0 THEN q ELSE 0 END), SUM(CASE WHEN q < 0 THEN -q ELSE 0 END), COUNT(*) "
+                          "FROM (SELECT *, CAST(round(qty * 1000) AS INTEGER) AS q FROM stock_moves "
+                          "WHERE is_void = 0 AND source <> 'transfers' AND ") +
+           counts("stock_moves") + QStringLiteral(") GROUP BY 1, 2, 3, 4, 5, 6");
+}
+
 QList<BalanceCheck> balanceChecks() {
     return {
         {QStringLiteral("journal_day_totals"),
@@ -38,6 +49,15 @@ QList<BalanceCheck> balanceChecks() {
                         "coalesce(color_id, ''), CAST(round(SUM(qty) * 1000) AS INTEGER), SUM(value), COUNT(*) "
                         "FROM stock_moves WHERE is_void = 0 AND ") +
              counts("stock_moves") + QStringLiteral(" GROUP BY 1, 2, 3, 4, 5, 6")},
+        {QStringLiteral("stock_month_totals"),
+         QStringLiteral("SELECT unit_id, stock, month, material_id, color_id, variant_id, in_milli, out_milli, moves "
+                        "FROM stock_month_totals WHERE month <> '' AND NOT (moves = 0 AND in_milli = 0 AND out_milli = 0)"),
+         monthsOfStock(QStringLiteral("substr(doc_date, 1, 7)"))},
+        {QStringLiteral("stock_month_totals"),
+         QStringLiteral("SELECT unit_id, stock, month, material_id, color_id, variant_id, in_milli, out_milli, moves "
+                        "FROM stock_month_totals WHERE month = '' "
+                        "AND NOT (moves = 0 AND in_milli = 0 AND out_milli = 0)"),
+         monthsOfStock(QStringLiteral("''"))},
         {QStringLiteral("sale_totals"),
          QStringLiteral("SELECT unit_id, doc_date, doc_id, lines, qty, payments, cash, other FROM sale_totals "
                         "WHERE NOT (lines = 0 AND qty = 0 AND payments = 0 AND cash = 0 AND other = 0)"),

@@ -151,15 +151,32 @@ private:
     QHash<QString, QString> cache_;
 };
 
-QString whoWith(Names& names, const Row& doc) {
+const QList<QPair<const char*, const char*>>& whoParties() {
     static const QList<QPair<const char*, const char*>> parties{
         {"customer_id", "customers"}, {"supplier_id", "suppliers"}, {"staff_id", "staff"},
         {"expense_head_id", "expense_heads"}};
+    return parties;
+}
+const char* const kWhoTexts[] = {"walkin_name", "notes"};
+
+// The columns of a document that whoWith reads, wherever a table has them.
+const QStringList& whoColumns() {
+    static const QStringList all = [] {
+        QStringList c;
+        for (const auto& p : whoParties()) c << text(p.first);
+        for (const char* t : kWhoTexts) c << text(t);
+        return c;
+    }();
+    return all;
+}
+
+QString whoWith(Names& names, const Row& doc) {
+    const auto& parties = whoParties();
     QStringList parts;
     for (const auto& [column, table] : parties)
         if (doc.contains(text(column)) && !doc.isNull(text(column)))
             parts << names.of(text(table), doc.value(text(column)));
-    for (const char* c : {"walkin_name", "notes"})
+    for (const char* c : kWhoTexts)
         if (doc.contains(text(c)) && !doc.isNull(text(c))) parts << doc.text(text(c));
     return parts.join(QStringLiteral("  \u2022  "));
 }
@@ -191,8 +208,9 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account, const std
     const Rows lines = reps.ledger(account, party ? args.party : std::nullopt, args.from, args.to, also);
     // The source documents of all lines in one read per table; the table
     // names stored in the lines are checked against the catalogue there.
-    const QHash<QString, Row> docs =
-        party ? reps.sources(lines, {QStringLiteral("notes")}) : reps.sources(lines);
+    // Only the columns shown: the notes, or who the document names.
+    const QHash<QString, Row> docs = party ? reps.sources(lines, {QStringLiteral("notes")})
+                                           : reps.sources(lines, whoColumns(), Reports::Missing::skip);
     Names names(app.reports());
 
     Rows rows;
