@@ -1,4 +1,5 @@
 #include "entry_frame.h"
+#include "widgets/focus_rules.h"
 
 #include "format.h"
 #include "messages.h"
@@ -30,6 +31,7 @@ EntryPage::EntryPage(const QString& title, std::function<void()> onSave,
                      const QList<QWidget*>& children, Totals* totals, QWidget* parent)
     : QWidget(parent), onSave_(std::move(onSave)), form_(this), totals_(totals) {
     setObjectName("entryPage");
+    saveShortcut(this, [this] { save(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -155,6 +157,7 @@ EntryDialog::EntryDialog(const QString& title, std::function<void()> onSave,
                          QWidget* parent)
     : QDialog(parent), onSave_(std::move(onSave)), onNew_(std::move(onNew)), form_(this) {
     setObjectName("entryDialog");
+    saveShortcut(this, [this] { save(false); });
     setWindowTitle(title);
     setModal(true);
     auto* outer = new QVBoxLayout(this);

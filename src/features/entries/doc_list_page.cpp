@@ -1,4 +1,5 @@
 #include "doc_list_page.h"
+#include "core/widgets/focus_rules.h"
 
 #include "core/app.h"
 #include "core/change_follower.h"
@@ -399,7 +400,7 @@ void openForm(QWidget* context, QWidget* form, std::function<void(bool)> done) {
     QObject::connect(form, SIGNAL(closed(bool)), watcher, SLOT(pageClosed(bool)));
     form->show();
     form->raise();
-    form->setFocus();
+    focusFirstInput(form);
 }
 
 // --- the screen ----------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "dashboard.h"
+#include "core/widgets/focus_rules.h"
 
 #include "core/app.h"
 #include "core/change_follower.h"
@@ -141,6 +142,7 @@ DashboardCard::DashboardCard(QWidget* parent) : QFrame(parent) {
     setFixedWidth(kCardWidth);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    markPressable(this);
 }
 
 void DashboardCard::mouseReleaseEvent(QMouseEvent* event) {

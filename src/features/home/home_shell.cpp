@@ -1,4 +1,5 @@
 #include "home_shell.h"
+#include "core/widgets/focus_rules.h"
 
 #include "core/app.h"
 #include "core/format.h"
@@ -416,6 +417,8 @@ void HomeShell::showEntry(const QList<MenuEntry>& visible) {
     page_ = fresh;
     pageLayout_->addWidget(fresh);
     fresh->show();
+    // Typing starts in the page, at its first input.
+    focusFirstInput(fresh);
 }
 
 void HomeShell::open(const QString& key) {

@@ -1,4 +1,5 @@
 #include "item_form_page.h"
+#include "core/widgets/focus_rules.h"
 
 #include "core/widgets/choice_field.h"
 #include "core/app.h"
@@ -114,6 +115,7 @@ ItemFormPage::ItemFormPage(App& app, OptRow row, QWidget* parent)
     saveButton->setObjectName("itemForm.save");
     saveButton->setIcon(icon(Icon::save, theme::colors().onPrimary));
     connect(saveButton, &QPushButton::clicked, this, &ItemFormPage::save);
+    saveShortcut(this, [this] { save(); });
     barLayout->addWidget(back);
     barLayout->addWidget(title_, 1);
     barLayout->addWidget(saveButton);

@@ -1,4 +1,5 @@
 #include "items_feature.h"
+#include "core/widgets/focus_rules.h"
 
 #include "item_form_page.h"
 
@@ -17,6 +18,6 @@ void registerItems(Registry& registry) {
         });
         page->show();
         page->raise();
-        page->setFocus();
+        focusFirstInput(page);
     });
 }

@@ -1,4 +1,5 @@
 #include "report_view.h"
+#include "core/widgets/focus_rules.h"
 
 #include "report_catalogue.h"
 #include "report_table.h"
@@ -368,7 +369,8 @@ public:
         layout->setSpacing(0);
         layout->addWidget(barWidget);
         layout->addWidget(new ReportView(app, rep, false, choice, from, to), 1);
-        setFocusPolicy(Qt::StrongFocus);
+        // Escape reaches it from its inputs; Tab does not stop at it.
+        setFocusPolicy(Qt::ClickFocus);
     }
     void leave() {
         hide();
@@ -394,6 +396,6 @@ QWidget* openReport(QWidget* context, App& app, const QString& key, const std::o
     coverWindow(page, window);
     page->show();
     page->raise();
-    page->setFocus();
+    focusFirstInput(page);
     return page;
 }
