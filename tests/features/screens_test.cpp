@@ -300,12 +300,13 @@ QString focusName(const QWidget* w, const QWidget* top) {
              : QStringLiteral("nothing");
 }
 
-// Where a screen starts: on its first input when it has one.
-QStringList startFaults(QWidget* top, QWidget* content) {
+// Where a screen starts: on its first input when it has one, or, after
+// steps that went on to a later part (a new line), on an input there.
+QStringList startFaults(QWidget* top, QWidget* content, bool movedOn) {
     QWidget* first = firstInput(content);
     if (!first) return {};
     QWidget* focus = top->focusWidget();
-    if (focus == first) return {};
+    if (focus == first || (movedOn && isInput(focus) && content->isAncestorOf(focus))) return {};
     return {QStringLiteral("opens with the focus on %1, its first input is %2")
                 .arg(focusName(focus, top), focusName(first, top))};
 }
@@ -560,10 +561,16 @@ protected:
         return top;
     }
     void checkKeys(const QString& screen, QWidget* top) {
-        // Screens whose steps put the focus on later on purpose: a new
-        // material line, the password after a wrong one.
-        static const QStringList movedOn{"edit item", "sign-in after a wrong password"};
-        QStringList faults = movedOn.contains(screen) ? QStringList() : startFaults(top, keyScope(top));
+        // Screens whose steps put the focus on later on purpose: new lines,
+        // the password after a wrong one.
+        static const QStringList movedOn{"edit item",
+                                         "sign-in after a wrong password",
+                                         "cutting with a garment",
+                                         "stitching with a machine",
+                                         "credit sale with a customer",
+                                         "transfer with a garment",
+                                         "purchase with lines"};
+        QStringList faults = startFaults(top, keyScope(top), movedOn.contains(screen));
         faults << tabFaults(top) << enterFaults(top);
         for (const QString& f : faults) ADD_FAILURE() << screen.toStdString() << ": " << f.toStdString();
     }

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTimer>
 
 namespace {
 
@@ -80,6 +81,10 @@ void focusFirstInput(QWidget* root) {
         return;
     }
     target->setFocus(Qt::TabFocusReason);
+}
+
+void focusFirstInputSoon(QWidget* root) {
+    QTimer::singleShot(0, root, [root] { focusFirstInput(root); });
 }
 
 void installFocusRules() {

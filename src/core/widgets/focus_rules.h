@@ -24,6 +24,10 @@ QWidget* firstInput(QWidget* root);
 // input under root, to the first widget Tab reaches there, else to root.
 void focusFirstInput(QWidget* root);
 
+// The same once the widgets just added under root have been shown (a
+// widget added to a shown layout appears a moment later).
+void focusFirstInputSoon(QWidget* root);
+
 // Makes every dialog of the program open with its first input focused
 // (see focusFirstInput), whatever built it. Done once per process.
 void installFocusRules();

@@ -1,4 +1,5 @@
 #include "production_form.h"
+#include "core/widgets/focus_rules.h"
 
 #include "entry_forms.h"
 
@@ -414,6 +415,8 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
         connect(addBundle_, &QPushButton::clicked, this, [this] {
             state_->addBundle();
             update();
+            // Typing goes on in the new line.
+            focusFirstInput(bundleWidgetsOf(state_->bundles.last().key).row);
         });
     }
 

@@ -1,4 +1,5 @@
 #include "purchase_form.h"
+#include "core/widgets/focus_rules.h"
 
 #include "entry_forms.h"
 
@@ -201,6 +202,8 @@ PurchaseForm::PurchaseForm(App& app, OptRow row, QWidget* parent)
     connect(addLine_, &QPushButton::clicked, this, [this] {
         state_->addLine();
         refresh();
+        // Typing goes on in the new line.
+        focusFirstInput(widgetsOf(state_->lines().last().key).row);
     });
     // A change elsewhere (a save, a sync pull) shows at once; what was
     // typed stays.

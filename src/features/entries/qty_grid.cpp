@@ -1,4 +1,5 @@
 #include "qty_grid.h"
+#include "core/widgets/focus_rules.h"
 
 #include "core/format.h"
 #include "core/form.h"
@@ -257,7 +258,10 @@ PickDialog* QtyBlocks::addItem() {
 
 void QtyBlocks::addBlock(const QString& itemId) {
     blocks_.append(std::make_shared<QtyBlock>(itemId, startingRate(db_, itemId, rateKey_)));
+    const QtyBlock* added = blocks_.last().get();
     if (onChanged_) onChanged_();
+    // Typing goes on in the new item's card.
+    if (QtyCard* card = cardOf(added)) focusFirstInputSoon(card);
 }
 
 void QtyBlocks::removeBlock(const QtyBlock* block) {
