@@ -4,6 +4,7 @@
 #include "core/messages.h"
 #include "core/picker.h"
 #include "core/theme.h"
+#include "core/widgets/focus_rules.h"
 #include "data/factory.h"
 #include "features/entries/doc_list_page.h"
 #include "features/home/home_shell.h"
@@ -185,30 +186,47 @@ TEST_F(KeysTest, InAMasterDialogTabGoesFromTheLastFieldToCancelThenSaveAndNew) {
     ASSERT_TRUE(d);
     ASSERT_TRUE(keysIn(d, "masterField.name")) << keysName(d);
     type(d, "Tariq");
-    // On to the last field, the stop before the first button.
-    auto* cancel = d->findChild<QPushButton*>("masterForm.cancel");
-    for (int i = 0; i < 20; ++i) {
-        QWidget* from = keysOf(d);
-        QTest::keyClick(from, Qt::Key_Tab);
-        settle();
-        if (keysOf(d) == cancel) break;
-    }
-    ASSERT_EQ(keysOf(d), cancel) << "Tab went to " << keysName(d);
+    // The last field: Tab-Tab-Space from there is "Save & New".
+    QWidget* last = nullptr;
+    for (QWidget* w = d->nextInFocusChain(); w != d; w = w->nextInFocusChain())
+        if (isInput(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) last = w;
+    ASSERT_TRUE(last);
+    last->setFocus();
+    settle();
     press(d, Qt::Key_Tab);
-    ASSERT_EQ(keysOf(d), d->findChild<QPushButton*>("masterForm.saveNew")) << keysName(d);
+    EXPECT_EQ(keysOf(d), d->findChild<QPushButton*>("masterForm.cancel")) << keysName(d);
+    press(d, Qt::Key_Tab);
+    EXPECT_EQ(keysOf(d), d->findChild<QPushButton*>("masterForm.saveNew")) << keysName(d);
     press(d, Qt::Key_Space);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM customers WHERE name = 'Tariq'"), 1);
     EXPECT_TRUE(d->isVisible()) << "Save & New keeps the dialog open";
 }
 
-TEST_F(KeysTest, TabFromTheDateReachesTheSupplier) {
-    QWidget* page = newForm("purchases");
-    ASSERT_TRUE(page);
-    auto* date = page->findChild<QWidget*>("purchase.date")->findChild<QLineEdit*>();
-    date->setFocus();
-    settle();
-    press(window.get(), Qt::Key_Tab);
-    EXPECT_TRUE(keysIn(window.get(), "purchase.supplier")) << keysName(window.get());
+TEST_F(KeysTest, AFormOpensOnItsDateAndTabGoesOnToTheParty) {
+    struct Case {
+        const char* kind;
+        const char* date;
+        const char* party;
+    };
+    for (const Case& c : {Case{"purchases", "purchase.date", "purchase.supplier"},
+                          Case{"supplier_payments", "payment.date", "payment.party"}}) {
+        SCOPED_TRACE(c.kind);
+        auto* list = qobject_cast<DocListPage*>(menu(c.kind));
+        ASSERT_TRUE(list && !list->newButtons().isEmpty());
+        list->newButtons().first()->click();
+        settle();
+        QDialog* d = topDialog();
+        QWidget* top = d ? static_cast<QWidget*>(d) : window.get();
+        EXPECT_TRUE(keysIn(top, c.date)) << keysName(top);
+        press(top, Qt::Key_Tab);
+        EXPECT_TRUE(keysIn(top, c.party)) << keysName(top);
+        if (d) d->reject();
+        else if (QWidget* page = cover()) {
+            page->hide();
+            page->deleteLater();
+        }
+        settle();
+    }
 }
 
 TEST_F(KeysTest, AnAddedLineTakesTheTyping) {
