@@ -352,6 +352,9 @@ TEST_F(SystemBackupTest, EnterOnTheRestoreQuestionCancels) {
     QTest::keyClick(keys, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(shownDialog("confirmDialog"), nullptr);
+    EXPECT_EQ(shownDialog("restoreBusy"), nullptr) << "Enter started the restore";
+    // Had it started, it would be over by now.
+    QTest::qWait(300);
     EXPECT_EQ(unitName(db()), "Changed");
     EXPECT_TRUE(QDir(tmp.filePath("backups")).entryList({"Velmora_before_restore_*"}).isEmpty());
 }
