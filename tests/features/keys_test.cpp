@@ -361,6 +361,12 @@ TEST_F(KeysTest, DangerousQuestionsLeaveEnterOnCancel) {
              ASSERT_TRUE(list);
              ASSERT_TRUE(list->trigger(0, "Deactivate"));
          }},
+        {"discard a new item",
+         [this] {
+             click(menu("items"), "masterList.new");
+             type(window.get(), "Kurta");
+             click(cover(), "itemForm.back");
+         }},
         {"clear the bill",
          [this] {
              auto* pos = qobject_cast<PosPage*>(menu("pos"));
