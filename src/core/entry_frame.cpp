@@ -1,10 +1,10 @@
 #include "entry_frame.h"
-#include "widgets/focus_rules.h"
 
 #include "format.h"
 #include "messages.h"
 #include "theme.h"
 #include "widgets/fit_scroll_area.h"
+#include "widgets/focus_rules.h"
 #include "widgets/icons.h"
 #include "widgets/layout_parts.h"
 

@@ -1,9 +1,8 @@
 #include "picker.h"
 
-#include "widgets/focus_rules.h"
-
 #include "format.h"
 #include "theme.h"
+#include "widgets/focus_rules.h"
 #include "widgets/icons.h"
 
 #include <QEvent>

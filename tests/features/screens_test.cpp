@@ -317,6 +317,9 @@ QStringList startFaults(QWidget* top, QWidget* content, bool movedOn) {
 // where it was.
 QStringList tabFaults(QWidget* top) {
     QStringList faults;
+    // As the user's window is: active (a closed dialog leaves none active on
+    // the offscreen platform).
+    if (!top->isActiveWindow()) QApplication::setActiveWindow(top);
     QPointer<QWidget> start = top->focusWidget();
     if (!start) return faults;
     QList<QWidget*> seen{start};

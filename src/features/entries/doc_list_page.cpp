@@ -1,5 +1,4 @@
 #include "doc_list_page.h"
-#include "core/widgets/focus_rules.h"
 
 #include "core/app.h"
 #include "core/change_follower.h"
@@ -10,6 +9,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/row_table.h"
 #include "data/app_db.h"

@@ -1,6 +1,6 @@
 #include "production_form.h"
-#include "core/widgets/focus_rules.h"
 
+#include "core/widgets/focus_rules.h"
 #include "entry_forms.h"
 
 #include "core/widgets/line_field.h"

@@ -1,10 +1,10 @@
 #include "qty_grid.h"
-#include "core/widgets/focus_rules.h"
 
 #include "core/format.h"
 #include "core/form.h"
 #include "core/picker.h"
 #include "core/theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"

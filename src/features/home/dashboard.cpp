@@ -1,10 +1,10 @@
 #include "dashboard.h"
-#include "core/widgets/focus_rules.h"
 
 #include "core/app.h"
 #include "core/change_follower.h"
 #include "core/format.h"
 #include "core/theme.h"
+#include "core/widgets/focus_rules.h"
 #include "data/kept_out.h"
 #include "data/reports.h"
 #include "data/schema.h"

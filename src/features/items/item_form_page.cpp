@@ -1,5 +1,4 @@
 #include "item_form_page.h"
-#include "core/widgets/focus_rules.h"
 
 #include "core/widgets/choice_field.h"
 #include "core/app.h"
@@ -9,6 +8,7 @@
 #include "core/theme.h"
 #include "core/widgets/cover.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"

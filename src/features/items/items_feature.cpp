@@ -1,6 +1,6 @@
 #include "items_feature.h"
-#include "core/widgets/focus_rules.h"
 
+#include "core/widgets/focus_rules.h"
 #include "item_form_page.h"
 
 #include "core/registry.h"

@@ -1,8 +1,8 @@
 #include "master_form.h"
-#include "core/widgets/focus_rules.h"
 
 #include "core/widgets/fit_scroll_area.h"
 
+#include "core/widgets/focus_rules.h"
 #include "master_fields.h"
 
 #include "core/app.h"

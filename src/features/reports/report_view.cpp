@@ -1,6 +1,6 @@
 #include "report_view.h"
-#include "core/widgets/focus_rules.h"
 
+#include "core/widgets/focus_rules.h"
 #include "report_catalogue.h"
 #include "report_table.h"
 
