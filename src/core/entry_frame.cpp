@@ -100,6 +100,11 @@ EntryPage::EntryPage(const QString& title, std::function<void()> onSave,
     barRow->addWidget(saveButton);
     outer->addWidget(bar);
 
+    // Tab goes round in reading order: the back arrow, the form, "Cancel",
+    // "Save Entry", and on to the back arrow (the form's parts come in
+    // later, after the bars in Qt's order of creation).
+    QWidget::setTabOrder(saveButton, back);
+
     connect(back, &QToolButton::clicked, this, &EntryPage::leave);
     connect(cancel, &QPushButton::clicked, this, &EntryPage::leave);
     connect(saveButton, &QPushButton::clicked, this, &EntryPage::save);

@@ -229,6 +229,22 @@ TEST_F(KeysTest, AFormOpensOnItsDateAndTabGoesOnToTheParty) {
     }
 }
 
+TEST_F(KeysTest, AnEntryPageTabsInReadingOrder) {
+    QWidget* page = newForm("purchases");
+    ASSERT_TRUE(page);
+    click(page, "purchase.addLine");
+    // From the last line to the "Add Line" under it, the bottom bar, then
+    // round to the back arrow at the top and on into the form.
+    page->findChildren<QWidget*>("purchase.removeLine").last()->setFocus();
+    settle();
+    const QStringList expected{"purchase.addLine", "entry.cancel", "entry.save", "entry.back", "purchase.kind"};
+    for (const QString& next : expected) {
+        press(window.get(), Qt::Key_Tab);
+        EXPECT_TRUE(keysIn(window.get(), next)) << "expected " << next.toStdString() << ", Tab went to "
+                                                << keysName(window.get());
+    }
+}
+
 TEST_F(KeysTest, AnAddedLineTakesTheTyping) {
     struct Case {
         const char* form;

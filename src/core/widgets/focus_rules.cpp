@@ -87,6 +87,14 @@ void focusFirstInputSoon(QWidget* root) {
     QTimer::singleShot(0, root, [root] { focusFirstInput(root); });
 }
 
+void tabAfter(QWidget* area, QWidget* next) {
+    if (!area || !next) return;
+    QWidget* last = nullptr;
+    for (QWidget* w = area->nextInFocusChain(); w && w != area; w = w->nextInFocusChain())
+        if (w != next && area->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) last = w;
+    if (last) QWidget::setTabOrder(last, next);
+}
+
 void installFocusRules() {
     static QPointer<QObject> rules;
     QCoreApplication* app = QCoreApplication::instance();

@@ -28,6 +28,10 @@ void focusFirstInput(QWidget* root);
 // widget added to a shown layout appears a moment later).
 void focusFirstInputSoon(QWidget* root);
 
+// Puts next in the Tab order right after the last widget under area (an
+// "Add" button after the lines it adds, which are made after it).
+void tabAfter(QWidget* area, QWidget* next);
+
 // Makes every dialog of the program open with its first input focused
 // (see focusFirstInput), whatever built it. Done once per process.
 void installFocusRules();

@@ -583,6 +583,7 @@ void ProductionForm::refreshBundles() {
         w.amount->setText(money(wholePieces(b.total) * paisa(numOf(b.rate))));
         w.remove->setEnabled(state_->bundles.size() > 1);
     }
+    if (addBundle_) tabAfter(bundlesLayout_->parentWidget(), addBundle_);
 }
 
 void ProductionForm::refreshMaterials() {

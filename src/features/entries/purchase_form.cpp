@@ -341,6 +341,7 @@ void PurchaseForm::refresh() {
         w.amount->setText(money(d.amount()));
         w.remove->setEnabled(lines.size() > 1);
     }
+    tabAfter(linesLayout_->parentWidget(), addLine_);
     totals()->setItems({{QStringLiteral("Total Rs"), money(state_->total())}});
 }
 

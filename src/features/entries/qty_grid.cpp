@@ -247,6 +247,8 @@ void QtyBlocks::syncCards(bool read) {
         if (read || made) card->refresh(db_);
         else card->update();
     }
+    tabAfter(cardsLayout_->parentWidget(),
+             findChild<QPushButton*>(QStringLiteral("qtyGrid.addItem"), Qt::FindDirectChildrenOnly));
 }
 
 PickDialog* QtyBlocks::addItem() {
