@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include "core/registry.h"
+#include "core/widgets/focus_rules.h"
 #include "data/backup.h"
 #include "data/sync_service.h"
 #include "data/factory.h"
@@ -16,7 +17,9 @@ const char* const appProperty = "loomdeskApp";
 
 App::App(std::unique_ptr<AppDb> db, QString backupDir, QObject* parent)
     : QObject(parent), db_(std::move(db)), auth_(*db_), registry_(std::make_unique<Registry>()),
-      backupDir_(std::move(backupDir)) {}
+      backupDir_(std::move(backupDir)) {
+    installFocusRules();
+}
 
 App::~App() = default;
 

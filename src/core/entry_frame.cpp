@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "theme.h"
 #include "widgets/fit_scroll_area.h"
+#include "widgets/focus_rules.h"
 #include "widgets/icons.h"
 #include "widgets/layout_parts.h"
 
@@ -30,6 +31,7 @@ EntryPage::EntryPage(const QString& title, std::function<void()> onSave,
                      const QList<QWidget*>& children, Totals* totals, QWidget* parent)
     : QWidget(parent), onSave_(std::move(onSave)), form_(this), totals_(totals) {
     setObjectName("entryPage");
+    saveShortcut(this, [this] { save(); });
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -98,6 +100,11 @@ EntryPage::EntryPage(const QString& title, std::function<void()> onSave,
     barRow->addWidget(saveButton);
     outer->addWidget(bar);
 
+    // Tab goes round in reading order: the back arrow, the form, "Cancel",
+    // "Save Entry", and on to the back arrow (the form's parts come in
+    // later, after the bars in Qt's order of creation).
+    QWidget::setTabOrder(saveButton, back);
+
     connect(back, &QToolButton::clicked, this, &EntryPage::leave);
     connect(cancel, &QPushButton::clicked, this, &EntryPage::leave);
     connect(saveButton, &QPushButton::clicked, this, &EntryPage::save);
@@ -155,6 +162,7 @@ EntryDialog::EntryDialog(const QString& title, std::function<void()> onSave,
                          QWidget* parent)
     : QDialog(parent), onSave_(std::move(onSave)), onNew_(std::move(onNew)), form_(this) {
     setObjectName("entryDialog");
+    saveShortcut(this, [this] { save(false); });
     setWindowTitle(title);
     setModal(true);
     auto* outer = new QVBoxLayout(this);

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -129,6 +130,16 @@ QDialog* confirmDialog(QWidget* context, const QString& title, const QString& me
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
     fitTitle(dialog);
+    // What it confirms cannot be taken back, so Enter does not confirm:
+    // Enter is "Cancel", and the confirming button takes a click, Space
+    // once Tab has reached it, or Alt with its first letter.
+    confirm->setDefault(false);
+    cancel->setDefault(true);
+    if (const QString label = confirmLabel.trimmed(); !label.isEmpty() && label.front().isLetterOrNumber()) {
+        auto* alt = new QShortcut(QKeySequence(QStringLiteral("Alt+") + label.front().toUpper()), dialog);
+        alt->setObjectName("confirmDialog.altKey");
+        QObject::connect(alt, &QShortcut::activated, confirm, &QPushButton::click);
+    }
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
     QPointer<QWidget> guard(context);

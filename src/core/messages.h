@@ -57,9 +57,10 @@ void fitTitle(QDialog* dialog);
 // The width that title needs.
 int titleRoom(const QString& title);
 
-// A modal question with "Cancel" and a confirming button in the error
-// colour, which Enter presses. `answered` gets true only when the
-// confirming button was pressed,
+// A modal question that destroys or discards: "Cancel" and a confirming
+// button in the error colour. Enter presses "Cancel"; the confirming button
+// takes a click, Space or Alt with its first letter. `answered` gets true
+// only when the confirming button was pressed,
 // false when the dialog was cancelled or closed otherwise; it is not called
 // when the context has gone away meanwhile. Returns the open dialog.
 QDialog* confirmDialog(QWidget* context, const QString& title, const QString& message,

@@ -2,6 +2,7 @@
 
 #include "format.h"
 #include "theme.h"
+#include "widgets/focus_rules.h"
 #include "widgets/icons.h"
 
 #include <QEvent>
@@ -145,9 +146,8 @@ PickDialog::PickDialog(const QString& title, const QString& emptyText,
     layout->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(search_, &QLineEdit::textChanged, this, &PickDialog::setSearch);
-    connect(search_, &QLineEdit::returnPressed, this, [this] {
-        if (!model_->matches().isEmpty()) choose(0);
-    });
+    connect(search_, &QLineEdit::returnPressed, this, [this] { choose(highlighted()); });
+    search_->installEventFilter(this);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& i) { choose(i.row()); });
     connect(list_, &QListView::activated, this, [this](const QModelIndex& i) { choose(i.row()); });
     search_->setFocus();
@@ -183,6 +183,36 @@ void PickDialog::refresh() {
     } else {
         stack_->setCurrentWidget(list_);
     }
+    // The first match is lit: Enter takes it.
+    highlight(0);
+}
+
+int PickDialog::highlighted() const {
+    const QModelIndex current = list_->currentIndex();
+    return current.isValid() ? current.row() : (model_->matches().isEmpty() ? -1 : 0);
+}
+
+void PickDialog::highlight(int match) {
+    if (model_->matches().isEmpty()) return;
+    const QModelIndex index = model_->index(std::clamp(match, 0, int(model_->matches().size()) - 1));
+    list_->setCurrentIndex(index);
+    list_->scrollTo(index);
+}
+
+bool PickDialog::eventFilter(QObject* watched, QEvent* event) {
+    // Up and Down in the search move the lit row, PageUp and PageDown by a
+    // page; the typing stays in the search.
+    if (watched == search_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int page = std::max(1, list_->height() / std::max(1, list_->sizeHintForRow(0)) - 1);
+        const int step = key == Qt::Key_Down ? 1 : key == Qt::Key_Up ? -1 : key == Qt::Key_PageDown ? page
+                         : key == Qt::Key_PageUp ? -page : 0;
+        if (step != 0) {
+            highlight(highlighted() + step);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PickDialog::choose(int match) {
@@ -221,6 +251,7 @@ Pick::Pick(const QString& label, const QString& emptyText, const PickOptions& op
     box_->setObjectName("pick.box");
     static_cast<QFrame*>(box_)->setFrameShape(QFrame::StyledPanel);
     box_->setFocusPolicy(Qt::StrongFocus);
+    markInput(box_);
     box_->setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(8, 4, 4, 4);

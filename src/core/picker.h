@@ -48,9 +48,10 @@ private:
 };
 
 // The search dialog: a search input (focused, empty at first) over the
-// list of the options whose names contain every typed word. A click on a
-// row or Enter (the first match) closes it with that option's identifier;
-// "Cancel" or Escape close it without one.
+// list of the options whose names contain every typed word, the first of
+// them lit. Up and Down in the search move the lit row. A click on a row or
+// Enter (the lit row) closes it with that option's identifier; "Cancel" or
+// Escape close it without one.
 class PickDialog : public QDialog {
     Q_OBJECT
 public:
@@ -68,8 +69,14 @@ public:
     QLineEdit* searchInput() const { return search_; }
     QListView* list() const { return list_; }
     PickModel* model() const { return model_; }
+    // The lit row among the matches; -1 when nothing matches.
+    int highlighted() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void highlight(int match);
     void choose(int match);
     void refresh();
     PickModel* model_;

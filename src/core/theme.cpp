@@ -43,6 +43,8 @@ QString styleSheet() {
              .arg(hex(c.border), hex(c.surface));
     s += QStringLiteral("QFrame[kind=\"card\"] { background: %1; border: 1px solid %2; border-radius: 12px; }\n")
              .arg(hex(c.surface), hex(c.border));
+    // A card that Enter opens shows where Tab has reached.
+    s += QStringLiteral("QFrame[kind=\"card\"][pressable=\"true\"]:focus { border: 2px solid %1; }\n").arg(hex(c.primary));
     s += QStringLiteral("QLabel[kind=\"errorBox\"] { background: %1; color: %2; border-radius: 8px; padding: 10px; }\n")
              .arg(hex(c.errorContainer), hex(c.onErrorContainer));
     s += QStringLiteral("QLabel[kind=\"fieldMessage\"] { color: %1; }\n").arg(hex(c.error));

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/picker.h"
 #include "core/widgets/date_field.h"
+#include "core/widgets/focus_rules.h"
 #include "data/factory.h"
 #include "features/entries/doc_kinds.h"
 #include "features/entries/doc_list_page.h"
@@ -45,11 +46,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -284,6 +287,81 @@ QStringList layoutFaults(QWidget* top) {
     return faults;
 }
 
+// --- the keyboard ---------------------------------------------------------
+
+// What Tab may stop at: an input, a button, a list or a tab.
+bool isControl(const QWidget* w) {
+    return isInput(w) || isPressable(w) || qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QAbstractItemView*>(w) ||
+           qobject_cast<const QTabBar*>(w);
+}
+
+QString focusName(const QWidget* w, const QWidget* top) {
+    return w ? nameOf(w, top) + QStringLiteral(" (") + QString::fromLatin1(w->metaObject()->className()) + u')'
+             : QStringLiteral("nothing");
+}
+
+// Where a screen starts: on its first input when it has one, or, after
+// steps that went on to a later part (a new line), on an input there.
+QStringList startFaults(QWidget* top, QWidget* content, bool movedOn) {
+    QWidget* first = firstInput(content);
+    if (!first) return {};
+    QWidget* focus = top->focusWidget();
+    if (focus == first || (movedOn && isInput(focus) && content->isAncestorOf(focus))) return {};
+    return {QStringLiteral("opens with the focus on %1, its first input is %2")
+                .arg(focusName(focus, top), focusName(first, top))};
+}
+
+// Presses Tab round the screen from where it starts, as a user does, and
+// names every stop that shows nothing: hidden, disabled, of no size, or no
+// control at all (a scroll area, a plain panel). The focus goes back to
+// where it was.
+QStringList tabFaults(QWidget* top) {
+    QStringList faults;
+    // As the user's window is: active (a closed dialog leaves none active on
+    // the offscreen platform).
+    if (!top->isActiveWindow()) QApplication::setActiveWindow(top);
+    QPointer<QWidget> start = top->focusWidget();
+    if (!start) return faults;
+    QList<QWidget*> seen{start};
+    for (int i = 0; i < 150; ++i) {
+        QWidget* from = top->focusWidget();
+        if (!from) break;
+        QTest::keyClick(from, Qt::Key_Tab);
+        QWidget* now = top->focusWidget();
+        if (!now || now == from || seen.contains(now)) break;  // round, or a table taking Tab itself
+        seen << now;
+        if (!now->isVisible() || !now->isEnabled() || now->width() <= 0 || now->height() <= 0 || !isControl(now))
+            faults << QStringLiteral("Tab stops at %1, %2x%3%4%5")
+                          .arg(focusName(now, top))
+                          .arg(now->width())
+                          .arg(now->height())
+                          .arg(now->isVisible() ? QString() : QStringLiteral(", hidden"))
+                          .arg(now->isEnabled() ? QString() : QStringLiteral(", disabled"));
+    }
+    if (start) start->setFocus(Qt::OtherFocusReason);
+    return faults;
+}
+
+// Enter in a dialog: "Cancel" in a question that destroys or discards, its
+// primary (filled) button anywhere else.
+QStringList enterFaults(QWidget* top) {
+    auto* d = qobject_cast<QDialog*>(top);
+    if (!d) return {};
+    QPushButton* byDefault = nullptr;
+    QPushButton* primary = nullptr;
+    for (QPushButton* b : d->findChildren<QPushButton*>()) {
+        if (!b->isVisibleTo(d) || b->window() != d) continue;
+        if (b->isDefault()) byDefault = b;
+        if (b->property("kind").toString() == QLatin1String("filled")) primary = b;
+    }
+    QPushButton* expected = d->objectName() == QLatin1String("confirmDialog")
+                                ? d->findChild<QPushButton*>(QStringLiteral("confirmDialog.cancel"))
+                                : primary;
+    if (expected && byDefault != expected)
+        return {QStringLiteral("Enter presses %1, not %2").arg(focusName(byDefault, d), focusName(expected, d))};
+    return {};
+}
+
 // --- the unit and the window ----------------------------------------------
 
 void settle() {
@@ -474,6 +552,30 @@ protected:
             top->grab().save(QDir(dir).filePath(file + QStringLiteral(".png")));
         }
         for (const QString& f : layoutFaults(top)) ADD_FAILURE() << screen.toStdString() << ": " << f.toStdString();
+        checkKeys(screen, top);
+    }
+
+    // The part of the window a screen's keys belong to: the dialog, the page
+    // laid over the window, or the home shell's page.
+    QWidget* keyScope(QWidget* top) {
+        if (qobject_cast<QDialog*>(top)) return top;
+        if (QWidget* page = cover()) return page;
+        if (shell() && shell()->page()) return shell()->page();
+        return top;
+    }
+    void checkKeys(const QString& screen, QWidget* top) {
+        // Screens whose steps put the focus on later on purpose: new lines,
+        // the password after a wrong one.
+        static const QStringList movedOn{"edit item",
+                                         "sign-in after a wrong password",
+                                         "cutting with a garment",
+                                         "stitching with a machine",
+                                         "credit sale with a customer",
+                                         "transfer with a garment",
+                                         "purchase with lines"};
+        QStringList faults = startFaults(top, keyScope(top), movedOn.contains(screen));
+        faults << tabFaults(top) << enterFaults(top);
+        for (const QString& f : faults) ADD_FAILURE() << screen.toStdString() << ": " << f.toStdString();
     }
 
     TickingClock clock{QDateTime(QDate(2025, 1, 8), QTime(10, 0))};

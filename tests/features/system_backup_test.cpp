@@ -342,6 +342,23 @@ TEST_F(SystemBackupTest, CancellingTheFileOrTheQuestionChangesNothing) {
     EXPECT_TRUE(QDir(tmp.filePath("backups")).entryList({"Velmora_before_restore_*"}).isEmpty());
 }
 
+TEST_F(SystemBackupTest, EnterOnTheRestoreQuestionCancels) {
+    const QString path = backupOfNow();
+    renameUnit(db(), "Changed");
+    open();
+    QDialog* ask = askToRestore(path);
+    ASSERT_NE(ask, nullptr);
+    QWidget* keys = ask->focusWidget() ? ask->focusWidget() : ask;
+    QTest::keyClick(keys, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownDialog("confirmDialog"), nullptr);
+    EXPECT_EQ(shownDialog("restoreBusy"), nullptr) << "Enter started the restore";
+    // Had it started, it would be over by now.
+    QTest::qWait(300);
+    EXPECT_EQ(unitName(db()), "Changed");
+    EXPECT_TRUE(QDir(tmp.filePath("backups")).entryList({"Velmora_before_restore_*"}).isEmpty());
+}
+
 TEST_F(SystemBackupTest, UnusableBackupIsRefusedBeforeTheQuestion) {
     // A backup of another unit and one of another PC of this unit.
     const QString otherUnit = tmp.filePath("other-backup.db");

@@ -322,6 +322,19 @@ TEST_F(SystemServerTest, DisconnectAsksFirst) {
     EXPECT_FALSE(page_->pcsCard()->isVisible());
 }
 
+TEST_F(SystemServerTest, EnterOnTheDisconnectQuestionCancels) {
+    connectDirectly();
+    open();
+    page_->disconnectButton()->click();
+    QDialog* ask = shownDialog("confirmDialog");
+    ASSERT_NE(ask, nullptr);
+    QTest::keyClick(ask->focusWidget() ? ask->focusWidget() : ask, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shownDialog("confirmDialog"), nullptr);
+    EXPECT_FALSE(page_->busy());
+    EXPECT_TRUE(app->sync().connected());
+}
+
 TEST_F(SystemServerTest, ScreensAt1280x720) {
     if (qgetenv("LOOMDESK_SHOT_DIR").isEmpty()) GTEST_SKIP() << "set LOOMDESK_SHOT_DIR to look at the screens";
     connectDirectly();

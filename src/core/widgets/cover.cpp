@@ -1,5 +1,7 @@
 #include "cover.h"
 
+#include "focus_rules.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -40,8 +42,10 @@ public:
     void shown(QWidget* page) {
         pages_.removeAll(page);
         pages_ << page;
-        QWidget* focus = QApplication::focusWidget();
-        if (focus && focus->window() == page->window() && !within(page, focus)) moveInto(page, true);
+        // The page starts at its first input, wherever the focus was.
+        moving_ = true;
+        focusFirstInput(page);
+        moving_ = false;
     }
     void hidden(QWidget* page) { pages_.removeAll(page); }
 

@@ -9,6 +9,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/cover.h"
 #include "core/widgets/date_field.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/row_table.h"
 #include "data/app_db.h"
@@ -399,7 +400,7 @@ void openForm(QWidget* context, QWidget* form, std::function<void(bool)> done) {
     QObject::connect(form, SIGNAL(closed(bool)), watcher, SLOT(pageClosed(bool)));
     form->show();
     form->raise();
-    form->setFocus();
+    focusFirstInput(form);
 }
 
 // --- the screen ----------------------------------------------------------

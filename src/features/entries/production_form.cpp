@@ -1,5 +1,6 @@
 #include "production_form.h"
 
+#include "core/widgets/focus_rules.h"
 #include "entry_forms.h"
 
 #include "core/widgets/line_field.h"
@@ -414,6 +415,8 @@ ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* par
         connect(addBundle_, &QPushButton::clicked, this, [this] {
             state_->addBundle();
             update();
+            // Typing goes on in the new line.
+            focusFirstInput(bundleWidgetsOf(state_->bundles.last().key).row);
         });
     }
 
@@ -580,6 +583,7 @@ void ProductionForm::refreshBundles() {
         w.amount->setText(money(wholePieces(b.total) * paisa(numOf(b.rate))));
         w.remove->setEnabled(state_->bundles.size() > 1);
     }
+    if (addBundle_) tabAfter(bundlesLayout_->parentWidget(), addBundle_);
 }
 
 void ProductionForm::refreshMaterials() {

@@ -1,5 +1,6 @@
 #include "purchase_form.h"
 
+#include "core/widgets/focus_rules.h"
 #include "entry_forms.h"
 
 #include "core/widgets/line_field.h"
@@ -201,6 +202,8 @@ PurchaseForm::PurchaseForm(App& app, OptRow row, QWidget* parent)
     connect(addLine_, &QPushButton::clicked, this, [this] {
         state_->addLine();
         refresh();
+        // Typing goes on in the new line.
+        focusFirstInput(widgetsOf(state_->lines().last().key).row);
     });
     // A change elsewhere (a save, a sync pull) shows at once; what was
     // typed stays.
@@ -338,6 +341,7 @@ void PurchaseForm::refresh() {
         w.amount->setText(money(d.amount()));
         w.remove->setEnabled(lines.size() > 1);
     }
+    tabAfter(linesLayout_->parentWidget(), addLine_);
     totals()->setItems({{QStringLiteral("Total Rs"), money(state_->total())}});
 }
 

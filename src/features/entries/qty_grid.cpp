@@ -4,6 +4,7 @@
 #include "core/form.h"
 #include "core/picker.h"
 #include "core/theme.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
@@ -246,6 +247,8 @@ void QtyBlocks::syncCards(bool read) {
         if (read || made) card->refresh(db_);
         else card->update();
     }
+    tabAfter(cardsLayout_->parentWidget(),
+             findChild<QPushButton*>(QStringLiteral("qtyGrid.addItem"), Qt::FindDirectChildrenOnly));
 }
 
 PickDialog* QtyBlocks::addItem() {
@@ -257,7 +260,10 @@ PickDialog* QtyBlocks::addItem() {
 
 void QtyBlocks::addBlock(const QString& itemId) {
     blocks_.append(std::make_shared<QtyBlock>(itemId, startingRate(db_, itemId, rateKey_)));
+    const QtyBlock* added = blocks_.last().get();
     if (onChanged_) onChanged_();
+    // Typing goes on in the new item's card.
+    if (QtyCard* card = cardOf(added)) focusFirstInputSoon(card);
 }
 
 void QtyBlocks::removeBlock(const QtyBlock* block) {

@@ -4,6 +4,7 @@
 #include "core/change_follower.h"
 #include "core/format.h"
 #include "core/theme.h"
+#include "core/widgets/focus_rules.h"
 #include "data/kept_out.h"
 #include "data/reports.h"
 #include "data/schema.h"
@@ -141,6 +142,7 @@ DashboardCard::DashboardCard(QWidget* parent) : QFrame(parent) {
     setFixedWidth(kCardWidth);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    markPressable(this);
 }
 
 void DashboardCard::mouseReleaseEvent(QMouseEvent* event) {

@@ -5,6 +5,7 @@
 #include "core/theme.h"
 #include "core/registry.h"
 #include "core/widgets/cover.h"
+#include "core/widgets/focus_rules.h"
 #include "sync_badge.h"
 
 #include <QAction>
@@ -416,6 +417,9 @@ void HomeShell::showEntry(const QList<MenuEntry>& visible) {
     page_ = fresh;
     pageLayout_->addWidget(fresh);
     fresh->show();
+    // Typing starts in the page, at its first input (a page without one
+    // leaves the focus where it was).
+    if (firstInput(fresh)) focusFirstInput(fresh);
 }
 
 void HomeShell::open(const QString& key) {

@@ -8,6 +8,7 @@
 #include "core/theme.h"
 #include "core/widgets/cover.h"
 #include "core/widgets/flow_layout.h"
+#include "core/widgets/focus_rules.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/num_field.h"
@@ -114,6 +115,7 @@ ItemFormPage::ItemFormPage(App& app, OptRow row, QWidget* parent)
     saveButton->setObjectName("itemForm.save");
     saveButton->setIcon(icon(Icon::save, theme::colors().onPrimary));
     connect(saveButton, &QPushButton::clicked, this, &ItemFormPage::save);
+    saveShortcut(this, [this] { save(); });
     barLayout->addWidget(back);
     barLayout->addWidget(title_, 1);
     barLayout->addWidget(saveButton);

@@ -1,5 +1,6 @@
 #include "items_feature.h"
 
+#include "core/widgets/focus_rules.h"
 #include "item_form_page.h"
 
 #include "core/registry.h"
@@ -17,6 +18,6 @@ void registerItems(Registry& registry) {
         });
         page->show();
         page->raise();
-        page->setFocus();
+        focusFirstInput(page);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/widgets/fit_scroll_area.h"
 
+#include "core/widgets/focus_rules.h"
 #include "master_fields.h"
 
 #include "core/app.h"
@@ -18,6 +19,7 @@
 MasterFormDialog::MasterFormDialog(App& app, const MasterDef& def, const OptRow& row, QWidget* parent)
     : QDialog(parent), app_(app), def_(catalogued(def)), row_(row) {
     setObjectName("masterForm");
+    saveShortcut(this, [this] { save(false); });
     setWindowTitle((row_ ? QStringLiteral("Edit ") : QStringLiteral("New ")) + def_.singular);
     setModal(true);
 

@@ -165,6 +165,7 @@ PayDialog::PayDialog(qint64 amount, bool autoPrint, QWidget* parent)
             render();
             if (state_.mode == PayMode::split) card_->setFocus();
             else if (state_.mode == PayMode::cash) received_->setFocus();
+            else if (reference_) reference_->setFocus();
         });
         col->addWidget(modes_);
 

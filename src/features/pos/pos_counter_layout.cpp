@@ -29,7 +29,9 @@ using namespace counter_look;
 QWidget* PosPage::makeCounter() {
     auto* counter = new QWidget;
     counter->setObjectName("pos.counter");
-    counter->setFocusPolicy(Qt::StrongFocus);
+    // It takes the keys of a click on its empty parts; Tab goes round its
+    // inputs and buttons only.
+    counter->setFocusPolicy(Qt::ClickFocus);
     auto* col = new QVBoxLayout(counter);
     col->setContentsMargins(16, 12, 16, 12);
 

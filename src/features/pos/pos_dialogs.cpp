@@ -523,6 +523,18 @@ HeldBillsDialog::HeldBillsDialog(const Rows& rows, QWidget* parent) : QDialog(pa
         addRow(list_, w);
     }
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    // The first bill is lit and the list has the keys: Enter opens the lit
+    // bill, the arrows move through them.
+    connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+    // The lit row is tinted, so the texts and the sign of the row stay
+    // readable on it.
+    const QColor tint = theme::colors().primary;
+    list_->setStyleSheet(QStringLiteral("QListWidget::item:selected { background: rgba(%1, %2, %3, 40); }")
+                             .arg(tint.red())
+                             .arg(tint.green())
+                             .arg(tint.blue()));
+    if (list_->count() > 0) list_->setCurrentRow(0);
+    list_->setFocus();
     auto* close = makeButton(QStringLiteral("Close"), ButtonKind::text, this);
     col->addWidget(close, 0, Qt::AlignRight);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,6 @@
 #include "report_view.h"
 
+#include "core/widgets/focus_rules.h"
 #include "report_catalogue.h"
 #include "report_table.h"
 
@@ -382,7 +383,8 @@ public:
         layout->setSpacing(0);
         layout->addWidget(barWidget);
         layout->addWidget(new ReportView(app, rep, false, choice, from, to), 1);
-        setFocusPolicy(Qt::StrongFocus);
+        // Escape reaches it from its inputs; Tab does not stop at it.
+        setFocusPolicy(Qt::ClickFocus);
     }
     void leave() {
         hide();
@@ -408,6 +410,6 @@ QWidget* openReport(QWidget* context, App& app, const QString& key, const std::o
     coverWindow(page, window);
     page->show();
     page->raise();
-    page->setFocus();
+    focusFirstInput(page);
     return page;
 }
