@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QPointer>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -306,23 +307,24 @@ TEST_F(KeysTest, HeldBillsOpenTheLitBillOnEnter) {
     auto* pos = qobject_cast<PosPage*>(menu("pos"));
     ASSERT_TRUE(pos);
     pos->resume();
-    QDialog* d = topDialog();
+    QPointer<QDialog> d = topDialog();
     ASSERT_TRUE(d);
     ASSERT_EQ(d->objectName(), "pos.heldDialog");
     press(d, Qt::Key_Return);
-    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(!d || !d->isVisible());
     EXPECT_EQ(pos->bill().lines.size(), 1);
 }
 
 TEST_F(KeysTest, CtrlSSavesWhereAPrimarySaveIs) {
     // A master dialog: saved and closed.
     click(menu("customers"), "masterList.new");
-    QDialog* d = topDialog();
+    // The dialog may be gone by the time the save returns.
+    QPointer<QDialog> d = topDialog();
     ASSERT_TRUE(d);
     type(d, "Tariq");
     press(d, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM customers WHERE name = 'Tariq'"), 1);
-    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(!d || !d->isVisible());
 
     // An entry page and the item form: their save runs, and its checks show.
     const QList<std::function<QWidget*()>> pages{
