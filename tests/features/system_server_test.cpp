@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -107,9 +108,32 @@ TEST_F(SystemServerTest, ConnectCardConnectsWithTheKeyAndKeepsItAfterARefusal) {
     EXPECT_EQ(page_->connectButton()->text(), "Connect");
     EXPECT_TRUE(page_->connectCard()->isVisible());
 
+    // While every row is queued the page stays busy and shows how far the
+    // queueing has come.
+    bool sawQueueing = false;
+    QStringList progress;
+    QObject::connect(&app->sync(), &SyncService::changed, page_, [&] {
+        if (!app->sync().queueing()) return;
+        sawQueueing = true;
+        EXPECT_TRUE(page_->queueProgressLabel()->isVisible());
+        EXPECT_EQ(page_->connectButton()->text(), "Please wait...");
+    });
+    QObject::connect(&app->sync(), &SyncService::queueProgress, page_,
+                     [&] { progress << page_->queueProgressLabel()->text(); });
     page_->keyField()->input()->setText(" key-1 ");
     page_->connectButton()->click();
     ASSERT_TRUE(waitFor([&] { return !page_->busy(); }));
+    EXPECT_TRUE(sawQueueing);
+    const qint64 rows = server.pushed.isEmpty() ? 0 : [&] {
+        qint64 n = 0;
+        for (const QJsonArray& b : server.pushed) n += b.size();
+        return n;
+    }();
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), "Preparing the data for the server: 0% (0 of " + QString::number(rows) + " rows)");
+    EXPECT_EQ(progress.last(),
+              "Preparing the data for the server: 100% (" + QString::number(rows) + " of " + QString::number(rows) + " rows)");
+    EXPECT_FALSE(page_->queueProgressLabel()->isVisible());
     EXPECT_FALSE(bar()->isError());
     EXPECT_EQ(bar()->text(), "Connected. All data is on the server.");
     EXPECT_TRUE(page_->keyField()->input()->text().isEmpty());

@@ -53,3 +53,9 @@ QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting) {
            (waiting != 0 ? QString::number(waiting) + QStringLiteral(" changes waiting to be sent.")
                          : QStringLiteral("Everything is sent."));
 }
+
+QString queueProgressText(qint64 done, qint64 total) {
+    const qint64 percent = total > 0 ? done * 100 / total : 0;
+    return QStringLiteral("Preparing the data for the server: ") + QString::number(percent) + QStringLiteral("% (") +
+           QString::number(done) + QStringLiteral(" of ") + QString::number(total) + QStringLiteral(" rows)");
+}

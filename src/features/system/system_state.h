@@ -42,3 +42,7 @@ DeviceLine deviceLine(const QJsonObject& device, const std::optional<QString>& t
 // "Last sync: <when>     <n> changes waiting to be sent." or "... Everything
 // is sent.".
 QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting);
+
+// What the connect card shows while every row is queued for the server:
+// "Preparing the data for the server: 45% (450 of 1000 rows)".
+QString queueProgressText(qint64 done, qint64 total);
