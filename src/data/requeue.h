@@ -6,12 +6,11 @@
 // Queues every row of every synced table for a new server, as
 // SyncStore::requeueAll does (the outbox emptied first, then each table in
 // the catalogue's order, parents first, its rows by created_at and id),
-// but on connections of its own and in short transactions, so that it can
+// but on a connection of its own and in short transactions, so that it can
 // run on a worker thread while the event loop's connection goes on writing.
-// The rows are those of one snapshot taken at the start; a row written
-// meanwhile is queued by the change triggers and keeps the place they gave
-// it. Reports (rows queued, rows to queue) after each transaction; stops
-// with an error between two of them once `stop` is set. The pull cursor is
-// the caller's to reset.
+// A row written meanwhile is queued by the change triggers and keeps the
+// place they gave it. Reports (rows queued, rows to queue) after each
+// transaction (the total grows when rows added meanwhile are met). Stops with an error between two transactions once `stop` is
+// set. The pull cursor is the caller's to reset.
 void requeueEveryRow(const QString& path, const std::function<void(qint64 done, qint64 total)>& progress,
                      const std::atomic<bool>& stop);
