@@ -3,6 +3,7 @@
 #include "app_db.h"
 #include "schema.h"
 
+#include <QElapsedTimer>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -11,9 +12,12 @@
 
 namespace {
 
-// Rows per transaction: the event loop's connection waits at most for one
-// of them when it writes meanwhile.
-constexpr int kSlice = 10000;
+// Rows per transaction at most, and the time one may take: the event
+// loop's connection waits at most for one of them when it writes meanwhile.
+// Late in a large unit a row costs a page of the outbox's index, so the
+// time ends most of them.
+constexpr int kSlice = 5000;
+constexpr qint64 kSliceMs = 40;
 
 void checkStop(const std::atomic<bool>& stop) {
     if (stop.load()) throw std::runtime_error("Queueing the data for the server was stopped.");
@@ -24,20 +28,19 @@ void checkStop(const std::atomic<bool>& stop) {
 void requeueEveryRow(const QString& path, const std::function<void(qint64 done, qint64 total)>& progress,
                      const std::atomic<bool>& stop) {
     std::unique_ptr<AppDb> db = AppDb::openCopy(path);
-    // Entries queued before now go; those the triggers add from now on stay,
-    // and keep their rows' places.
-    const qint64 before = db->intOf(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM sync_outbox"));
+    // The store's page cache. Commits need not wait for the disk: the
+    // connection is stored afterwards by the event loop's connection, whose
+    // commit waits for the log with everything before it.
+    db->execScript(QStringLiteral("PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL"));
     qint64 total = 0;
     for (const Tbl& t : tables()) total += db->intOf(QStringLiteral("SELECT COUNT(*) FROM ") + t.name);
     qint64 done = 0;
     if (progress) progress(done, total);
-
-    while (db->tx([&] {
-        return db->exec(QStringLiteral("DELETE FROM sync_outbox WHERE seq IN (SELECT seq FROM sync_outbox "
-                                       "WHERE seq <= ? ORDER BY seq LIMIT ?)"),
-                        {before, kSlice});
-    }) > 0)
-        checkStop(stop);
+    checkStop(stop);
+    // Emptied in one statement, which frees the pages without visiting the
+    // entries; entries the triggers add from now on stay, and keep their
+    // rows' places.
+    db->tx([&] { db->exec(QStringLiteral("DELETE FROM sync_outbox")); });
 
     // Each table's order is read first, as row numbers, and then queued in
     // short transactions: no read stays open across them, so the log is
@@ -48,17 +51,28 @@ void requeueEveryRow(const QString& path, const std::function<void(qint64 done, 
     for (const Tbl& t : tables()) {
         order.clear();
         db->each(QStringLiteral("SELECT rowid FROM ") + t.name + QStringLiteral(" ORDER BY created_at, id"), {},
-                 [&](const AppDb::Cells& row) { order.push_back(row.integer(0)); });
+                 [&](const AppDb::Cells& row) {
+                     if (order.size() % kSlice == 0) checkStop(stop);
+                     order.push_back(row.integer(0));
+                 });
         const QString insert = QStringLiteral("INSERT INTO sync_outbox (table_name, row_id) SELECT ?, id FROM ") +
                                t.name +
                                QStringLiteral(" WHERE rowid = ? ON CONFLICT (table_name, row_id) DO NOTHING");
-        for (size_t at = 0; at < order.size(); at += kSlice) {
+        size_t at = 0;
+        while (at < order.size()) {
             checkStop(stop);
-            const size_t end = std::min(order.size(), at + kSlice);
+            const size_t from = at;
+            QElapsedTimer slice;
+            slice.start();
             db->tx([&] {
-                for (size_t i = at; i < end; ++i) db->exec(insert, {t.name, order[i]});
+                const size_t last = std::min(order.size(), from + kSlice);
+                while (at < last) {
+                    db->exec(insert, {t.name, order[at]});
+                    ++at;
+                    if (at % 64 == 0 && slice.elapsed() >= kSliceMs) break;
+                }
             });
-            done += qint64(end - at);
+            done += qint64(at - from);
             // Rows added meanwhile may take it past the count made first.
             total = std::max(total, done);
             if (progress) progress(done, total);
