@@ -166,6 +166,9 @@ void BM_InspectGap(benchmark::State& state, Unit* u) {
         state.SetIterationTime(f.seconds);
         state.counters["max_gap_ms"] = f.maxGapMs;
         inspectGaps[u->name] = f.maxGapMs;
+        // The second read of the file: the copy's share below takes the
+        // check's time with the file in the cache, as the restore finds it.
+        u->checkSeconds = std::min(u->checkSeconds, f.seconds);
     }
     db.reset();
     removeDb(live);

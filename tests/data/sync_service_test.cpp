@@ -554,7 +554,8 @@ TEST_F(SyncAdmin, ConnectStoresTheConnectionAndPushesEveryRow) {
 
 // The rows are queued beside the event loop: it goes on ticking between the
 // server's answer and the stored connection, a row written meanwhile goes
-// out too, and a sync asked for meanwhile waits and shares the first run.
+// out too, a sync asked for meanwhile waits and shares the first run, and an
+// action of paused() waits for both.
 TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     // Enough rows for several of the worker's transactions.
     pc->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
@@ -571,6 +572,7 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     int ticksWhileQueueing = 0;
     bool wroteMeanwhile = false;
     std::optional<std::optional<QString>> meanwhile;
+    std::optional<bool> pausedAfter;
     qint64 lastDone = -1, lastTotal = 0;
     QObject::connect(&svc, &SyncService::queueProgress, [&](qint64 done, qint64 total) {
         EXPECT_GE(done, lastDone);
@@ -589,6 +591,13 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
             EXPECT_TRUE(svc.connected());
             meanwhile = textOf(e);
         });
+        // A restore would wait for the queueing and the first sync.
+        svc.paused(
+            [&](SyncService::Done finished) {
+                pausedAfter = svc.connected() && !svc.running() && meanwhile.has_value();
+                finished(nullptr);
+            },
+            [](std::exception_ptr) {});
     });
     tick.start(0);
     ASSERT_EQ(await([&](SyncService::Done d) { svc.connect(server.url(), "key-1", std::move(d)); }), std::nullopt);
@@ -597,6 +606,7 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     EXPECT_GE(ticksWhileQueueing, 2);
     ASSERT_TRUE(meanwhile);
     EXPECT_EQ(*meanwhile, std::nullopt);
+    EXPECT_EQ(pausedAfter, true);
     EXPECT_FALSE(svc.queueing());
     // The row written meanwhile is in the worker's snapshot or not, as the
     // two happened to meet.
