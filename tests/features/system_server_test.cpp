@@ -114,6 +114,7 @@ TEST_F(SystemServerTest, ConnectCardConnectsWithTheKeyAndKeepsItAfterARefusal) {
     QStringList progress;
     QObject::connect(&app->sync(), &SyncService::changed, page_, [&] {
         if (!app->sync().queueing()) return;
+        if (!sawQueueing) shoot("system-connecting.png", root.get());
         sawQueueing = true;
         EXPECT_TRUE(page_->queueProgressLabel()->isVisible());
         EXPECT_EQ(page_->connectButton()->text(), "Please wait...");

@@ -55,7 +55,9 @@ QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting) {
 }
 
 QString queueProgressText(qint64 done, qint64 total) {
-    const qint64 percent = total > 0 ? done * 100 / total : 0;
+    // Before the rows are counted.
+    if (total <= 0) return QStringLiteral("Preparing the data for the server...");
+    const qint64 percent = done * 100 / total;
     return QStringLiteral("Preparing the data for the server: ") + QString::number(percent) + QStringLiteral("% (") +
            QString::number(done) + QStringLiteral(" of ") + QString::number(total) + QStringLiteral(" rows)");
 }
