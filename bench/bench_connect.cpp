@@ -7,7 +7,9 @@
 // connect did on the event loop before).
 // While the connect runs a timer ticks every 5 ms on the event loop; the
 // longest gap between two ticks is the window's longest freeze:
-// Gap/connect/<unit>, goal under 100 ms.
+// Gap/connect/<unit>, goal under 100 ms. Gap/connect+writes/<unit> is the
+// same with a write on the event loop's connection every 100 ms (a user
+// posting meanwhile), which waits whenever the worker holds the lock.
 #include "support/large_unit.h"
 #include "support/loop_watch.h"
 
@@ -88,7 +90,7 @@ void BM_PlainRequeue(benchmark::State& state, Unit* u) {
     state.counters["rows"] = double(u->rows);
 }
 
-void BM_Connect(benchmark::State& state, Unit* u) {
+void connectWatched(benchmark::State& state, Unit* u, bool writing) {
     for (auto _ : state) {
         state.PauseTiming();
         auto db = AppDb::open(u->path);
@@ -98,6 +100,12 @@ void BM_Connect(benchmark::State& state, Unit* u) {
         state.ResumeTiming();
         bool ended = false;
         QEventLoop loop;
+        QTimer writes;
+        qint64 written = 0;
+        QObject::connect(&writes, &QTimer::timeout, [&] {
+            db->tx([&] { db->setSetting(QStringLiteral("bench_write"), QString::number(++written)); });
+        });
+        if (writing) writes.start(100);
         LoopWatch watch;
         sync.connect(QStringLiteral("http://127.0.0.1:9"), QStringLiteral("key"), [&](std::exception_ptr) {
             ended = true;
@@ -105,16 +113,21 @@ void BM_Connect(benchmark::State& state, Unit* u) {
         });
         if (!ended) loop.exec();
         watch.end();
+        writes.stop();
         state.SetIterationTime(watch.seconds());
+        state.counters["writes"] = double(written);
         state.counters["max_gap_ms"] = watch.maxGapMs();
         state.counters["gap_at"] = watch.maxGapAt();
         state.counters["x_plain"] = u->plainSeconds > 0 ? watch.seconds() / u->plainSeconds : 0;
-        gaps[u->name.toStdString()] = watch.maxGapMs();
-        seconds[u->name.toStdString()] = watch.seconds();
+        const std::string key = u->name.toStdString() + (writing ? "+writes" : "");
+        gaps[key] = watch.maxGapMs();
+        seconds[key] = watch.seconds();
         state.PauseTiming();
         if (!sync.connected()) throw std::runtime_error("the connection was not stored");
+        // The writes change a local setting only, which is not queued.
         if (sync.store().pendingCount() != u->rows) throw std::runtime_error("not every row was queued");
         db->removeSetting(QStringLiteral("server_token"));
+        db->removeSetting(QStringLiteral("bench_write"));
         state.ResumeTiming();
     }
     state.counters["rows"] = double(u->rows);
@@ -141,17 +154,21 @@ int main(int argc, char** argv) {
         const std::string n = name.toStdString();
         benchmark::RegisterBenchmark(("PlainRequeue/" + n).c_str(), BM_PlainRequeue, u)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("Gap/connect/" + n).c_str(), BM_Connect, u)
-            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        for (const bool writing : {false, true})
+            benchmark::RegisterBenchmark((std::string(writing ? "Gap/connect+writes/" : "Gap/connect/") + n).c_str(),
+                                         [u, writing](benchmark::State& state) { connectWatched(state, u, writing); })
+                ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\n%-24s %12s %12s  %s\n", "figure", "fiveYears", "month", "goal");
-    if (gaps.count("fiveYears") && gaps.count("month"))
-        std::printf("%-24s %9.1f ms %9.1f ms  < %.0f ms %s\n", "Gap/connect (longest)", gaps["fiveYears"],
-                    gaps["month"], kGapGoalMs, gaps["fiveYears"] < kGapGoalMs ? "met" : "MISSED");
-    if (seconds.count("fiveYears") && seconds.count("month"))
-        std::printf("%-24s %10.2f s %10.2f s  (beside the gap)\n", "Connect (whole)", seconds["fiveYears"],
-                    seconds["month"]);
+    for (const std::string with : {"", "+writes"}) {
+        const std::string large = "fiveYears" + with, month = "month" + with;
+        if (!gaps.count(large) || !gaps.count(month)) continue;
+        std::printf("%-24s %9.1f ms %9.1f ms  < %.0f ms %s\n", ("Gap/connect" + with).c_str(), gaps[large],
+                    gaps[month], kGapGoalMs, gaps[large] < kGapGoalMs ? "met" : "MISSED");
+        std::printf("%-24s %10.2f s %10.2f s  (beside the gap)\n", ("Connect" + with + " (whole)").c_str(),
+                    seconds[large], seconds[month]);
+    }
     benchmark::Shutdown();
     return 0;
 }

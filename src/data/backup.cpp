@@ -359,7 +359,6 @@ void Backup::CopyJob::stop() {
     if (reading) sqlite3_interrupt(reading);
 }
 
-
 void Backup::startCopy(const std::shared_ptr<CopyJob>& job) {
     copy_ = job;
     try {

@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -18,6 +20,19 @@ namespace {
 // time ends most of them.
 constexpr int kSlice = 5000;
 constexpr qint64 kSliceMs = 40;
+
+// Between two transactions: a connection waiting for the write lock (the
+// event loop's, say) gets it before the next one begins. SQLite's busy
+// wait asks again within some milliseconds; this waits up to its limit.
+void letOthersWrite(const std::atomic<bool>& stop) {
+    for (int i = 0; i < 5000 && AppDb::writersWaiting() > 0 && !stop.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A transaction's slice ends early when another connection waits to write.
+bool sliceOver(const QElapsedTimer& slice, qint64 n) {
+    return n >= kSlice || slice.elapsed() >= kSliceMs || AppDb::writersWaiting() > 0;
+}
 
 void checkStop(const std::atomic<bool>& stop) {
     if (stop.load()) throw std::runtime_error("Queueing the data for the server was stopped.");
@@ -32,15 +47,42 @@ void requeueEveryRow(const QString& path, const std::function<void(qint64 done, 
     // connection is stored afterwards by the event loop's connection, whose
     // commit waits for the log with everything before it.
     db->execScript(QStringLiteral("PRAGMA cache_size = -65536; PRAGMA synchronous = NORMAL"));
-    qint64 total = 0;
+    // Every old entry to remove and every row to queue: one step each.
+    qint64 total = db->intOf(QStringLiteral("SELECT COUNT(*) FROM sync_outbox"));
     for (const Tbl& t : tables()) total += db->intOf(QStringLiteral("SELECT COUNT(*) FROM ") + t.name);
     qint64 done = 0;
     if (progress) progress(done, total);
-    checkStop(stop);
-    // Emptied in one statement, which frees the pages without visiting the
-    // entries; entries the triggers add from now on stay, and keep their
-    // rows' places.
-    db->tx([&] { db->exec(QStringLiteral("DELETE FROM sync_outbox")); });
+
+    // The entries queued until now go, oldest first, a slice at a time (one
+    // DELETE of them all would hold the lock for seconds on a large unit);
+    // entries the triggers add from now on stay, and keep their rows'
+    // places.
+    const qint64 before = db->intOf(QStringLiteral("SELECT COALESCE(MAX(seq), 0) FROM sync_outbox"));
+    const QString nextStep = QStringLiteral("SELECT MAX(seq) FROM (SELECT seq FROM sync_outbox WHERE seq > ? AND "
+                                            "seq <= ? ORDER BY seq LIMIT 64)");
+    for (qint64 from = 0; from < before;) {
+        checkStop(stop);
+        QElapsedTimer slice;
+        slice.start();
+        const qint64 removed = db->tx([&] {
+            qint64 n = 0;
+            // At least one step, whoever waits.
+            do {
+                const QVariant to = db->scalar(nextStep, {from, before});
+                if (to.isNull()) {
+                    from = before;
+                    break;
+                }
+                n += db->exec(QStringLiteral("DELETE FROM sync_outbox WHERE seq > ? AND seq <= ?"), {from, to});
+                from = to.toLongLong();
+            } while (!sliceOver(slice, n));
+            return n;
+        });
+        done += removed;
+        total = std::max(total, done);
+        if (progress) progress(done, total);
+        letOthersWrite(stop);
+    }
 
     // Each table's order is read first, as row numbers, and then queued in
     // short transactions: no read stays open across them, so the log is
@@ -69,13 +111,14 @@ void requeueEveryRow(const QString& path, const std::function<void(qint64 done, 
                 while (at < last) {
                     db->exec(insert, {t.name, order[at]});
                     ++at;
-                    if (at % 64 == 0 && slice.elapsed() >= kSliceMs) break;
+                    if (at % 64 == 0 && sliceOver(slice, qint64(at - from))) break;
                 }
             });
             done += qint64(at - from);
             // Rows added meanwhile may take it past the count made first.
             total = std::max(total, done);
             if (progress) progress(done, total);
+            letOthersWrite(stop);
         }
     }
     // What is left in the log goes into the file here rather than at the

@@ -440,7 +440,7 @@ void SyncService::queueAll(const QString& base, const QString& token, Done done)
     emit changed();
     // Posted events to this object are dropped when it goes; the destructor
     // joins the worker first.
-    q->worker = std::thread([this, q, path, base, token, done] {
+    const auto work = [this, q, path, base, token, done] {
         try {
             requeueEveryRow(
                 path,
@@ -460,7 +460,17 @@ void SyncService::queueAll(const QString& base, const QString& token, Done done)
         }
         QMetaObject::invokeMethod(this, [this, q, base, token, done] { queueEnded(q, base, token, done); },
                                   Qt::QueuedConnection);
-    });
+    };
+    // A thread that cannot be started leaves nothing held; the caller hears
+    // of it.
+    try {
+        q->worker = std::thread(work);
+    } catch (...) {
+        queueing_.reset();
+        emit changed();
+        startHeld();
+        throw;
+    }
 }
 
 void SyncService::queueEnded(const std::shared_ptr<Queueing>& q, const QString& base, const QString& token,

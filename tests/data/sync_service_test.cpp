@@ -569,6 +569,7 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
         return n;
     }();
 
+    const qint64 queuedBefore = pc->intOf("SELECT COUNT(*) FROM sync_outbox");
     int ticksWhileQueueing = 0;
     bool wroteMeanwhile = false;
     std::optional<std::optional<QString>> meanwhile;
@@ -608,9 +609,9 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     EXPECT_EQ(*meanwhile, std::nullopt);
     EXPECT_EQ(pausedAfter, true);
     EXPECT_FALSE(svc.queueing());
-    // The row written meanwhile is in the worker's snapshot or not, as the
-    // two happened to meet.
-    EXPECT_TRUE(lastTotal == all || lastTotal == all + 1) << lastTotal;
+    // Every entry queued before was removed and every row queued again; the
+    // row written meanwhile counts when the worker met it.
+    EXPECT_TRUE(lastTotal == queuedBefore + all || lastTotal == queuedBefore + all + 1) << lastTotal;
     EXPECT_EQ(lastDone, lastTotal);
     // One run pushed every row once, the one written meanwhile included.
     QSet<QString> ids;

@@ -21,7 +21,6 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -125,15 +124,9 @@ TEST_F(SystemServerTest, ConnectCardConnectsWithTheKeyAndKeepsItAfterARefusal) {
     page_->connectButton()->click();
     ASSERT_TRUE(waitFor([&] { return !page_->busy(); }));
     EXPECT_TRUE(sawQueueing);
-    const qint64 rows = server.pushed.isEmpty() ? 0 : [&] {
-        qint64 n = 0;
-        for (const QJsonArray& b : server.pushed) n += b.size();
-        return n;
-    }();
     ASSERT_FALSE(progress.isEmpty());
-    EXPECT_EQ(progress.first(), "Preparing the data for the server: 0% (0 of " + QString::number(rows) + " rows)");
-    EXPECT_EQ(progress.last(),
-              "Preparing the data for the server: 100% (" + QString::number(rows) + " of " + QString::number(rows) + " rows)");
+    EXPECT_EQ(progress.first(), "Preparing the data for the server: 0%");
+    EXPECT_EQ(progress.last(), "Preparing the data for the server: 100%");
     EXPECT_FALSE(page_->queueProgressLabel()->isVisible());
     EXPECT_FALSE(bar()->isError());
     EXPECT_EQ(bar()->text(), "Connected. All data is on the server.");

@@ -70,15 +70,15 @@ TEST(SystemState, RestoredMessageNamesOnlyTheSafetyCopysFile) {
               "Backup restored. Please log in.\nOld data saved as Velmora_before_restore_20261226090500.db");
 }
 
-TEST(SystemState, QueueProgressCountsWholePercentsOnceTheRowsAreCounted) {
+TEST(SystemState, QueueProgressCountsWholePercentsOnceTheStepsAreCounted) {
     const struct {
         qint64 done, total;
         const char* text;
     } cases[] = {
         {0, 0, "Preparing the data for the server..."},
-        {0, 1000, "Preparing the data for the server: 0% (0 of 1000 rows)"},
-        {999, 1000, "Preparing the data for the server: 99% (999 of 1000 rows)"},
-        {4111510, 4111510, "Preparing the data for the server: 100% (4111510 of 4111510 rows)"},
+        {0, 1000, "Preparing the data for the server: 0%"},
+        {999, 1000, "Preparing the data for the server: 99%"},
+        {8223020, 8223020, "Preparing the data for the server: 100%"},
     };
     for (const auto& c : cases) EXPECT_EQ(queueProgressText(c.done, c.total), QString::fromUtf8(c.text)) << c.done;
 }

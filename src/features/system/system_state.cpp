@@ -3,6 +3,7 @@
 #include "core/format.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 QString backupSuggestedName(const QDateTime& local) {
     const QTime t = local.time();
@@ -55,9 +56,8 @@ QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting) {
 }
 
 QString queueProgressText(qint64 done, qint64 total) {
-    // Before the rows are counted.
+    // Before anything is counted.
     if (total <= 0) return QStringLiteral("Preparing the data for the server...");
-    const qint64 percent = done * 100 / total;
-    return QStringLiteral("Preparing the data for the server: ") + QString::number(percent) + QStringLiteral("% (") +
-           QString::number(done) + QStringLiteral(" of ") + QString::number(total) + QStringLiteral(" rows)");
+    return QStringLiteral("Preparing the data for the server: ") + QString::number(std::min(done, total) * 100 / total) +
+           QStringLiteral("%");
 }
