@@ -610,8 +610,10 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     EXPECT_EQ(pausedAfter, true);
     EXPECT_FALSE(svc.queueing());
     // Every entry queued before was removed and every row queued again; the
-    // row written meanwhile counts when the worker met it.
-    EXPECT_TRUE(lastTotal == queuedBefore + all || lastTotal == queuedBefore + all + 1) << lastTotal;
+    // row written meanwhile counts once more for its entry and once for its
+    // row when the worker met them.
+    EXPECT_GE(lastTotal, queuedBefore + all);
+    EXPECT_LE(lastTotal, queuedBefore + all + 2);
     EXPECT_EQ(lastDone, lastTotal);
     // One run pushed every row once, the one written meanwhile included.
     QSet<QString> ids;
