@@ -1,12 +1,15 @@
 // Restoring a backup of the five-year unit and of the one-month unit in the
-// same run: the whole restore of a PC with a unit (checks, safety copy, the
-// copy of the pages and the swap), the same on a PC without a unit (no
-// safety copy) and the check alone, so that the copy's own time is the
-// second less the third. Each against plain SQLite's online backup of the
-// same file into a new one (what the sqlite3 shell's .backup does).
-// While a restore runs a timer ticks every 5 ms on the event loop; the
-// longest gap between two ticks is the window's longest freeze (goal: under
-// 100 ms). Goal for the copy: under 3 times plain SQLite. Last, a backup
+// same run, as the restore flow does it: the check that describes the file
+// for the question (Backup::inspect beside the event loop), then the whole
+// restore of a PC with a unit (checks, safety copy, the copy of the pages
+// and the swap), the same on a PC without a unit (no safety copy) and the
+// check alone, so that the copy's own time is the second less twice the
+// third. Each against plain SQLite's online backup of the same file into a
+// new one (what the sqlite3 shell's .backup does).
+// While the check and the restore run a timer ticks every 5 ms on the event
+// loop; the longest gap between two ticks is the window's longest freeze
+// (goal: under 100 ms): max_gap_ms of each restore, and Gap/inspect/<unit>
+// for the check alone. Goal for the copy: under 3 times plain SQLite. Last, a backup
 // made before the balance tables existed (the generated file itself), which
 // the restore gives them on its worker thread before the swap.
 #include "support/large_unit.h"
@@ -26,6 +29,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -43,6 +47,8 @@ struct Unit {
 
 QTemporaryDir* work = nullptr;
 QHash<QString, Unit*> units;
+QHash<QString, double> inspectGaps;  // by unit
+QHash<QString, double> restoreGaps;  // the longest of a unit's restores
 
 // What plain SQLite does for `sqlite3 <from> ".backup <to>"`.
 void plainBackup(const QString& from, const QString& to) {
@@ -76,13 +82,39 @@ struct Figures {
     double maxGapMs = 0;
 };
 
-// One restore to its end with the event loop running and watched.
+// The flow's check, then the restore, to its end with the event loop
+// running and watched.
 Figures restoreWatched(Backup& backup, const QString& path) {
     bool ended = false;
     std::exception_ptr error;
     QEventLoop loop;
     LoopWatch watch;
-    backup.restore(path, [&](std::exception_ptr e, std::optional<QString>) {
+    backup.inspect(path, [&](std::exception_ptr e, const BackupInfo&) {
+        if (e) {
+            error = e;
+            ended = true;
+            loop.quit();
+            return;
+        }
+        backup.restore(path, [&](std::exception_ptr e2, std::optional<QString>) {
+            error = e2;
+            ended = true;
+            loop.quit();
+        });
+    });
+    if (!ended) loop.exec();
+    watch.end();
+    if (error) std::rethrow_exception(error);
+    return {watch.seconds(), watch.maxGapMs()};
+}
+
+// The check alone beside the event loop, watched.
+Figures inspectWatched(Backup& backup, const QString& path) {
+    bool ended = false;
+    std::exception_ptr error;
+    QEventLoop loop;
+    LoopWatch watch;
+    backup.inspect(path, [&](std::exception_ptr e, const BackupInfo&) {
         error = e;
         ended = true;
         loop.quit();
@@ -124,6 +156,24 @@ void BM_CheckBackup(benchmark::State& state, Unit* u) {
     state.counters["x_plain"] = u->checkSeconds / u->plainSeconds;
 }
 
+// The check of the restore flow on a PC with this unit, beside the loop.
+void BM_InspectGap(benchmark::State& state, Unit* u) {
+    const QString live = livePc(*u);
+    auto db = AppDb::open(live);
+    Backup backup(*db, work->filePath(u->name + "-backups"));
+    for (auto _ : state) {
+        const Figures f = inspectWatched(backup, u->backup);
+        state.SetIterationTime(f.seconds);
+        state.counters["max_gap_ms"] = f.maxGapMs;
+        inspectGaps[u->name] = f.maxGapMs;
+        // The second read of the file: the copy's share below takes the
+        // check's time with the file in the cache, as the restore finds it.
+        u->checkSeconds = std::min(u->checkSeconds, f.seconds);
+    }
+    db.reset();
+    removeDb(live);
+}
+
 // A restore on a PC with this unit: checks, safety copy, copy, swap.
 void BM_RestoreWithUnit(benchmark::State& state, Unit* u) {
     for (auto _ : state) {
@@ -139,6 +189,7 @@ void BM_RestoreWithUnit(benchmark::State& state, Unit* u) {
         state.SetIterationTime(f.seconds);
         state.counters["max_gap_ms"] = f.maxGapMs;
         state.counters["x_plain"] = f.seconds / u->plainSeconds;
+        restoreGaps[u->name] = std::max(restoreGaps.value(u->name), f.maxGapMs);
         state.PauseTiming();
         db.reset();
         removeDb(live);
@@ -161,7 +212,9 @@ void BM_RestoreWithoutUnit(benchmark::State& state, Unit* u) {
         const Figures f = restoreWatched(backup, older ? u->older : u->backup);
         state.SetIterationTime(f.seconds);
         state.counters["max_gap_ms"] = f.maxGapMs;
-        if (!older) state.counters["copy_x_plain"] = (f.seconds - u->checkSeconds) / u->plainSeconds;
+        // The flow's check and the restore's own check of the file.
+        if (!older) state.counters["copy_x_plain"] = (f.seconds - 2 * u->checkSeconds) / u->plainSeconds;
+        restoreGaps[u->name] = std::max(restoreGaps.value(u->name), f.maxGapMs);
         state.PauseTiming();
         db.reset();
         removeDb(live);
@@ -205,6 +258,8 @@ int main(int argc, char** argv) {
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("CheckBackup/" + n).c_str(), BM_CheckBackup, u)
             ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Gap/inspect/" + n).c_str(), BM_InspectGap, u)
+            ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RestoreWithoutUnit/" + n).c_str(), BM_RestoreWithoutUnit, u)
             ->Arg(0)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("RestoreWithUnit/" + n).c_str(), BM_RestoreWithUnit, u)
@@ -215,6 +270,14 @@ int main(int argc, char** argv) {
                                      units.value(name))
             ->Arg(1)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("\n%-26s %12s %12s  %s\n", "figure", "fiveYears", "month", "goal");
+    const auto line = [](const char* name, const QHash<QString, double>& by) {
+        if (!by.contains("fiveYears") || !by.contains("month")) return;
+        std::printf("%-26s %9.1f ms %9.1f ms  < 100 ms %s\n", name, by.value("fiveYears"), by.value("month"),
+                    by.value("fiveYears") < 100 ? "met" : "MISSED");
+    };
+    line("Gap/inspect (longest)", inspectGaps);
+    line("Gap/restore (longest)", restoreGaps);
     benchmark::Shutdown();
     return 0;
 }

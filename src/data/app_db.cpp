@@ -13,6 +13,8 @@
 #include <QSet>
 #include <sqlite3.h>
 
+#include <atomic>
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -514,8 +516,20 @@ void AppDb::execScript(const QString& sql) {
 
 // --- transactions
 
+namespace {
+std::atomic<int> waitingToWrite{0};
+}
+
+int AppDb::writersWaiting() { return waitingToWrite.load(); }
+
 void AppDb::beginTx() {
     refuseWhenDamaged();
+    // Counted while it waits for the write lock, so that a worker's
+    // connection holding it can end its transaction early.
+    struct Waiting {
+        Waiting() { ++waitingToWrite; }
+        ~Waiting() { --waitingToWrite; }
+    } waiting;
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     txDepth_ = 1;
 }

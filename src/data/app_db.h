@@ -89,6 +89,10 @@ public:
         }
     }
     int txDepth() const { return txDepth_; }
+    // How many connections of the process are starting a transaction now,
+    // that is, waiting for the write lock or about to take it: a worker
+    // writing in many transactions ends its own early and lets them in.
+    static int writersWaiting();
 
     // --- rows of the synced tables
     // Inserts one row with a new id and the audit columns; returns the id.

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
@@ -407,13 +408,6 @@ void Backup::CopyJob::stop() {
     if (reading) sqlite3_interrupt(reading);
 }
 
-Backup::~Backup() {
-    // A copy being written is given up: its .tmp goes, older files stay.
-    waiting_.clear();
-    if (copy_) copy_->stop();
-    if (worker_.joinable()) worker_.join();
-}
-
 void Backup::startCopy(const std::shared_ptr<CopyJob>& job) {
     copy_ = job;
     try {
@@ -542,6 +536,55 @@ void Backup::setFolder(const QString& folderPath) {
 BackupInfo Backup::inspect(const QString& path) {
     std::unique_ptr<AppDb> b = openChecked(path);
     return describe(*b, identityOf(db_));
+}
+
+// One check of a backup file on a thread of its own; it reads the file only.
+struct Backup::InspectJob {
+    QString path;
+    std::optional<Identity> own;
+    InspectDone done;
+    BackupInfo info;
+    std::exception_ptr error;
+    std::thread worker;
+};
+
+void Backup::inspect(const QString& path, InspectDone done) {
+    auto job = std::make_shared<InspectJob>();
+    try {
+        job->path = path;
+        job->own = identityOf(db_);
+    } catch (...) {
+        if (done) done(std::current_exception(), BackupInfo{});
+        return;
+    }
+    job->done = std::move(done);
+    inspecting_.push_back(job);
+    // Posted events to this object are dropped when it goes; the destructor
+    // joins the thread first.
+    job->worker = std::thread([this, job] {
+        try {
+            std::unique_ptr<AppDb> b = openChecked(job->path);
+            job->info = describe(*b, job->own);
+        } catch (...) {
+            job->error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, job] { inspectEnded(job); }, Qt::QueuedConnection);
+    });
+}
+
+Backup::~Backup() {
+    // A copy being written is given up: its .tmp goes, older files stay.
+    waiting_.clear();
+    if (copy_) copy_->stop();
+    if (worker_.joinable()) worker_.join();
+    for (const auto& job : inspecting_)
+        if (job->worker.joinable()) job->worker.join();
+}
+
+void Backup::inspectEnded(const std::shared_ptr<InspectJob>& job) {
+    if (job->worker.joinable()) job->worker.join();
+    inspecting_.erase(std::remove(inspecting_.begin(), inspecting_.end(), job), inspecting_.end());
+    if (job->done) job->done(job->error, job->info);
 }
 
 // --- restore

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 class QTimer;
 
@@ -42,7 +43,8 @@ public:
 
     Backup(AppDb& db, QString defaultFolder, QObject* parent = nullptr);
     // Stops a copy being written (its .tmp goes, older files stay) and drops
-    // those waiting; waits for a restore's worker to end.
+    // those waiting; waits for a restore's worker and the checks of backups
+    // under way to end.
     ~Backup() override;
 
     // Runs once on the event loop when a copy has ended, with its error.
@@ -69,6 +71,11 @@ public:
     // Checks a backup file and describes it; refuses a newer version, and on
     // a PC with a unit a backup of another unit or PC.
     BackupInfo inspect(const QString& path);
+    // The same check on a worker thread of its own, so the event loop runs
+    // on while a large file is read; `done` runs once on the event loop with
+    // the error or the description. This PC's unit and code are taken now.
+    using InspectDone = std::function<void(std::exception_ptr error, const BackupInfo& info)>;
+    void inspect(const QString& path, InspectDone done);
     // Replaces the open database with the backup without holding the event
     // loop: the file's checks, the safety copy (on a PC with a unit, which
     // needs SYSTEM edit) and the copy of the pages run on a worker thread,
@@ -115,6 +122,8 @@ signals:
 private:
     struct RestoreJob;
     struct CopyJob;
+    struct InspectJob;
+    void inspectEnded(const std::shared_ptr<InspectJob>& job);
     void startCopy(const std::shared_ptr<CopyJob>& job);
     void copyEnded(const std::shared_ptr<CopyJob>& job);
     void restoreEnded(const std::shared_ptr<RestoreJob>& job);
@@ -130,4 +139,5 @@ private:
     std::shared_ptr<CopyJob> copy_;                  // the copy being written
     std::deque<std::shared_ptr<CopyJob>> waiting_;  // copies asked for meanwhile
     std::thread worker_;
+    std::vector<std::shared_ptr<InspectJob>> inspecting_;  // each on its own thread
 };

@@ -1,10 +1,12 @@
 #include "outbox.h"
 
 #include "pulled_rows.h"
+#include "requeue.h"
 #include "schema.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -162,14 +164,10 @@ void SyncStore::fixCounters() {
 }
 
 void SyncStore::requeueAll() {
-    db_.tx([&] {
-        db_.exec(QStringLiteral("DELETE FROM sync_outbox"));
-        for (const Tbl& t : tables())
-            db_.exec(QStringLiteral("INSERT INTO sync_outbox (table_name, row_id) SELECT ?, id FROM ") + t.name +
-                         QStringLiteral(" ORDER BY created_at, id"),
-                     {t.name});
-        db_.setSetting(QStringLiteral("sync_cursor"), QStringLiteral("0"));
-    });
+    if (db_.txDepth() > 0) throw std::logic_error("Every row is queued again outside a transaction.");
+    const std::atomic<bool> never{false};
+    requeueEveryRow(db_.path(), {}, never);
+    db_.tx([&] { db_.setSetting(QStringLiteral("sync_cursor"), QStringLiteral("0")); });
 }
 
 qint64 SyncStore::pendingCount() { return db_.intOf(QStringLiteral("SELECT COUNT(*) FROM sync_outbox")); }

@@ -46,7 +46,8 @@ public:
     // of this PC's device code found in the data; never lowers them.
     void fixCounters();
     // Queues every row of every synced table once, parents first, and
-    // resets the pull cursor to "0".
+    // resets the pull cursor to "0". Runs requeueEveryRow on the calling
+    // thread, so must be called outside a transaction.
     void requeueAll();
     qint64 pendingCount();
 

@@ -1,6 +1,7 @@
 #include "sync_service.h"
 
 #include "clock.h"
+#include "requeue.h"
 #include "schema.h"
 
 #include <QDateTime>
@@ -9,13 +10,24 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 struct SyncService::Run {
     std::vector<Done> waiters;
     bool changed = false;
     quint64 generation = 0;  // of the data the run began on
+};
+
+// The queueing of every row for a new server, on its worker thread.
+struct SyncService::Queueing {
+    std::thread worker;
+    std::atomic<bool> stop{false};
+    std::exception_ptr error;                 // set by the worker before it ends
+    qint64 done = 0, total = 0;               // as last reported, on the event loop
+    std::vector<std::function<void()>> idle;  // waiting for the end
 };
 
 struct SyncService::Joining {
@@ -133,7 +145,19 @@ SyncService::SyncService(AppDb& db, std::function<void()> onPulled, std::shared_
       onPulled_(std::move(onPulled)),
       client_(db, transport ? std::move(transport) : std::make_shared<QtHttpTransport>()) {}
 
-SyncService::~SyncService() = default;
+SyncService::~SyncService() {
+    // The worker's connections are its own; it stops at its next
+    // transaction and the half-queued outbox is queued anew at the next
+    // connect (the connection was not stored).
+    if (queueing_) {
+        queueing_->stop = true;
+        if (queueing_->worker.joinable()) queueing_->worker.join();
+    }
+}
+
+std::pair<qint64, qint64> SyncService::queued() const {
+    return queueing_ ? std::make_pair(queueing_->done, queueing_->total) : std::make_pair(qint64(0), qint64(0));
+}
 
 QString SyncService::replacedText() {
     return QStringLiteral("A backup was restored while this sync waited for the server, so nothing it received was "
@@ -173,6 +197,12 @@ void SyncService::trySync(std::function<void()> done) {
 }
 
 void SyncService::sync(Done done) {
+    if (queueing_) {
+        // The connection is stored once every row is queued; the sync runs
+        // then.
+        heldBack_.push_back(std::move(done));
+        return;
+    }
     bool isConnected = false;
     try {
         isConnected = connected();
@@ -313,6 +343,13 @@ bool SyncService::dropIfReplaced(const std::shared_ptr<Run>& run) {
 }
 
 void SyncService::idle(std::function<void()> then) {
+    if (queueing_) {
+        QPointer<SyncService> self(this);
+        queueing_->idle.push_back([self, then = std::move(then)]() mutable {
+            if (self) self->idle(std::move(then));
+        });
+        return;
+    }
     if (!running_) {
         then();
         return;
@@ -327,7 +364,11 @@ void SyncService::idle(std::function<void()> then) {
 
 void SyncService::release() {
     if (holds_ > 0) --holds_;
-    if (holds_ > 0 || heldBack_.empty()) return;
+    startHeld();
+}
+
+void SyncService::startHeld() {
+    if (holds_ > 0 || queueing_ || heldBack_.empty()) return;
     std::vector<Done> waiting = std::move(heldBack_);
     heldBack_.clear();
     for (Done& w : waiting) sync(std::move(w));
@@ -381,22 +422,83 @@ void SyncService::connect(const QString& address, const QString& serverKey, Done
                                    try {
                                        if (error) std::rethrow_exception(error);
                                        const QString token = textMember(answer, QStringLiteral("token"));
-                                       self->db_.tx([&] {
-                                           self->db_.setSetting(kServerUrl, base);
-                                           self->db_.setSetting(kServerToken, token);
-                                           self->store_.requeueAll();
-                                       });
+                                       self->queueAll(base, token, done);
                                    } catch (...) {
                                        done(std::current_exception());
-                                       return;
                                    }
-                                   emit self->changed();
-                                   self->sync(done);
                                });
         } catch (...) {
             done(std::current_exception());
         }
     });
+}
+
+void SyncService::queueAll(const QString& base, const QString& token, Done done) {
+    auto q = std::make_shared<Queueing>();
+    const QString path = db_.path();
+    queueing_ = q;
+    emit changed();
+    // Posted events to this object are dropped when it goes; the destructor
+    // joins the worker first.
+    const auto work = [this, q, path, base, token, done] {
+        try {
+            requeueEveryRow(
+                path,
+                [this, q](qint64 n, qint64 total) {
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, q, n, total] {
+                            q->done = n;
+                            q->total = total;
+                            emit queueProgress(n, total);
+                        },
+                        Qt::QueuedConnection);
+                },
+                q->stop);
+        } catch (...) {
+            q->error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(this, [this, q, base, token, done] { queueEnded(q, base, token, done); },
+                                  Qt::QueuedConnection);
+    };
+    // A thread that cannot be started leaves nothing held; the caller hears
+    // of it.
+    try {
+        q->worker = std::thread(work);
+    } catch (...) {
+        queueing_.reset();
+        emit changed();
+        startHeld();
+        throw;
+    }
+}
+
+void SyncService::queueEnded(const std::shared_ptr<Queueing>& q, const QString& base, const QString& token,
+                             Done done) {
+    if (q->worker.joinable()) q->worker.join();
+    std::exception_ptr error = q->error;
+    if (!error) {
+        try {
+            db_.tx([&] {
+                db_.setSetting(kServerUrl, base);
+                db_.setSetting(kServerToken, token);
+                db_.setSetting(QStringLiteral("sync_cursor"), QStringLiteral("0"));
+            });
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    queueing_.reset();
+    std::vector<std::function<void()>> waiting = std::move(q->idle);
+    emit changed();
+    // The syncs asked for meanwhile start first; the connect's own joins
+    // the same run, and whoever waited for quiet waits for that run too.
+    startHeld();
+    if (error)
+        done(error);
+    else
+        sync(done);
+    for (auto& w : waiting) w();
 }
 
 void SyncService::join(const QString& address, const QString& code, Done done) {

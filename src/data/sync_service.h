@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QTimer;
@@ -18,11 +19,13 @@ class QTimer;
 // pushes the outbox, pulls what changed elsewhere, keeps this PC's counters
 // ahead of the data and its clock checked against the server's; connects,
 // joins and disconnects this PC and manages the unit's PCs on the server.
-// Everything runs on the event loop; an operation that talks to the server
-// completes later through its callback, which gets the error (an AppError
-// with its sentence, or another exception) or nullptr. changed() tells the
-// listeners that running(), error(), clockWarning(), lastSync() or
-// connected() may have moved.
+// Everything runs on the event loop but the queueing of every row when a PC
+// with a unit connects, which runs on a worker thread over connections of
+// its own; an operation that talks to the server completes later through
+// its callback, which gets the error (an AppError with its sentence, or
+// another exception) or nullptr. changed() tells the listeners that
+// running(), queueing(), error(), clockWarning(), lastSync() or connected()
+// may have moved; queueProgress() tells how far the queueing has come.
 class SyncService : public QObject {
     Q_OBJECT
 public:
@@ -51,7 +54,9 @@ public:
     using Action = std::function<void(Done finished)>;
     void paused(Action action, Done done);
     // Connects this PC, which has a unit, to a server with its key, queues
-    // every row again and runs the first sync. Needs SYSTEM edit.
+    // every row again and runs the first sync. Needs SYSTEM edit. The rows
+    // are queued off the event loop; the connection is stored once they all
+    // are, and a sync asked for meanwhile waits for that.
     void connect(const QString& address, const QString& serverKey, Done done);
     // Joins this PC without a unit to the unit of the one-time code: the
     // unit's rows, the unit and the connection are stored together.
@@ -74,6 +79,10 @@ public:
     bool running() const { return running_ != nullptr; }
     // True while an action of paused() holds syncs back.
     bool held() const { return holds_ > 0; }
+    // True while a connect queues every row; queued() is how many of how
+    // many are queued so far.
+    bool queueing() const { return queueing_ != nullptr; }
+    std::pair<qint64, qint64> queued() const;
     const std::optional<QString>& error() const { return error_; }
     const std::optional<QString>& clockWarning() const { return clockWarning_; }
     SyncStore& store() { return store_; }
@@ -85,10 +94,15 @@ public:
 
 signals:
     void changed();
+    void queueProgress(qint64 done, qint64 total);
 
 private:
     struct Run;
     struct Joining;
+    struct Queueing;
+    void queueAll(const QString& base, const QString& token, Done done);
+    void queueEnded(const std::shared_ptr<Queueing>& q, const QString& base, const QString& token, Done done);
+    void startHeld();
     void pushStep(const std::shared_ptr<Run>& run);
     void pullStep(const std::shared_ptr<Run>& run);
     void finishBody(const std::shared_ptr<Run>& run);
@@ -108,6 +122,7 @@ private:
     std::function<void()> onPulled_;
     QTimer* timer_ = nullptr;
     std::shared_ptr<Run> running_;
+    std::shared_ptr<Queueing> queueing_;
     int holds_ = 0;
     std::vector<Done> heldBack_;  // syncs asked for while held
     std::optional<QString> error_;

@@ -41,6 +41,25 @@ QString errorOf(F&& fn) {
     return QStringLiteral("<no AppError>");
 }
 
+// The check on its worker thread, waited for on the event loop: its done
+// never runs inside the call. Throws the AppError it ended with.
+BackupInfo inspectBeside(Backup& backup, const QString& path) {
+    bool ended = false;
+    std::exception_ptr error;
+    BackupInfo info;
+    QEventLoop loop;
+    backup.inspect(path, [&](std::exception_ptr e, const BackupInfo& i) {
+        error = e;
+        info = i;
+        ended = true;
+        loop.quit();
+    });
+    EXPECT_FALSE(ended) << "the check ran on the event loop";
+    if (!ended) loop.exec();
+    if (error) std::rethrow_exception(error);
+    return info;
+}
+
 // Runs SQL on a file with plain SQLite, outside the store.
 void sqlOn(const QString& path, const QString& sql) {
     sqlite3* h = nullptr;
@@ -494,6 +513,10 @@ TEST_F(BackupFiles, InspectDescribesTheBackup) {
     EXPECT_EQ(info.unit, "Loom One");
     EXPECT_EQ(info.pc, "A");
     EXPECT_EQ(info.lastEntry, last);
+    const BackupInfo beside = inspectBeside(backup, copy());
+    EXPECT_EQ(beside.unit, info.unit);
+    EXPECT_EQ(beside.pc, info.pc);
+    EXPECT_EQ(beside.lastEntry, last);
 }
 
 TEST_F(BackupFiles, InspectRefusesWhatIsNoBackupOfThisPc) {
@@ -529,7 +552,10 @@ TEST_F(BackupFiles, InspectRefusesWhatIsNoBackupOfThisPc) {
         {"another PC", otherPc,
          "This backup belongs to PC B, but this is PC A. Both PCs would then make the same bill numbers."},
     };
-    for (const auto& c : cases) EXPECT_EQ(errorOf([&] { backup.inspect(c.path); }), c.error) << c.what;
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorOf([&] { backup.inspect(c.path); }), c.error) << c.what;
+        EXPECT_EQ(errorOf([&] { inspectBeside(backup, c.path); }), c.error) << c.what << ", beside the event loop";
+    }
 }
 
 TEST_F(BackupFiles, APcWithoutUnitAcceptsAnyUnitButNoNewerVersion) {

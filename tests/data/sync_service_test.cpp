@@ -10,7 +10,10 @@
 #include "support/unit_builder.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTcpServer>
+#include <QSet>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -547,6 +550,83 @@ TEST_F(SyncAdmin, ConnectStoresTheConnectionAndPushesEveryRow) {
     EXPECT_TRUE(connect.body.startsWith(QByteArray(R"({"server_key":"key-1","unit_id":")") + pc->unitId().toUtf8()))
         << connect.body.constData();
     EXPECT_TRUE(connect.body.contains(R"(","device_code":"A","pc_name":)")) << connect.body.constData();
+}
+
+// The rows are queued beside the event loop: it goes on ticking between the
+// server's answer and the stored connection, a row written meanwhile goes
+// out too, a sync asked for meanwhile waits and shares the first run, and an
+// action of paused() waits for both.
+TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
+    // Enough rows for several of the worker's transactions.
+    pc->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+             "INSERT INTO colors (id, unit_id, name, is_active, created_at, updated_at, created_by) "
+             "SELECT 'bulk-' || i, ?, 'Bulk ' || i, 1, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z', '' "
+             "FROM n",
+             {pc->unitId()});
+    const qint64 all = [&] {
+        qint64 n = 0;
+        for (const Tbl& t : tables()) n += pc->intOf(QStringLiteral("SELECT COUNT(*) FROM ") + t.name);
+        return n;
+    }();
+
+    const qint64 queuedBefore = pc->intOf("SELECT COUNT(*) FROM sync_outbox");
+    int ticksWhileQueueing = 0;
+    bool wroteMeanwhile = false;
+    std::optional<std::optional<QString>> meanwhile;
+    std::optional<bool> pausedAfter;
+    qint64 lastDone = -1, lastTotal = 0;
+    QObject::connect(&svc, &SyncService::queueProgress, [&](qint64 done, qint64 total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+    });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (!svc.queueing()) return;
+        EXPECT_FALSE(svc.connected());
+        ++ticksWhileQueueing;
+        if (wroteMeanwhile) return;
+        wroteMeanwhile = true;
+        pc->tx([&] { pc->insert("colors", Row{{"name", "Written meanwhile"}}); });
+        svc.sync([&](std::exception_ptr e) {
+            EXPECT_TRUE(svc.connected());
+            meanwhile = textOf(e);
+        });
+        // A restore would wait for the queueing and the first sync.
+        svc.paused(
+            [&](SyncService::Done finished) {
+                pausedAfter = svc.connected() && !svc.running() && meanwhile.has_value();
+                finished(nullptr);
+            },
+            [](std::exception_ptr) {});
+    });
+    tick.start(0);
+    ASSERT_EQ(await([&](SyncService::Done d) { svc.connect(server.url(), "key-1", std::move(d)); }), std::nullopt);
+    tick.stop();
+
+    EXPECT_GE(ticksWhileQueueing, 2);
+    ASSERT_TRUE(meanwhile);
+    EXPECT_EQ(*meanwhile, std::nullopt);
+    EXPECT_EQ(pausedAfter, true);
+    EXPECT_FALSE(svc.queueing());
+    // Every entry queued before was removed and every row queued again; the
+    // row written meanwhile counts once more for its entry and once for its
+    // row when the worker met them.
+    EXPECT_GE(lastTotal, queuedBefore + all);
+    EXPECT_LE(lastTotal, queuedBefore + all + 2);
+    EXPECT_EQ(lastDone, lastTotal);
+    // One run pushed every row once, the one written meanwhile included.
+    QSet<QString> ids;
+    qint64 pushed = 0;
+    for (const QJsonArray& batch : server.pushed)
+        for (const QJsonValue& r : batch) {
+            ++pushed;
+            ids.insert(r.toObject().value("table").toString() + '/' + r.toObject().value("row").toObject().value("id").toString());
+        }
+    EXPECT_EQ(pushed, all + 1);
+    EXPECT_EQ(ids.size(), all + 1);
+    EXPECT_EQ(server.to("/api/sync/pull").size(), 1);  // one run
+    EXPECT_EQ(pc->intOf("SELECT COUNT(*) FROM sync_outbox"), 0);
 }
 
 TEST_F(SyncAdmin, DisconnectKeepsTheAddressAndClearsTheError) {

@@ -34,6 +34,19 @@
 
 namespace {
 
+// The file is checked off the event loop behind the busy state, which takes
+// every input; the question (or the refusal) comes when the check ends.
+QDialog* questionAfterCheck() {
+    QDialog* busy = shownDialog("restoreBusy");
+    EXPECT_NE(busy, nullptr) << "no busy state while the backup is checked";
+    if (!busy) return shownDialog("confirmDialog");
+    EXPECT_EQ(busy->findChild<QLabel*>("restoreBusy.text")->text(), "Checking the backup. Please wait...");
+    EXPECT_EQ(QApplication::activeModalWidget(), busy);
+    EXPECT_EQ(shownDialog("confirmDialog"), nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shownDialog("restoreBusy"); }, 20000));
+    return shownDialog("confirmDialog");
+}
+
 QString unitName(AppDb& db) { return db.scalar("SELECT name FROM units LIMIT 1").toString(); }
 
 void renameUnit(AppDb& db, const QString& name) {
@@ -72,7 +85,7 @@ protected:
         // It opens where the copies are.
         EXPECT_EQ(dialogs.calls.back().folder, app->backup().folder());
         dialogs.answer(path);
-        return shownDialog("confirmDialog");
+        return questionAfterCheck();
     }
 
 };
@@ -414,7 +427,7 @@ TEST_F(SystemBackupTest, RestoreOnAPcWithoutUnitWarnsAndKeepsNoSafetyCopy) {
     restoreFlow(setupScreen);
     ASSERT_EQ(freshDialogs.calls.size(), 1u);
     freshDialogs.answer(path);
-    QDialog* ask = shownDialog("confirmDialog");
+    QDialog* ask = questionAfterCheck();
     ASSERT_NE(ask, nullptr);
     EXPECT_TRUE(ask->findChild<QLabel*>("confirmDialog.message")
                     ->text()

@@ -107,9 +107,27 @@ TEST_F(SystemServerTest, ConnectCardConnectsWithTheKeyAndKeepsItAfterARefusal) {
     EXPECT_EQ(page_->connectButton()->text(), "Connect");
     EXPECT_TRUE(page_->connectCard()->isVisible());
 
+    // While every row is queued the page stays busy and shows how far the
+    // queueing has come.
+    bool sawQueueing = false;
+    QStringList progress;
+    QObject::connect(&app->sync(), &SyncService::changed, page_, [&] {
+        if (!app->sync().queueing()) return;
+        if (!sawQueueing) shoot("system-connecting.png", root.get());
+        sawQueueing = true;
+        EXPECT_TRUE(page_->queueProgressLabel()->isVisible());
+        EXPECT_EQ(page_->connectButton()->text(), "Please wait...");
+    });
+    QObject::connect(&app->sync(), &SyncService::queueProgress, page_,
+                     [&] { progress << page_->queueProgressLabel()->text(); });
     page_->keyField()->input()->setText(" key-1 ");
     page_->connectButton()->click();
     ASSERT_TRUE(waitFor([&] { return !page_->busy(); }));
+    EXPECT_TRUE(sawQueueing);
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.first(), "Preparing the data for the server: 0%");
+    EXPECT_EQ(progress.last(), "Preparing the data for the server: 100%");
+    EXPECT_FALSE(page_->queueProgressLabel()->isVisible());
     EXPECT_FALSE(bar()->isError());
     EXPECT_EQ(bar()->text(), "Connected. All data is on the server.");
     EXPECT_TRUE(page_->keyField()->input()->text().isEmpty());

@@ -72,4 +72,17 @@ TEST(SystemState, RestoredMessageNamesOnlyTheSafetyCopysFile) {
               "Backup restored. Please log in.\nThese entries hold ...");
 }
 
+TEST(SystemState, QueueProgressCountsWholePercentsOnceTheStepsAreCounted) {
+    const struct {
+        qint64 done, total;
+        const char* text;
+    } cases[] = {
+        {0, 0, "Preparing the data for the server..."},
+        {0, 1000, "Preparing the data for the server: 0%"},
+        {999, 1000, "Preparing the data for the server: 99%"},
+        {8223020, 8223020, "Preparing the data for the server: 100%"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(queueProgressText(c.done, c.total), QString::fromUtf8(c.text)) << c.done;
+}
+
 }  // namespace

@@ -21,7 +21,10 @@
 
 const QString kBackupFilter = QStringLiteral("Velmora backup (*.db)");
 
-RestoreBusy::RestoreBusy(QWidget* window) : QDialog(window) {
+const QString RestoreBusy::kRestoringText = QStringLiteral("Restoring the backup. Please wait...");
+const QString RestoreBusy::kCheckingText = QStringLiteral("Checking the backup. Please wait...");
+
+RestoreBusy::RestoreBusy(QWidget* window, const QString& message) : QDialog(window) {
     setObjectName("restoreBusy");
     setWindowTitle(QStringLiteral("Restore Backup"));
     // Over the whole application: nothing may be pressed until the data is
@@ -31,7 +34,7 @@ RestoreBusy::RestoreBusy(QWidget* window) : QDialog(window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 20);
     layout->setSpacing(14);
-    auto* text = new QLabel(QStringLiteral("Restoring the backup. Please wait..."), this);
+    auto* text = new QLabel(message, this);
     text->setObjectName("restoreBusy.text");
     text->setTextFormat(Qt::PlainText);
     text->setFont(theme::titleSmall());
@@ -69,14 +72,19 @@ void showError(const QPointer<QWidget>& screen, std::exception_ptr error) {
     if (screen) showMessage(screen, errorText(error), true);
 }
 
-void restoreConfirmed(App& app, const QPointer<QWidget>& screen, const QPointer<QWidget>& window,
-                      const QString& path) {
+QPointer<RestoreBusy> showBusy(const QPointer<QWidget>& window, const QString& text) {
     QPointer<RestoreBusy> busy;
     if (window) {
-        busy = new RestoreBusy(window);
+        busy = new RestoreBusy(window, text);
         busy->setAttribute(Qt::WA_DeleteOnClose);
         busy->show();
     }
+    return busy;
+}
+
+void restoreConfirmed(App& app, const QPointer<QWidget>& screen, const QPointer<QWidget>& window,
+                      const QString& path) {
+    QPointer<RestoreBusy> busy = showBusy(window, RestoreBusy::kRestoringText);
     App* appPtr = &app;
     app.restore(path, [appPtr, screen, window, busy](std::exception_ptr error, std::optional<QString> safety) {
         if (busy) busy->finish();
@@ -112,19 +120,30 @@ void restoreFlow(QWidget* context) {
     dialogs->openFile(context, QStringLiteral("Restore Backup"), app.backup().folder(), kBackupFilter,
                       [appPtr, screen, window, noUnit](std::optional<QString> path) {
                           if (!path || path->isEmpty() || !screen) return;
-                          BackupInfo info;
-                          try {
-                              info = appPtr->backup().inspect(*path);
-                          } catch (...) {
-                              showError(screen, std::current_exception());
-                              return;
-                          }
-                          const bool connected = appPtr->db().setting(QStringLiteral("server_token")).has_value();
                           const QString chosen = *path;
-                          confirmDialog(screen, QStringLiteral("Restore this backup?"),
-                                        restoreQuestion(info, noUnit, connected), QStringLiteral("Restore"),
-                                        [appPtr, screen, window, chosen](bool confirmed) {
-                                            if (confirmed) restoreConfirmed(*appPtr, screen, window, chosen);
-                                        });
+                          // A large file takes seconds to check: the window
+                          // keeps painting behind the busy state meanwhile.
+                          QPointer<RestoreBusy> busy = showBusy(window, RestoreBusy::kCheckingText);
+                          appPtr->backup().inspect(chosen, [appPtr, screen, window, noUnit, chosen, busy](
+                                                               std::exception_ptr error, const BackupInfo& info) {
+                              if (busy) busy->finish();
+                              if (!screen) return;
+                              if (error) {
+                                  showError(screen, error);
+                                  return;
+                              }
+                              bool connected = false;
+                              try {
+                                  connected = appPtr->db().setting(QStringLiteral("server_token")).has_value();
+                              } catch (...) {
+                                  showError(screen, std::current_exception());
+                                  return;
+                              }
+                              confirmDialog(screen, QStringLiteral("Restore this backup?"),
+                                            restoreQuestion(info, noUnit, connected), QStringLiteral("Restore"),
+                                            [appPtr, screen, window, chosen](bool confirmed) {
+                                                if (confirmed) restoreConfirmed(*appPtr, screen, window, chosen);
+                                            });
+                          });
                       });
 }

@@ -8,9 +8,10 @@ class QWidget;
 extern const QString kBackupFilter;
 
 // Restores a backup over the open database after the user has seen what it
-// holds: the file is chosen through the host's file dialogs, described, and
-// confirmed with "Restore this backup?". While the restore runs the window
-// shows RestoreBusy and takes no input. The restore signs the user out and
+// holds: the file is chosen through the host's file dialogs, checked and
+// described off the event loop, and confirmed with "Restore this backup?".
+// While the check and the restore run the window shows RestoreBusy and
+// takes no input. The restore signs the user out and
 // the application announces it, so the root view shows the sign-in page of
 // the restored data; "Backup restored. Please log in." then stays 8 seconds
 // in the window's message area. Cancelling the file choice or the question
@@ -18,13 +19,15 @@ extern const QString kBackupFilter;
 // nothing. Returns at once; the flow goes on as the user answers.
 void restoreFlow(QWidget* context);
 
-// What the window shows while a restore runs: a line of text and a moving
-// bar, over every window of the program, which cannot be closed until the
-// restore has ended.
+// What the window shows while a backup is checked or restored: a line of
+// text and a moving bar, over every window of the program, which cannot be
+// closed until the work has ended.
 class RestoreBusy : public QDialog {
     Q_OBJECT
 public:
-    explicit RestoreBusy(QWidget* window);
+    static const QString kRestoringText;  // "Restoring the backup. Please wait..."
+    static const QString kCheckingText;   // "Checking the backup. Please wait..."
+    explicit RestoreBusy(QWidget* window, const QString& text = kRestoringText);
     // Closes it once the restore has ended.
     void finish();
     void reject() override;

@@ -128,6 +128,8 @@ SystemPage::SystemPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     connect(&app_, &App::changed, this, &SystemPage::changedOutside);
     connect(&app_.backup(), &Backup::changed, this, &SystemPage::changedOutside);
     connect(&app_.sync(), &SyncService::changed, this, &SystemPage::changedOutside);
+    connect(&app_.sync(), &SyncService::queueProgress, this,
+            [this](qint64 done, qint64 total) { queueProgress_->setText(queueProgressText(done, total)); });
     reload();
 }
 
@@ -182,6 +184,9 @@ QWidget* SystemPage::makeConnectCard() {
     connect_->setObjectName("system.connect");
     layout->addSpacing(6);
     layout->addLayout(buttonRow({connect_}));
+    queueProgress_ = plainLabel("system.queueProgress", body);
+    queueProgress_->hide();
+    layout->addWidget(queueProgress_);
     connect(connect_, &QPushButton::clicked, this, &SystemPage::connectServer);
     connect(address_, &LineField::submitted, key_, [this] { key_->input()->setFocus(); });
     connect(key_, &LineField::submitted, this, [this] {
@@ -255,6 +260,9 @@ void SystemPage::reload() {
     pcs_->setVisible(connected);
     connect_->setText(busy() ? QStringLiteral("Please wait...") : QStringLiteral("Connect"));
     connect_->setEnabled(!busy() && canEdit);
+    // While a connect queues every row, how far it has come.
+    queueProgress_->setVisible(sync.queueing());
+    if (sync.queueing()) queueProgress_->setText(queueProgressText(sync.queued().first, sync.queued().second));
     if (connected) {
         syncError_->setText(sync.error().value_or(QString()));
         clockWarning_->setText(sync.clockWarning().value_or(QString()));

@@ -54,6 +54,7 @@ public:
     LineField* addressField() const { return address_; }
     LineField* keyField() const { return key_; }
     QPushButton* connectButton() const { return connect_; }
+    QLabel* queueProgressLabel() const { return queueProgress_; }
     QWidget* serverCard() const { return serverCard_; }
     ErrorBox* syncError() const { return syncError_; }
     ErrorBox* clockWarning() const { return clockWarning_; }
@@ -83,6 +84,7 @@ private:
     LineField* address_;
     LineField* key_;
     QPushButton* connect_;
+    QLabel* queueProgress_;
     QWidget* serverCard_;
     ErrorBox* syncError_;
     ErrorBox* clockWarning_;

@@ -3,6 +3,7 @@
 #include "core/format.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 QString backupSuggestedName(const QDateTime& local) {
     const QTime t = local.time();
@@ -53,4 +54,11 @@ QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting) {
     return QStringLiteral("Last sync: ") + ago(lastSync) + QString(5, u' ') +
            (waiting != 0 ? QString::number(waiting) + QStringLiteral(" changes waiting to be sent.")
                          : QStringLiteral("Everything is sent."));
+}
+
+QString queueProgressText(qint64 done, qint64 total) {
+    // Before anything is counted.
+    if (total <= 0) return QStringLiteral("Preparing the data for the server...");
+    return QStringLiteral("Preparing the data for the server: ") + QString::number(std::min(done, total) * 100 / total) +
+           QStringLiteral("%");
 }

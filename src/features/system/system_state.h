@@ -43,3 +43,9 @@ DeviceLine deviceLine(const QJsonObject& device, const std::optional<QString>& t
 // "Last sync: <when>     <n> changes waiting to be sent." or "... Everything
 // is sent.".
 QString syncStateText(const std::optional<QString>& lastSync, qint64 waiting);
+
+// What the connect card shows while every row is queued for the server, in
+// whole percents of the steps (old entries removed, rows queued):
+// "Preparing the data for the server: 45%", or "Preparing the data for the
+// server..." before anything is counted.
+QString queueProgressText(qint64 done, qint64 total);
