@@ -16,6 +16,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/num_field.h"
+#include "core/widgets/outside_click.h"
 #include "core/widgets/segmented.h"
 #include "core/print/doc_print.h"
 #include "data/factory.h"
@@ -365,7 +366,7 @@ void PosPage::search() {
         if (code == QDialog::Accepted && dlg->chosen()) self->addRow(*dlg->chosen());
         self->focusScan();
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::discount(int index) {
@@ -388,7 +389,7 @@ void PosPage::discount(int index) {
         }
         self->focusScan();
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::askClear() {
@@ -538,7 +539,7 @@ void PosPage::resume() {
             return;
         }
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::recent() {
@@ -562,7 +563,7 @@ void PosPage::recent() {
         self->render();
         self->focusScan();
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::settings() {
