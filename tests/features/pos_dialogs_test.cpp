@@ -247,7 +247,9 @@ TEST_F(PosDialogsTest, SettingsStoreLocationFooterAndPrinter) {
     EXPECT_EQ(app->db().setting("receipt_printer_name").value_or(""), "Roll 80");
     // The bill now shows the shop's stock.
     EXPECT_EQ(page->bill().lines[0].stock(), 0);
-    EXPECT_TRUE(page->findChild<QLabel*>("pos.row.0.short"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows shown before
+    auto* note = page->findChild<QLabel*>("pos.row.0.short");
+    EXPECT_TRUE(note && !note->isHidden());
 
     // A printer chosen and then cancelled stays; "Clear" removes it.
     page->settings();
