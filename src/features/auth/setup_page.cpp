@@ -60,7 +60,7 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
 
     error_ = new ErrorBox({}, host);
     error_->setObjectName("setup.error");
-    card_->addChild(error_);
+    card_->layOver(error_);
 
     unitName_ = textInput("setup.unitName", QStringLiteral("Unit / Factory Name"), Icon::factory, true, host);
     phone_ = textInput("setup.phone", QStringLiteral("Phone"), Icon::phone, false, host);
