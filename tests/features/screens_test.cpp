@@ -607,6 +607,32 @@ protected:
     QStringList barcodes;
 };
 
+// The setup page with a refusal laid over its heading: the card still fits
+// and nothing of the form moves.
+void refusedSetup(QWidget* win) {
+    auto* box = win->findChild<ErrorBox*>("setup.error");
+    auto* card = win->findChild<QScrollArea*>("authCard");
+    if (!box || !card) {
+        ADD_FAILURE() << "no setup error box";
+        return;
+    }
+    const QHash<QAbstractButton*, QRect> before = buttonPlaces(win);
+    box->setText(QStringLiteral("A unit already exists on this PC. Sign in instead."));
+    settle();
+    const QString dir = qEnvironmentVariable("SCREENS_SHOTS");
+    if (!dir.isEmpty()) win->grab().save(QDir(dir).filePath(QStringLiteral("setup_refused.png")));
+    for (const QString& f : layoutFaults(win) + movedButtons(win, before, QStringLiteral("setup refuses")))
+        ADD_FAILURE() << "setup with a refusal: " << f.toStdString();
+    EXPECT_EQ(card->verticalScrollBar()->maximum(), 0) << "the refused setup card scrolls at 1280 x 720";
+    const QRect shown(box->mapTo(win, QPoint(0, 0)), box->size());
+    for (QWidget* input : win->findChildren<QLineEdit*>())
+        if (input->isVisible())
+            EXPECT_FALSE(shown.intersects(QRect(input->mapTo(win, QPoint(0, 0)), input->size())))
+                << "the refusal covers " << nameOf(input, win).toStdString();
+    box->setText(QString());
+    settle();
+}
+
 TEST_F(ScreensTest, EveryScreenFits) {
     // A screen: its name and what opens it, giving the window or dialog
     // to look at.
@@ -838,6 +864,7 @@ TEST_F(ScreensTest, EveryScreenFits) {
     check("setup", win);
     if (auto* card = child<QScrollArea>(win, "authCard"))
         EXPECT_EQ(card->verticalScrollBar()->maximum(), 0) << "the setup card scrolls at 1280 x 720";
+    refusedSetup(win);
     click(win, "setup.connect");
     check("join", topDialog());
 }
