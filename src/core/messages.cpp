@@ -13,6 +13,12 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+// The widest a question's text is laid out on one line before it wraps.
+constexpr int kOneLineQuestion = 420;
+}  // namespace
 
 MessageBar::MessageBar(QWidget* window) : QFrame(window) {
     setObjectName("messageBar");
@@ -119,6 +125,9 @@ QDialog* confirmDialog(QWidget* context, const QString& title, const QString& me
     text->setObjectName("confirmDialog.message");
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
+    // A short question stays on one line; a long one wraps at a readable
+    // width.
+    text->setMinimumWidth(std::min(text->fontMetrics().horizontalAdvance(message) + 2, kOneLineQuestion));
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

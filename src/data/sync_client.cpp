@@ -74,10 +74,17 @@ void QtHttpTransport::send(const HttpRequest& request, std::function<void(const 
         reply->abort();
     });
     // The connection attempt (name look-up, connect, TLS handshake) has its
-    // own shorter limit; it ends when the request has gone out.
+    // own shorter limit; it ends once the connection is made, which the
+    // manager tells by the handshake's end or the first bytes written to
+    // it, not when the whole request has gone out (a large body on a slow
+    // link takes longer than the limit).
     QObject::connect(connecting, &QTimer::timeout, reply, [state, reply] {
         state->connect = true;
         reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::encrypted, connecting, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, connecting, [connecting](qint64 sent, qint64) {
+        if (sent > 0) connecting->stop();
     });
     QObject::connect(reply, &QNetworkReply::requestSent, connecting, &QTimer::stop);
     QObject::connect(reply, &QNetworkReply::finished, nam, [state, reply, nam, overall, connecting, done = std::move(done)] {

@@ -20,14 +20,17 @@ bool HostWindow::createScaled(const QString& title, QPoint origin, QSize size) {
     return windowHandle() != nullptr;
 }
 
-void HostWindow::reveal() {
+void HostWindow::reveal(bool maximized) {
     if (revealed_) return;
     revealed_ = true;
     // Lay the content out before the first paint, so the first frame shown
     // is a whole one.
     ensurePolished();
     if (layout()) layout()->activate();
-    show();
+    if (maximized)
+        showMaximized();
+    else
+        show();
 }
 
 bool HostWindow::event(QEvent* e) {

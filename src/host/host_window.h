@@ -17,9 +17,9 @@ public:
     // window could be made.
     bool createScaled(const QString& title, QPoint origin, QSize size);
 
-    // Shows the window normally once its content is ready; the first frame
-    // painted is announced by firstFrame().
-    void reveal();
+    // Shows the window, normally or maximized, once its content is ready;
+    // the first frame painted is announced by firstFrame().
+    void reveal(bool maximized = false);
 
 signals:
     void firstFrame();

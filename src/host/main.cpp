@@ -9,6 +9,7 @@
 #include "platform/single_instance.h"
 #include "platform/title_bar.h"
 #include "platform/window_activation.h"
+#include "platform/window_place.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,6 +101,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Where the user left the window at the last start, else the default
+    // place; inside the screen's available area either way, and kept as it
+    // changes.
+    WindowPlaceKeeper placeKeeper(window, WindowPlaceStore());
+    const bool maximized = placeKeeper.place(QPoint(10, 10), QSize(1280, 720));
+
     // The title bar follows the desktop's light or dark setting.
     PortalAppearance appearance;
     followDesktopAppearance(window, &appearance);
@@ -137,7 +144,7 @@ int main(int argc, char** argv) {
     }
 
     QObject::connect(window, &HostWindow::firstFrame, window, [window] { trace(describe(*window)); });
-    window->reveal();
+    window->reveal(maximized);
 
     app.exec();
     // The window and its pages go first; the application state, which the

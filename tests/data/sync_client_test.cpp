@@ -223,6 +223,22 @@ TEST(SyncClientNetwork, FailuresOfTheExchangeGetTheirSentences) {
         quickConnect.call("GET", "/api/devices", at(silent.serverPort()), std::nullopt, std::nullopt, std::move(d));
     });
     EXPECT_EQ(slow.appError, SyncClient::notAnsweringText());
+    // A push larger than the link takes in within the connection limit (the
+    // server reads nothing, so the body stalls once the buffers are full):
+    // connected all the same, it runs into the overall limit.
+    QTcpServer stalled;
+    ASSERT_TRUE(stalled.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&stalled, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket* s = stalled.nextPendingConnection()) {
+            s->setReadBufferSize(1);
+            held.append(s);
+        }
+    });
+    const Outcome large = waitFor([&](SyncClient::Done d) {
+        quickConnect.call("POST", "/api/sync/push", at(stalled.serverPort()), QByteArray(64 << 20, 'x'),
+                          QStringLiteral("t"), std::move(d));
+    });
+    EXPECT_EQ(large.appError, SyncClient::notAnsweringText());
 }
 
 // A transport that ends every exchange the way it is told to.

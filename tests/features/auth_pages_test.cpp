@@ -16,6 +16,7 @@
 #include "support/auth_fixture.h"
 #include "support/backup_wait.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -404,6 +405,24 @@ TEST_F(PagesTest, SignInTrimsAndIgnoresCaseAndGivesOneSentenceForEveryFailure) {
         QTest::keyClicks(inputOf(field("login.password")), "x");
         EXPECT_EQ(inputOf(field("login.password"))->text(), "x");
     }
+}
+
+// Each text input of setup and the sign-in user name has its picture in
+// front of the text.
+TEST_F(PagesTest, SetupAndSignInTextInputsHaveLeadingIcons) {
+    showRoot();
+    for (const char* name : {"setup.unitName", "setup.phone", "setup.address", "setup.ownerName", "setup.userName"}) {
+        QLineEdit* input = inputOf(field(name));
+        ASSERT_NE(input, nullptr) << name;
+        auto* icon = input->findChild<QAction*>("lineField.icon");
+        EXPECT_TRUE(icon && !icon->icon().isNull()) << name << " has no leading icon";
+    }
+    makeUnitWithAdmin();
+    app->refresh();
+    QApplication::processEvents();
+    ASSERT_EQ(pageName(), "loginPage");
+    auto* icon = inputOf(field("login.userName"))->findChild<QAction*>("lineField.icon");
+    EXPECT_TRUE(icon && !icon->icon().isNull()) << "the sign-in user name has no leading icon";
 }
 
 TEST_F(PagesTest, SignInNeedsBothFields) {

@@ -27,6 +27,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -80,6 +81,26 @@ protected:
     QString worker, customer;
     std::vector<std::unique_ptr<PaymentForm>> forms;
 };
+
+// Choosing the party brings its balances in without moving the inputs
+// below them: the amount stays where the mouse went for it.
+TEST_F(PaymentFormTest, TheAmountStaysPutWhenThePartyIsChosen) {
+    opening("1100", customer, 400000);
+    opening("2100", worker, 500000);
+    for (const char* kind : {"customer_receipt", "wages_payment"}) {
+        SCOPED_TRACE(kind);
+        PaymentForm* form = open(kind);
+        form->resize(560, 640);
+        form->show();
+        QApplication::processEvents();
+        const auto place = [form](QWidget* w) { return QRect(w->mapTo(form, QPoint(0, 0)), w->size()); };
+        const QRect amount = place(form->amountField());
+        form->partyPick()->onChange(std::string_view(kind) == "wages_payment" ? worker : customer);
+        QApplication::processEvents();
+        EXPECT_EQ(place(form->amountField()), amount) << "the amount moved";
+        form->hide();
+    }
+}
 
 // Choosing a worker fills deduction and cash from the wages due and the
 // advance (amounts in rupees).

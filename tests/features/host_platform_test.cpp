@@ -6,12 +6,15 @@
 #include "platform/single_instance.h"
 #include "platform/title_bar.h"
 #include "platform/window_activation.h"
+#include "platform/window_place.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPointer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -206,6 +209,65 @@ TEST(TitleBarTest, PortalColourSchemeValues) {
     } cases[] = {{std::nullopt, std::nullopt}, {0u, std::nullopt}, {1u, true}, {2u, false}, {7u, std::nullopt}};
     for (const auto& c : cases)
         EXPECT_EQ(PortalAppearance::fromColorScheme(c.value), c.dark) << c.value.value_or(99);
+}
+
+// The window and its frame fit inside the available area: moved in first,
+// shrunk only where the area is smaller.
+TEST(WindowPlaceTest, AWindowIsFittedIntoTheAvailableArea) {
+    const QRect area(0, 0, 1280, 688);  // a 1280 x 720 screen less a panel of 32
+    const QMargins frame(4, 32, 4, 4);
+    const struct {
+        QRect wanted;
+        QRect fitted;
+    } cases[] = {
+        {{10, 10, 800, 500}, {10, 32, 800, 500}},     // the title bar moves onto the screen
+        {{10, 10, 1280, 720}, {4, 32, 1272, 652}},    // too large: as large as the area
+        {{900, 400, 800, 500}, {476, 184, 800, 500}},  // moved in from the edge, not shrunk
+        {{-300, 50, 600, 400}, {4, 50, 600, 400}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fitInto(c.wanted, area, frame), c.fitted) << c.wanted.x();
+}
+
+// What the window was at the last start comes back: its place and size,
+// and its maximized state with the size it goes back to.
+TEST(WindowPlaceTest, ThePlaceSizeAndMaximizedStateComeBack) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("config/Velmora/window.ini");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        QWidget w;
+        WindowPlaceKeeper keeper(&w, WindowPlaceStore(file));
+        EXPECT_FALSE(keeper.place(QPoint(10, 10), QSize(1280, 720)));
+        EXPECT_TRUE(screen.contains(w.geometry())) << "the first start overhangs the screen";
+        w.show();
+        QCoreApplication::processEvents();
+        w.setGeometry(50, 60, 600, 400);
+        QCoreApplication::processEvents();
+        w.close();  // as the user closes it
+    }
+    QRect kept;
+    {
+        QWidget w;
+        WindowPlaceKeeper keeper(&w, WindowPlaceStore(file));
+        EXPECT_FALSE(keeper.place(QPoint(10, 10), QSize(1280, 720)));
+        EXPECT_EQ(w.geometry(), QRect(50, 60, 600, 400));
+        kept = w.geometry();
+        w.showMaximized();
+        QCoreApplication::processEvents();
+        w.close();
+    }
+    {
+        QWidget w;
+        WindowPlaceKeeper keeper(&w, WindowPlaceStore(file));
+        EXPECT_TRUE(keeper.place(QPoint(10, 10), QSize(1280, 720)));
+        EXPECT_EQ(w.geometry(), kept) << "the size it goes back to from maximized";
+    }
+    // A place on a screen that is gone gives the default place.
+    ASSERT_TRUE(WindowPlaceStore(file).save(WindowPlace{QRect(9000, 9000, 600, 400), false}));
+    QWidget w;
+    WindowPlaceKeeper keeper(&w, WindowPlaceStore(file));
+    EXPECT_FALSE(keeper.place(QPoint(10, 10), QSize(300, 200)));
+    EXPECT_EQ(w.geometry(), QRect(10, 10, 300, 200));
 }
 
 // The program's working folder, where the print dialog proposes its file:

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -77,6 +78,18 @@ protected:
         env.remove("XDG_ACTIVATION_TOKEN");
         env.remove("QT_SCALE_FACTOR");
     }
+    // The offscreen platform with one screen of that size.
+    QString screenOf(int width, int height) {
+        const QString file = tmp.filePath(QStringLiteral("screen-%1x%2.json").arg(width).arg(height));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot write " << file.toStdString();
+        f.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1, "height": %2,)"
+                               R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                    .arg(width)
+                    .arg(height)
+                    .toUtf8());
+        return QStringLiteral("offscreen:configfile=") + file;
+    }
     QTemporaryDir tmp;
     QProcessEnvironment env;
 };
@@ -113,6 +126,7 @@ TEST_F(HostProcessTest, WindowTitlePlaceAndSizeFollowTheScale) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scale);
         QProcessEnvironment e = env;
+        e.insert("QT_QPA_PLATFORM", screenOf(3840, 2160));  // room for both
         e.insert("QT_SCALE_FACTOR", c.scale);
         Host host(e);
         const QRegularExpressionMatch m = host.waitFor(firstFrame);
@@ -124,6 +138,33 @@ TEST_F(HostProcessTest, WindowTitlePlaceAndSizeFollowTheScale) {
         EXPECT_EQ(m.captured(5).toInt(), c.width);
         EXPECT_EQ(m.captured(6).toInt(), c.height);
     }
+}
+
+// On a screen smaller than the default size the window opens inside it;
+// where the user left it at the last start it opens there again.
+TEST_F(HostProcessTest, TheWindowOpensInsideTheScreenAndWhereItWasLeft) {
+    QProcessEnvironment e = env;
+    e.insert("QT_QPA_PLATFORM", screenOf(1280, 720));
+    {
+        Host host(e);
+        const QRegularExpressionMatch m = host.waitFor(firstFrame);
+        ASSERT_TRUE(m.hasMatch()) << host.err().toStdString();
+        const QRect frame(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        EXPECT_TRUE(QRect(0, 0, 1280, 720).contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width()
+                                                            << "x" << frame.height();
+    }
+    QDir().mkpath(tmp.filePath("home/.config/Velmora"));
+    QFile kept(tmp.filePath("home/.config/Velmora/window.ini"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("[window]\nnormal=@Rect(100 80 900 560)\nmaximized=false\n");
+    kept.close();
+    Host host(e);
+    const QRegularExpressionMatch m = host.waitFor(firstFrame);
+    ASSERT_TRUE(m.hasMatch()) << host.err().toStdString();
+    EXPECT_EQ(m.captured(3).toInt(), 100);
+    EXPECT_EQ(m.captured(4).toInt(), 80);
+    EXPECT_EQ(m.captured(5).toInt(), 900);
+    EXPECT_EQ(m.captured(6).toInt(), 560);
 }
 
 // No window or no view: exit code 1, and never a frame.

@@ -568,6 +568,43 @@ TEST_F(CounterTest, KeysOnAnEmptyBillAndAnOldTill) {
     }
 }
 
+// The stock note of a line comes and goes without moving the line's minus
+// and plus; in a narrow window the top bar continues on a second line
+// rather than pushing its buttons off the counter.
+TEST_F(CounterTest, ControlsStayPutAsTheStockNoteGoesAndTheTopBarWraps) {
+    open();
+    for (int i = 0; i < 11; ++i) scan("111");
+    const auto placeOf = [this](const char* name) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* w = page->findChild<QWidget*>(name);
+        return w ? QRect(w->mapTo(page, QPoint(0, 0)), w->size()) : QRect();
+    };
+    placeOf("pos.row.0");  // the rows shown before are gone
+    auto* note = page->findChild<QLabel*>("pos.row.0.short");
+    ASSERT_TRUE(note && !note->isHidden()) << "11 of 10 in stock shows no note";
+    const QRect less = placeOf("pos.row.0.less"), more = placeOf("pos.row.0.more");
+    ASSERT_TRUE(less.isValid());
+    QTest::mouseClick(page->findChild<QToolButton*>("pos.row.0.less"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    note = page->findChild<QLabel*>("pos.row.0.short");
+    ASSERT_TRUE(note && note->isHidden()) << "10 of 10 still shows the note";
+    EXPECT_EQ(placeOf("pos.row.0.less"), less) << "the minus moved";
+    EXPECT_EQ(placeOf("pos.row.0.more"), more) << "the plus moved";
+
+    root->resize(420, 720);
+    page->resize(root->size());
+    QCoreApplication::processEvents();
+    const QRect title = placeOf("pos.title");
+    for (const char* name : {"pos.held", "pos.recent", "pos.settings"}) {
+        const QRect r = placeOf(name);
+        EXPECT_TRUE(QRect(QPoint(0, 0), page->size()).contains(r)) << name << " off the counter";
+        EXPECT_FALSE(r.intersects(title)) << name << " over the title";
+    }
+    EXPECT_GT(placeOf("pos.held").top(), title.bottom()) << "the top bar did not wrap";
+}
+
 TEST_F(CounterTest, ScreenshotWithThreeLines) {
     open();
     scan("111");

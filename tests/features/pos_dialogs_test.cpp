@@ -118,6 +118,47 @@ TEST_F(PosDialogsTest, PriceTapSetsThePerPieceDiscount) {
     EXPECT_EQ(page->bill().lines[0].discount, 9990);
 }
 
+// A click beside the discount, search, recent or held-bills dialog closes
+// it with no result; the counter takes no click meanwhile.
+TEST_F(PosDialogsTest, AClickOutsideTheCountersDialogsClosesThemWithNoResult) {
+    const auto clickBeside = [this] {
+        QCoreApplication::processEvents();
+        QWidget* under = root->childAt(QPoint(6, 6));
+        ASSERT_NE(under, nullptr);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(root.get(), QPoint(6, 6)));
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    scan("111");
+    page->discount(0);
+    ASSERT_TRUE(page->discountDialog());
+    QTest::keyClicks(page->discountDialog()->input(), "10");
+    clickBeside();
+    EXPECT_FALSE(page->discountDialog()) << "the discount dialog stays";
+    EXPECT_EQ(page->bill().lines[0].discount, 0);
+
+    page->search();
+    ASSERT_TRUE(page->searchDialog());
+    clickBeside();
+    EXPECT_FALSE(page->searchDialog()) << "the search dialog stays";
+    EXPECT_EQ(page->bill().lines.size(), 1);
+
+    page->recent();
+    ASSERT_TRUE(page->recentDialog());
+    clickBeside();
+    EXPECT_FALSE(page->recentDialog()) << "the recent sales dialog stays";
+
+    page->hold();
+    ASSERT_TRUE(page->bill().isEmpty());
+    page->resume();
+    ASSERT_TRUE(page->heldDialog());
+    clickBeside();
+    EXPECT_FALSE(page->heldDialog()) << "the held bills dialog stays";
+    EXPECT_TRUE(page->bill().isEmpty());
+    EXPECT_EQ(app->factory().heldBills().size(), 1) << "the held bill was taken";
+    EXPECT_EQ(root->findChild<QWidget*>("outsideClick.glass"), nullptr) << "the glass outlives its dialog";
+}
+
 TEST_F(PosDialogsTest, SearchPicksTheFirstMatchOnEnter) {
     QTest::keyClick(page->scanInput(), Qt::Key_F4);
     SearchItemDialog* d = page->searchDialog();
@@ -206,7 +247,9 @@ TEST_F(PosDialogsTest, SettingsStoreLocationFooterAndPrinter) {
     EXPECT_EQ(app->db().setting("receipt_printer_name").value_or(""), "Roll 80");
     // The bill now shows the shop's stock.
     EXPECT_EQ(page->bill().lines[0].stock(), 0);
-    EXPECT_TRUE(page->findChild<QLabel*>("pos.row.0.short"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows shown before
+    auto* note = page->findChild<QLabel*>("pos.row.0.short");
+    EXPECT_TRUE(note && !note->isHidden());
 
     // A printer chosen and then cancelled stays; "Clear" removes it.
     page->settings();

@@ -11,6 +11,7 @@
 #include "core/picker.h"
 #include "core/widgets/date_field.h"
 #include "core/widgets/focus_rules.h"
+#include "core/widgets/layout_parts.h"
 #include "data/factory.h"
 #include "features/entries/doc_kinds.h"
 #include "features/entries/doc_list_page.h"
@@ -53,6 +54,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -362,6 +364,114 @@ QStringList enterFaults(QWidget* top) {
     return {};
 }
 
+// --- what moves under the mouse, and what a small screen reaches ------------
+
+void settle();
+
+// Where each shown button of a window or dialog is, on the screen.
+QHash<QAbstractButton*, QRect> buttonPlaces(QWidget* top) {
+    QHash<QAbstractButton*, QRect> places;
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->window() == top && !isInternal(b, top))
+            places.insert(b, QRect(b->mapToGlobal(QPoint(0, 0)), b->size()));
+    return places;
+}
+
+QStringList movedButtons(QWidget* top, const QHash<QAbstractButton*, QRect>& before, const QString& when) {
+    QStringList faults;
+    const QHash<QAbstractButton*, QRect> after = buttonPlaces(top);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        if (after.contains(it.key()) && after.value(it.key()) != it.value())
+            faults << QStringLiteral("%1 moves from %2 to %3 when %4")
+                          .arg(nameOf(it.key(), top), geometryText(it.value()), geometryText(after.value(it.key())),
+                               when);
+    return faults;
+}
+
+// A refusal in each of the screen's message boxes, and a message on the
+// window's bar, shown and taken away again: no button may move meanwhile.
+QStringList movedByMessages(QWidget* top) {
+    QStringList faults;
+    const QHash<QAbstractButton*, QRect> start = buttonPlaces(top);
+    for (ErrorBox* box : top->findChildren<ErrorBox*>()) {
+        if (box->window() != top || !box->parentWidget() || !box->parentWidget()->isVisible() || !box->isHidden())
+            continue;
+        box->setText(QStringLiteral("Cannot save: the amount is more than the balance."));
+        settle();
+        faults << movedButtons(top, start, nameOf(box, top) + QStringLiteral(" shows a refusal"));
+        box->setText(QString());
+        settle();
+        faults << movedButtons(top, start, nameOf(box, top) + QStringLiteral(" goes"));
+    }
+    // A dialog's messages go to the window below it.
+    if (qobject_cast<QDialog*>(top)) return faults;
+    showMessage(top, QStringLiteral("Saved."));
+    settle();
+    faults << movedButtons(top, start, QStringLiteral("a message shows"));
+    MessageBar::of(top)->hide();
+    settle();
+    faults << movedButtons(top, start, QStringLiteral("the message goes"));
+    return faults;
+}
+
+// On a 1280 x 720 screen less a panel of 32: every primary button (the
+// filled or danger one) of the window or dialog lies in sight as the
+// screen opens, inside the window and inside every scrolling part around it.
+QStringList primaryOutOfReach(QWidget* top) {
+    QStringList faults;
+    const QRect screen(0, 0, 1280, 688);
+    if (qobject_cast<QDialog*>(top) && top->frameGeometry().height() > screen.height())
+        faults << QStringLiteral("dialog %1 high on a screen of %2").arg(top->frameGeometry().height()).arg(screen.height());
+    for (QPushButton* b : top->findChildren<QPushButton*>()) {
+        const QString kind = b->property("kind").toString();
+        if (!b->isVisible() || b->window() != top || (kind != "filled" && kind != "danger")) continue;
+        QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
+        bool inSight = top->rect().contains(r);
+        for (QWidget* p = b->parentWidget(); p && p != top && inSight; p = p->parentWidget())
+            if (const QAbstractScrollArea* sa = scrollAreaOf(p))
+                inSight = QRect(sa->viewport()->mapTo(top, QPoint(0, 0)), sa->viewport()->size()).contains(r);
+        if (!inSight)
+            faults << QStringLiteral("\"%1\" (%2) out of sight at %3").arg(b->text(), nameOf(b, top), geometryText(r));
+    }
+    return faults;
+}
+
+// A table narrower than its view: an empty grey heading after its last
+// column, the rows a narrow block in a wide card.
+std::optional<QString> tableShort(const QWidget* w) {
+    auto* view = qobject_cast<const QTableView*>(w);
+    if (!view || view->horizontalHeader()->isHidden() || view->model() == nullptr || view->model()->columnCount() == 0)
+        return std::nullopt;
+    const QHeaderView* h = view->horizontalHeader();
+    const int used = h->length();
+    if (used + 1 < view->viewport()->width())
+        return QStringLiteral("columns fill %1 of %2").arg(used).arg(view->viewport()->width());
+    return std::nullopt;
+}
+
+// A word-wrapped label of a dialog that breaks a short text over lines.
+std::optional<QString> shortTextWrapped(const QWidget* w) {
+    auto* l = qobject_cast<const QLabel*>(w);
+    if (!l || !l->wordWrap() || l->text().isEmpty() || l->textFormat() != Qt::PlainText || l->text().contains(u'\n') ||
+        !qobject_cast<const QDialog*>(l->window()))
+        return std::nullopt;
+    const QFontMetrics fm(l->font());
+    if (fm.horizontalAdvance(l->text()) <= 400 && l->height() > 2 * fm.height() - 2 &&
+        l->contentsRect().width() < fm.horizontalAdvance(l->text()))
+        return QStringLiteral("wraps the short text \"%1\"").arg(l->text());
+    return std::nullopt;
+}
+
+QStringList lookFaults(QWidget* top) {
+    QStringList faults;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || w->window() != top || isInternal(w, top)) continue;
+        for (const std::optional<QString>& f : {tableShort(w), shortTextWrapped(w)})
+            if (f) faults << nameOf(w, top) + QStringLiteral(": ") + *f;
+    }
+    return faults;
+}
+
 // --- the unit and the window ----------------------------------------------
 
 void settle() {
@@ -553,6 +663,7 @@ protected:
         }
         for (const QString& f : layoutFaults(top)) ADD_FAILURE() << screen.toStdString() << ": " << f.toStdString();
         checkKeys(screen, top);
+        checkSteadyAndReachable(screen, top);
     }
 
     // The part of the window a screen's keys belong to: the dialog, the page
@@ -577,6 +688,18 @@ protected:
         faults << tabFaults(top) << enterFaults(top);
         for (const QString& f : faults) ADD_FAILURE() << screen.toStdString() << ": " << f.toStdString();
     }
+    // No button moves as messages come and go; on a small screen the
+    // primary buttons are in sight; tables fill their cards.
+    void checkSteadyAndReachable(const QString& screen, QWidget* top) {
+        QStringList faults = lookFaults(top) + movedByMessages(top);
+        const QSize full = window->size();
+        window->resize(1280, 688);
+        settle();
+        faults << primaryOutOfReach(top);
+        window->resize(full);
+        settle();
+        for (const QString& f : faults) ADD_FAILURE() << screen.toStdString() << ": " << f.toStdString();
+    }
 
     TickingClock clock{QDateTime(QDate(2025, 1, 8), QTime(10, 0))};
     std::unique_ptr<SeededUnit> unit;
@@ -585,6 +708,32 @@ protected:
     QString polo;
     QStringList barcodes;
 };
+
+// The setup page with a refusal laid over its heading: the card still fits
+// and nothing of the form moves.
+void refusedSetup(QWidget* win) {
+    auto* box = win->findChild<ErrorBox*>("setup.error");
+    auto* card = win->findChild<QScrollArea*>("authCard");
+    if (!box || !card) {
+        ADD_FAILURE() << "no setup error box";
+        return;
+    }
+    const QHash<QAbstractButton*, QRect> before = buttonPlaces(win);
+    box->setText(QStringLiteral("A unit already exists on this PC. Sign in instead."));
+    settle();
+    const QString dir = qEnvironmentVariable("SCREENS_SHOTS");
+    if (!dir.isEmpty()) win->grab().save(QDir(dir).filePath(QStringLiteral("setup_refused.png")));
+    for (const QString& f : layoutFaults(win) + movedButtons(win, before, QStringLiteral("setup refuses")))
+        ADD_FAILURE() << "setup with a refusal: " << f.toStdString();
+    EXPECT_EQ(card->verticalScrollBar()->maximum(), 0) << "the refused setup card scrolls at 1280 x 720";
+    const QRect shown(box->mapTo(win, QPoint(0, 0)), box->size());
+    for (QWidget* input : win->findChildren<QLineEdit*>())
+        if (input->isVisible())
+            EXPECT_FALSE(shown.intersects(QRect(input->mapTo(win, QPoint(0, 0)), input->size())))
+                << "the refusal covers " << nameOf(input, win).toStdString();
+    box->setText(QString());
+    settle();
+}
 
 TEST_F(ScreensTest, EveryScreenFits) {
     // A screen: its name and what opens it, giving the window or dialog
@@ -817,6 +966,7 @@ TEST_F(ScreensTest, EveryScreenFits) {
     check("setup", win);
     if (auto* card = child<QScrollArea>(win, "authCard"))
         EXPECT_EQ(card->verticalScrollBar()->maximum(), 0) << "the setup card scrolls at 1280 x 720";
+    refusedSetup(win);
     click(win, "setup.connect");
     check("join", topDialog());
 }

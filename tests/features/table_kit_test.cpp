@@ -18,6 +18,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
+#include <QHeaderView>
 #include <functional>
 
 namespace {
@@ -177,6 +179,40 @@ TEST_F(TableKitTest, EveryScreenFillsFiltersKeepsItsPlaceAndOpensRows) {
         }
         delete page;
     }
+}
+
+// A name of 140 letters is cut in its cell, not pushing Phone, Credit Limit
+// and the row's buttons behind a scroll bar; resting on it shows it whole,
+// as plain text even when it looks like markup.
+TEST_F(TableKitTest, ALongTextIsElidedAndShownWholeInItsTooltip) {
+    const QString name = "<b>Ahmed</b> " + QString(127, u'w');
+    b->customer(name);
+    auto* page = new MasterListPage(*app, masterDef("customers"), root.get());
+    page->resize(root->size());
+    page->show();
+    QApplication::processEvents();
+    RowTableCard* card = page->table();
+    QTableView* view = card->view();
+    RowTableModel* model = card->model();
+    int row = -1;
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (card->cells(r).contains(name)) row = r;
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(view->horizontalScrollBar()->maximum(), 0) << "the table scrolls sideways";
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QRect cell = view->visualRect(model->index(row, c));
+        EXPECT_LE(cell.right(), view->viewport()->width()) << "column " << c << " out of sight";
+    }
+    int nameColumn = -1;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->text(row, c) == name) nameColumn = c;
+    ASSERT_GE(nameColumn, 0);
+    const QRect cell = view->visualRect(model->index(row, nameColumn));
+    QHelpEvent tip(QEvent::ToolTip, cell.center(), view->viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view->viewport(), &tip);
+    EXPECT_EQ(QToolTip::text(), name.toHtmlEscaped());
+    QToolTip::hideText();
+    delete page;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "flow_layout.h"
 
 #include <QWidget>
+#include <algorithm>
 
 FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing)
     : QLayout(parent), hSpace_(hSpacing), vSpace_(vSpacing) {
@@ -52,9 +53,18 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
             lineHeight = std::max(lineHeight, items_[j]->sizeHint().height());
         }
         if (apply) {
+            // From the first item aligned right, the rest of the line sits
+            // against the right edge.
+            int right = -1, rightWidth = 0;
+            for (int k = i; k < j; ++k) {
+                if (items_[k]->isEmpty()) continue;
+                if (right < 0 && (items_[k]->alignment() & Qt::AlignRight)) right = k;
+                if (right >= 0) rightWidth += (rightWidth > 0 ? hSpace_ : 0) + items_[k]->sizeHint().width();
+            }
             int x = area.x();
             for (int k = i; k < j; ++k) {
                 if (items_[k]->isEmpty()) continue;
+                if (k == right) x = std::max(x, area.x() + area.width() - rightWidth);
                 const QSize s = items_[k]->sizeHint();
                 const int w = std::min(s.width(), area.width());
                 items_[k]->setGeometry(QRect(x, y + (lineHeight - s.height()) / 2, w, s.height()));

@@ -3,7 +3,9 @@
 #include <QList>
 
 // Lays its items out left to right and continues on a new line when the
-// width runs out; the items of one line are centred on each other.
+// width runs out; the items of one line are centred on each other. From an
+// item aligned right (Qt::AlignRight), the rest of its line sits against
+// the right edge.
 class FlowLayout : public QLayout {
 public:
     FlowLayout(QWidget* parent, int hSpacing, int vSpacing);

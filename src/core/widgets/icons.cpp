@@ -96,6 +96,56 @@ void draw(QPainter& p, Icon which) {
         p.drawLine(QPointF(9, 6), QPointF(9, 18));
         p.drawLine(QPointF(15, 6), QPointF(15, 18));
         break;
+    case Icon::factory: {  // a works with a saw-tooth roof and a chimney
+        QPainterPath path;
+        path.moveTo(3, 20);
+        path.lineTo(3, 11);
+        path.lineTo(8, 14);
+        path.lineTo(8, 11);
+        path.lineTo(13, 14);
+        path.lineTo(13, 11);
+        path.lineTo(15, 12);
+        path.lineTo(15, 4);
+        path.lineTo(19, 4);
+        path.lineTo(19, 14);
+        path.lineTo(21, 15);
+        path.lineTo(21, 20);
+        path.closeSubpath();
+        p.drawPath(path);
+        break;
+    }
+    case Icon::phone:  // a handset
+        p.drawRoundedRect(QRectF(7, 3, 10, 18), 2, 2);
+        p.drawLine(QPointF(10.5, 18), QPointF(13.5, 18));
+        break;
+    case Icon::place: {  // a map pin
+        QPainterPath path;
+        path.moveTo(12, 21);
+        path.cubicTo(6, 14, 5, 11.5, 5, 9.5);
+        path.arcTo(QRectF(5, 3, 14, 14), 180, -180);
+        path.cubicTo(19, 11.5, 18, 14, 12, 21);
+        p.drawPath(path);
+        p.drawEllipse(QPointF(12, 9.5), 2.5, 2.5);
+        break;
+    }
+    case Icon::badge:  // an identity card
+        p.drawRoundedRect(QRectF(3, 6, 18, 13), 2, 2);
+        p.drawEllipse(QPointF(8.5, 11.5), 2, 2);
+        p.drawLine(QPointF(6, 16), QPointF(11, 16));
+        p.drawLine(QPointF(13.5, 10.5), QPointF(18, 10.5));
+        p.drawLine(QPointF(13.5, 14), QPointF(18, 14));
+        break;
+    case Icon::person:
+        p.drawEllipse(QPointF(12, 8), 3.5, 3.5);
+        p.drawArc(QRectF(5, 14, 14, 12), 0, 180 * 16);
+        break;
+    case Icon::cashDrawer:  // a drawer with a note in it
+        p.drawRoundedRect(QRectF(3, 9, 18, 11), 1.5, 1.5);
+        p.drawLine(QPointF(3, 13), QPointF(21, 13));
+        p.drawLine(QPointF(10, 16.5), QPointF(14, 16.5));
+        p.drawRect(QRectF(7, 4, 10, 5));
+        p.drawEllipse(QPointF(12, 6.5), 1, 1);
+        break;
     }
 }
 

@@ -10,7 +10,9 @@ class QPainter;
 // every PC and need no icon theme.
 enum class Icon {
     back, save, plus, search, calendar, lock, eye, eyeOff, clear, dropDown,
-    print, edit, voidDoc, restore, block, warning, pause
+    print, edit, voidDoc, restore, block, warning, pause,
+    // leading icons of text inputs, and the till's cash drawer
+    factory, phone, place, badge, person, cashDrawer
 };
 
 QIcon icon(Icon which, const QColor& color = QColor(0x5f, 0x6b, 0x78), int size = 24);

@@ -110,15 +110,21 @@ ErrorBox::ErrorBox(const QString& text, QWidget* parent) : QWidget(parent) {
     label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     theme::setKind(label_, "errorBox");
     layout->addWidget(label_);
+    // Hidden, it keeps the room of one line, so a refusal that comes or goes
+    // moves nothing under the mouse.
+    QSizePolicy keep = sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    setSizePolicy(keep);
     setText(text);
 }
 
 void ErrorBox::setText(const QString& text) {
-    label_->setText(text);
+    // A blank line while hidden measures the room it keeps.
+    label_->setText(text.isEmpty() ? QStringLiteral(" ") : text);
     setVisible(!text.isEmpty());
 }
 
-QString ErrorBox::text() const { return label_->text(); }
+QString ErrorBox::text() const { return isHidden() ? QString() : label_->text(); }
 
 Totals::Totals(const TotalItems& items, QWidget* parent) : QWidget(parent) {
     setObjectName("totals");

@@ -53,7 +53,7 @@ public:
 };
 
 // The message box above a form, in the error container colours; hidden
-// while its text is empty.
+// while its text is empty, keeping the room of one line then.
 class ErrorBox : public QWidget {
     Q_OBJECT
 public:

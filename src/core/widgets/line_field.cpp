@@ -1,5 +1,6 @@
 #include "line_field.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMetaMethod>
 
@@ -20,6 +21,11 @@ LineField::LineField(const QString& label, const QString& startText, QWidget* pa
 }
 
 QString LineField::text() const { return input_->text(); }
+
+void LineField::setLeadingIcon(Icon which) {
+    QAction* a = input_->addAction(icon(which, QColor(0x5f, 0x6b, 0x78), 18), QLineEdit::LeadingPosition);
+    a->setObjectName(QStringLiteral("lineField.icon"));
+}
 
 void LineField::setStartText(const QString& text) {
     start_ = text;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/form.h"
+#include "icons.h"
 
 class QLineEdit;
 
@@ -16,6 +17,8 @@ public:
     QString text() const;
     // Sets the text; it is also what reset() puts back.
     void setStartText(const QString& text);
+    // A picture in front of the text (a phone before a phone number).
+    void setLeadingIcon(Icon which);
 
 signals:
     // The user changed the text (not setStartText or reset).

@@ -102,5 +102,16 @@ bool RowActionsDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, c
             return true;
         }
     }
+    // A text cut short (an elided name) shows whole in a plain tooltip.
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QList<TableAction> actions =
+        index.column() == model_.actionsColumn() ? model_.actions(index.row()) : QList<TableAction>{};
+    const QList<QRect> rects = actionRects(option.rect, actions, option.fontMetrics);
+    const int room = (rects.isEmpty() ? option.rect.right() - padding + 1 : rects.first().left()) -
+                     (option.rect.left() + padding) - 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin);
+    if (!text.isEmpty() && option.fontMetrics.horizontalAdvance(text) > room) {
+        QToolTip::showText(event->globalPos(), text.toHtmlEscaped(), view, option.rect);
+        return true;
+    }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
 }

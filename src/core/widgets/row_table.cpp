@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,6 +16,8 @@
 namespace {
 // Rows around the visible ones that column widths are measured from.
 constexpr int kWidthSampleRows = 200;
+// A column cut for a long text keeps at least this width.
+constexpr int kLeastCutWidth = 96;
 }  // namespace
 
 RowTableCard::RowTableCard(const QString& emptyText, QWidget* parent) : QFrame(parent) {
@@ -148,8 +151,75 @@ void RowTableCard::fitColumns() {
     const int n = model_->columnCount();
     const bool stretching = stretch_ >= 0 && stretch_ < n;
     if (stretching) header->setSectionResizeMode(stretch_, QHeaderView::Stretch);
+    natural_.assign(n, 0);
     for (int c = 0; c < n; ++c)
-        if (c != stretch_ && (stretching || stretch_ == noStretch || c + 1 < n)) view_->resizeColumnToContents(c);
+        if (c != stretch_ && (stretching || stretch_ == noStretch || c + 1 < n)) {
+            view_->resizeColumnToContents(c);
+            natural_[c] = header->sectionSize(c);
+        }
+    capColumns();
+}
+
+int RowTableCard::contentWidth(int column) const {
+    // The heading and the rows in sight.
+    int w = view_->horizontalHeader()->isHidden() ? 0 : view_->horizontalHeader()->sectionSizeHint(column);
+    QStyleOptionViewItem option;
+    option.initFrom(view_);
+    option.font = view_->font();
+    option.fontMetrics = view_->fontMetrics();
+    const int first = std::max(0, view_->rowAt(0));
+    const int last = std::min(model_->rowCount(), first + 60);
+    for (int r = first; r < last; ++r)
+        w = std::max(w, view_->itemDelegate()->sizeHint(option, model_->index(r, column)).width());
+    return w;
+}
+
+void RowTableCard::capColumns() {
+    // A long text (a name of 140 letters) never pushes the other columns
+    // and the row's buttons out of sight: when the measured widths exceed
+    // the view, the widest columns are cut to one common width, which
+    // elides their texts (shown whole in a tooltip). The column that takes
+    // the spare width and the buttons keep what they need.
+    QHeaderView* header = view_->horizontalHeader();
+    const int n = model_->columnCount();
+    if (int(natural_.size()) != n || n == 0 || !view_->isVisible()) return;
+    const int stretching = stretch_ >= 0 && stretch_ < n ? stretch_ : stretch_ == -1 ? n - 1 : -1;
+    int room = view_->viewport()->width();
+    QList<int> cut;
+    for (int c = 0; c < n; ++c) {
+        if (c == stretching || c == model_->actionsColumn()) {
+            // A stretched last section never goes below the header's
+            // default size.
+            const int need = natural_[c] > 0 ? natural_[c]
+                                             : std::max(contentWidth(c), header->defaultSectionSize());
+            room -= c == model_->actionsColumn() ? need : std::min(need, kLeastCutWidth);
+        } else {
+            cut << c;
+        }
+    }
+    QList<int> widths;
+    for (int c : cut) widths << natural_[c];
+    std::sort(widths.begin(), widths.end());
+    int total = 0;
+    for (int w : widths) total += w;
+    int cap = -1;  // none
+    if (total > room) {
+        // The largest common width at which the cut columns fit.
+        int before = 0;
+        for (qsizetype i = 0; i < widths.size(); ++i) {
+            const int left = int(widths.size() - i);
+            const int even = (room - before) / left;
+            if (even < widths[i]) {
+                cap = std::max(even, kLeastCutWidth);
+                break;
+            }
+            before += widths[i];
+        }
+    }
+    for (int c : cut) {
+        const int w = cap < 0 ? natural_[c] : std::min(natural_[c], cap);
+        if (header->sectionSize(c) != w) header->resizeSection(c, w);
+    }
 }
 
 void RowTableCard::fitHeight() {
@@ -211,6 +281,8 @@ QStringList RowTableCard::cells(int row) const {
 }
 
 bool RowTableCard::eventFilter(QObject* watched, QEvent* event) {
+    // A scroll bar that comes or goes narrows or widens the rows' room.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize) capColumns();
     if (watched == view_->viewport() && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         const QPoint pos = me->position().toPoint();

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <functional>
+#include <vector>
 
 class QLabel;
 class QStackedWidget;
@@ -19,7 +20,8 @@ class QTableView;
 // fixed height that fits the buttons; column widths follow a sample of rows
 // around the visible ones, measured once per show(), so a list of tens of
 // thousands opens and filters quickly; one column takes the width the
-// others leave.
+// others leave. Columns whose measured widths pass the view are cut to a
+// common width, their texts elided and shown whole in a tooltip.
 class RowTableCard : public QFrame {
     Q_OBJECT
 public:
@@ -66,6 +68,8 @@ protected:
 
 private:
     void fitColumns();
+    void capColumns();
+    int contentWidth(int column) const;
     void fitHeight();
     void showRowsOrEmpty();
     void setCurrentPlace(int place, int column);
@@ -76,6 +80,7 @@ private:
     int stretch_ = -1;
     bool fitRows_ = false;
     bool widthsStale_ = true;
+    std::vector<int> natural_;  // measured widths; 0 for a stretching one
     std::function<QString(int place)> key_;
     QString currentKey_;  // the key of the current row
     int currentPlace_ = -1;

@@ -3,12 +3,14 @@
 #include "core/theme.h"
 
 #include <QFrame>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +81,10 @@ AuthCard::AuthCard(const QString& title, const QString& subtitle, QWidget* paren
     mark->setAlignment(Qt::AlignCenter);
     mark->setPixmap(logo(devicePixelRatioF()));
     mark->setFixedHeight(72);
+    QSizePolicy keep = mark->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    mark->setSizePolicy(keep);
+    logo_ = mark;
     column->addWidget(mark);
     column->addSpacing(10);
 
@@ -113,6 +119,33 @@ AuthCard::AuthCard(const QString& title, const QString& subtitle, QWidget* paren
     // The window's own background shows through around the card.
     viewport()->setAutoFillBackground(false);
     canvas->setAutoFillBackground(false);
+}
+
+void AuthCard::layOver(QWidget* banner) {
+    banner_ = banner;
+    banner->setParent(card_);
+    card_->installEventFilter(this);
+    banner->installEventFilter(this);
+    placeBanner();
+}
+
+void AuthCard::placeBanner() {
+    if (!banner_) return;
+    const QMargins m = card_->layout()->contentsMargins();
+    const int w = std::max(0, card_->width() - m.left() - m.right());
+    const int h = banner_->hasHeightForWidth() ? banner_->heightForWidth(w) : banner_->sizeHint().height();
+    banner_->setGeometry(m.left(), m.top(), w, h);
+    banner_->raise();
+    logo_->setVisible(banner_->isHidden());
+}
+
+bool AuthCard::eventFilter(QObject* watched, QEvent* event) {
+    // The banner's text changing asks the card to lay out again.
+    if (watched == card_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeBanner();
+    if (watched == banner_ && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        placeBanner();
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void AuthCard::setTitle(const QString& title) { title_->setText(title); }

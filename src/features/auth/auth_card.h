@@ -21,9 +21,19 @@ public:
     // Adds a part under the ones before it, `gap` below the previous one.
     void addChild(QWidget* child, int gap = 0);
     QFrame* card() const { return card_; }
+    // Lays a part over the top of the card in place of the logo while it is
+    // shown, where it takes no room of its own (the setup page's refusals: the
+    // form fits the window and nothing moves as they come and go).
+    void layOver(QWidget* banner);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void placeBanner();
     QFrame* card_;
+    QLabel* logo_;
+    QWidget* banner_ = nullptr;
     QLabel* title_;
     QVBoxLayout* children_;
 };

@@ -38,6 +38,7 @@ LoginPage::LoginPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
 
     userName_ = new LineField(QStringLiteral("User Name"), host);
     userName_->setObjectName("login.userName");
+    userName_->setLeadingIcon(Icon::person);
     userName_->setCheck([](const QString& text) -> std::optional<QString> {
         if (text.trimmed().isEmpty()) return QStringLiteral("User name is required");
         return std::nullopt;

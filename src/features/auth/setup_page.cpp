@@ -28,11 +28,12 @@ std::optional<QString> trimmedOrNone(const QString& text) {
     return t;
 }
 
-// A text input of the page: " *" after the label of a required one, whose
+// A text input of the page, its icon in front: " *" after the label of a required one, whose
 // check then wants a text that is not blank.
-LineField* textInput(const QString& name, const QString& label, bool required, QWidget* parent) {
+LineField* textInput(const QString& name, const QString& label, Icon icon, bool required, QWidget* parent) {
     auto* field = new LineField(required ? label + QStringLiteral(" *") : label, parent);
     field->setObjectName(name);
+    field->setLeadingIcon(icon);
     if (required)
         field->setCheck([label](const QString& text) -> std::optional<QString> {
             if (text.trimmed().isEmpty()) return label + QStringLiteral(" is required");
@@ -59,13 +60,13 @@ SetupPage::SetupPage(App& app, QWidget* parent) : QWidget(parent), app_(app), fo
 
     error_ = new ErrorBox({}, host);
     error_->setObjectName("setup.error");
-    card_->addChild(error_);
+    card_->layOver(error_);
 
-    unitName_ = textInput("setup.unitName", QStringLiteral("Unit / Factory Name"), true, host);
-    phone_ = textInput("setup.phone", QStringLiteral("Phone"), false, host);
-    address_ = textInput("setup.address", QStringLiteral("Address"), false, host);
-    ownerName_ = textInput("setup.ownerName", QStringLiteral("Owner Full Name"), true, host);
-    userName_ = textInput("setup.userName", QStringLiteral("User Name"), true, host);
+    unitName_ = textInput("setup.unitName", QStringLiteral("Unit / Factory Name"), Icon::factory, true, host);
+    phone_ = textInput("setup.phone", QStringLiteral("Phone"), Icon::phone, false, host);
+    address_ = textInput("setup.address", QStringLiteral("Address"), Icon::place, false, host);
+    ownerName_ = textInput("setup.ownerName", QStringLiteral("Owner Full Name"), Icon::badge, true, host);
+    userName_ = textInput("setup.userName", QStringLiteral("User Name"), Icon::person, true, host);
     userName_->setStartText(QStringLiteral("admin"));
 
     card_->addChild(unitName_);

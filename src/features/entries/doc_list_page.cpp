@@ -696,6 +696,8 @@ DocDetailsDialog::DocDetailsDialog(App& app, const DocConfig& config, const Row&
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         table->verticalHeader()->hide();
         table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // The last column takes the spare width: no empty heading after it.
+        table->horizontalHeader()->setStretchLastSection(true);
         table->horizontalHeader()->setHighlightSections(false);
         // The whole section shows; only the dialog scrolls up and down.
         table->resizeRowsToContents();

@@ -197,6 +197,15 @@ PaymentForm::PaymentForm(App& app, const QString& kind, OptRow row, std::optiona
     }
     balances_ = new Totals;
     balances_->setObjectName("payment.balances");
+    if (party_) {
+        // The party's balances keep the room of their line before one is
+        // chosen, so the inputs below do not move when they appear.
+        const Totals probe({{QStringLiteral("Balance"), QStringLiteral("0")}});
+        balances_->setMinimumHeight(probe.sizeHint().height());
+        QSizePolicy keep = balances_->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        balances_->setSizePolicy(keep);
+    }
     addChild(balances_);
     if (state_->isWages()) {
         deduct_ = new NumField(QStringLiteral("Advance Deduction (Rs)"), 2, false);
@@ -220,6 +229,9 @@ PaymentForm::PaymentForm(App& app, const QString& kind, OptRow row, std::optiona
         after_ = new QLabel;
         after_->setObjectName("payment.balanceAfter");
         after_->setTextFormat(Qt::PlainText);
+        QSizePolicy keep = after_->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        after_->setSizePolicy(keep);
         addChild(after_);
     }
     bank_ = new Segmented({{"cash", "Cash"}, {"bank", "Bank"}}, state_->bank ? "bank" : "cash");
@@ -253,8 +265,9 @@ void PaymentForm::refresh() {
     balances_->setItems(lines);
     balances_->setVisible(!lines.isEmpty());
     if (after_) {
+        // A blank line while hidden keeps the room of the text.
         const std::optional<QString> after = state_->balanceAfter();
-        after_->setText(after.value_or(QString()));
+        after_->setText(after.value_or(QStringLiteral(" ")));
         after_->setVisible(after.has_value());
     }
     bank_->setValue(state_->bank ? "bank" : "cash");

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/theme.h"
 #include "core/widgets/chip.h"
+#include "core/widgets/flow_layout.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/num_field.h"
 #include "core/widgets/segmented.h"
@@ -35,7 +36,7 @@ QWidget* PosPage::makeCounter() {
     auto* col = new QVBoxLayout(counter);
     col->setContentsMargins(16, 12, 16, 12);
 
-    col->addLayout(makeTopBar(counter));
+    col->addWidget(makeTopBar(counter));
     auto* row = new QHBoxLayout;
     col->addLayout(row, 1);
     row->addWidget(makeBillPanel(counter), 1);
@@ -57,37 +58,52 @@ QWidget* PosPage::makeCounter() {
 }
 
 
-// Title, till, held bills, recent sales and settings.
-QHBoxLayout* PosPage::makeTopBar(QWidget* counter) {
-    auto* top = new QHBoxLayout;
-    title_ = plain({}, counter);
+// Title, till, held bills, recent sales and settings, continuing on a
+// second line when the window is narrow.
+QWidget* PosPage::makeTopBar(QWidget* counter) {
+    auto* bar = new QWidget(counter);
+    bar->setObjectName("pos.topBar");
+    auto* flow = new FlowLayout(bar, 16, 8);
+    auto* titleGroup = new QWidget(bar);
+    auto* tl = new QHBoxLayout(titleGroup);
+    tl->setContentsMargins(0, 0, 0, 0);
+    tl->setSpacing(16);
+    title_ = plain({}, titleGroup);
     title_->setObjectName("pos.title");
     title_->setFont(theme::headlineSmall());
-    top->addWidget(title_);
-    top->addSpacing(16);
-    tillIcon_ = plain({}, counter);
-    tillText_ = plain({}, counter);
+    tl->addWidget(title_);
+    auto* till = new QHBoxLayout;
+    till->setSpacing(6);
+    tillIcon_ = plain({}, titleGroup);
+    tillText_ = plain({}, titleGroup);
     tillText_->setObjectName("pos.till");
-    top->addWidget(tillIcon_);
-    top->addWidget(tillText_);
-    top->addStretch(1);
-    auto* held = makeButton(QStringLiteral("Held Bills"), ButtonKind::outlined, counter);
+    till->addWidget(tillIcon_);
+    till->addWidget(tillText_);
+    tl->addLayout(till);
+    flow->addWidget(titleGroup);
+
+    auto* actions = new QWidget(bar);
+    auto* al = new QHBoxLayout(actions);
+    al->setContentsMargins(0, 0, 0, 0);
+    auto* held = makeButton(QStringLiteral("Held Bills"), ButtonKind::outlined, actions);
     held->setObjectName("pos.held");
-    auto* recentBtn = makeButton(QStringLiteral("Recent Sales"), ButtonKind::outlined, counter);
+    auto* recentBtn = makeButton(QStringLiteral("Recent Sales"), ButtonKind::outlined, actions);
     recentBtn->setObjectName("pos.recent");
-    auto* settingsBtn = new QToolButton(counter);
+    auto* settingsBtn = new QToolButton(actions);
     settingsBtn->setObjectName("pos.settings");
     settingsBtn->setToolTip(QStringLiteral("POS Settings"));
     settingsBtn->setIcon(icon(Icon::edit));
     settingsBtn->setAutoRaise(true);
-    top->addWidget(held);
-    top->addWidget(recentBtn);
-    top->addWidget(settingsBtn);
-    return top;
+    al->addWidget(held);
+    al->addWidget(recentBtn);
+    al->addWidget(settingsBtn);
+    flow->addWidget(actions);
+    flow->setAlignment(actions, Qt::AlignRight);
+
     connect(held, &QPushButton::clicked, this, &PosPage::resume);
     connect(recentBtn, &QPushButton::clicked, this, &PosPage::recent);
     connect(settingsBtn, &QToolButton::clicked, this, &PosPage::settings);
-
+    return bar;
 }
 
 // The scan line with search and the return chip, the last added line and

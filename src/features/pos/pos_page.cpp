@@ -16,6 +16,7 @@
 #include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
 #include "core/widgets/num_field.h"
+#include "core/widgets/outside_click.h"
 #include "core/widgets/segmented.h"
 #include "core/print/doc_print.h"
 #include "data/factory.h"
@@ -212,13 +213,17 @@ void PosPage::buildRows(bool canDiscount) {
         auto* sub = plain(line.row.text(QStringLiteral("color")) + QStringLiteral("  ") + line.row.text(QStringLiteral("size")), w);
         sub->setFont(sized(sub->font(), 9));
         names->addWidget(sub);
-        if (bill_.isShort(i)) {
-            auto* shortNote = plain(QStringLiteral("Only %1 in stock").arg(line.stock()), w);
-            shortNote->setObjectName(QStringLiteral("pos.row.%1.short").arg(i));
-            shortNote->setFont(sized(shortNote->font(), 12));
-            setColor(shortNote, err);
-            names->addWidget(shortNote);
-        }
+        // The stock note keeps its line while it is hidden, so the row's
+        // buttons stay where they are as the note comes and goes.
+        auto* shortNote = plain(QStringLiteral("Only %1 in stock").arg(line.stock()), w);
+        shortNote->setObjectName(QStringLiteral("pos.row.%1.short").arg(i));
+        shortNote->setFont(sized(shortNote->font(), 12));
+        setColor(shortNote, err);
+        QSizePolicy keep = shortNote->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        shortNote->setSizePolicy(keep);
+        shortNote->setVisible(bill_.isShort(i));
+        names->addWidget(shortNote);
         h->addLayout(names, 1);
 
         auto* priceBox = new QWidget(w);
@@ -365,7 +370,7 @@ void PosPage::search() {
         if (code == QDialog::Accepted && dlg->chosen()) self->addRow(*dlg->chosen());
         self->focusScan();
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::discount(int index) {
@@ -388,7 +393,7 @@ void PosPage::discount(int index) {
         }
         self->focusScan();
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::askClear() {
@@ -538,7 +543,7 @@ void PosPage::resume() {
             return;
         }
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::recent() {
@@ -562,7 +567,7 @@ void PosPage::recent() {
         self->render();
         self->focusScan();
     });
-    dlg->open();
+    openClosingOnOutsideClick(dlg);
 }
 
 void PosPage::settings() {

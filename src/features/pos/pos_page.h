@@ -103,7 +103,7 @@ private:
     void buildRows(bool canDiscount);
     // The counter and its three parts.
     QWidget* makeCounter();
-    QHBoxLayout* makeTopBar(QWidget* counter);
+    QWidget* makeTopBar(QWidget* counter);
     QFrame* makeBillPanel(QWidget* counter);
     QScrollArea* makeTotalsPanel(QWidget* counter);
 

@@ -96,7 +96,7 @@ OpenTillCard::OpenTillCard(App& app, std::function<void()> onOpened, QWidget* pa
     auto* inner = new QWidget;
     auto* col = new QVBoxLayout(inner);
     auto* pic = new QLabel(inner);
-    pic->setPixmap(icon(Icon::print, theme::colors().primary, 64).pixmap(64, 64));
+    pic->setPixmap(icon(Icon::cashDrawer, theme::colors().primary, 64).pixmap(64, 64));
     pic->setAlignment(Qt::AlignCenter);
     col->addWidget(pic);
     auto* title = plain(QStringLiteral("Open Till"), inner);

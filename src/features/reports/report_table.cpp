@@ -31,7 +31,8 @@ ReportTable::ReportTable(const QString& emptyText, bool heading, QWidget* parent
     : RowTableCard(emptyText, parent) {
     setSelectable(false);
     setHeadingShown(heading);
-    setStretchColumn(noStretch);
+    // The last column takes the width the others leave, so a table fills
+    // its card.
     RowTableModel::Hooks hooks;
     hooks.text = [this](int place, int column) { return grid_.lines[place].value(column); };
     hooks.look = [this](int place, const DocCol&) {
