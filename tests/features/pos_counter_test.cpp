@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QAbstractButton>
+#include <QDialog>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -603,6 +605,34 @@ TEST_F(CounterTest, ControlsStayPutAsTheStockNoteGoesAndTheTopBarWraps) {
         EXPECT_FALSE(r.intersects(title)) << name << " over the title";
     }
     EXPECT_GT(placeOf("pos.held").top(), title.bottom()) << "the top bar did not wrap";
+}
+
+// The top bar's buttons open their dialogs (a rebuild of the bar once left
+// them unconnected).
+TEST_F(CounterTest, TheTopBarButtonsOpenTheirDialogs) {
+    open();
+    app->factory().holdBill("Ali  (1 pcs)", QVariantMap{{"phone", ""}, {"name", "Ali"}, {"extra", ""},
+                                                        {"percent", false},
+                                                        {"lines", QVariantList{QVariantMap{{"id", shirtM}, {"qty", 1},
+                                                                                           {"discount", 0}}}}});
+    const struct {
+        const char* button;
+        const char* dialog;
+    } cases[] = {{"pos.held", "pos.heldDialog"}, {"pos.recent", "pos.recentDialog"},
+                 {"pos.settings", "pos.settingsDialog"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        auto* button = page->findChild<QAbstractButton*>(c.button);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QDialog* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == c.dialog) shown = d;
+        ASSERT_TRUE(shown) << "no " << c.dialog;
+        shown->reject();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(CounterTest, ScreenshotWithThreeLines) {
