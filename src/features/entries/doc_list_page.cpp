@@ -228,6 +228,7 @@ Rows readDocListRows(AppDb& db, const DocConfig& config, const QString& from, co
 
 void DocList::clear() {
     rows_.clear();
+    names_.reset();
     void_.clear();
     money_.clear();
     qty_.clear();
@@ -248,33 +249,57 @@ Row DocList::fullRow(AppDb& db, const Row& kept) const {
 void DocList::read(AppDb& db, const QString& from, const QString& to, bool allColumns) {
     Rows rows = readRows(db, config_, allColumns ? config_.listSql : listSql_, from, to);
     clear();
-    rows_ = std::move(rows);
+    append(std::move(rows));
+}
+
+qsizetype DocList::readOlder(AppDb& db, const QString& from, const QString& to) {
+    Rows rows = readRows(db, config_, listSql_, from, to);
+    const qsizetype n = rows.size();
+    append(std::move(rows));
+    return n;
+}
+
+void DocList::append(Rows more) {
+    if (more.isEmpty()) return;
+    const qsizetype first = rows_.size();
+    // The rows of one read share their names; a later read's rows of the
+    // same columns are given the names of the first.
+    if (!names_) names_ = std::make_shared<const QStringList>(more.first().keys());
+    bool same = more.first().keys() == *names_;
+    for (qsizetype i = 1; i < more.size() && same; ++i) same = more[i].sharesNamesWith(more.first());
+    rows_.reserve(first + more.size());
+    for (Row& r : more) rows_.append(same ? Row(names_, r.values()) : std::move(r));
+    more.clear();
+
     const qsizetype n = rows_.size();
-    // The rows of one read share their column names: a column's value sits
-    // at one place in every row.
-    const QStringList names = n ? rows_.first().keys() : QStringList();
+    const QStringList& names = *names_;
+    const Row& shape = rows_.first();
     auto valueAt = [&](qsizetype i, const QString& key, qsizetype place) {
-        return place >= 0 && rows_[i].sharesNamesWith(rows_.first()) ? rows_[i].values()[place] : rows_[i].value(key);
+        return place >= 0 && rows_[i].sharesNamesWith(shape) ? rows_[i].values()[place] : rows_[i].value(key);
     };
     const QString isVoid = QStringLiteral("is_void");
     const qsizetype voidPlace = names.indexOf(isVoid);
     void_.resize(size_t(n));
-    for (qsizetype i = 0; i < n; ++i) void_[size_t(i)] = valueAt(i, isVoid, voidPlace).toLongLong() != 0 ? 1 : 0;
+    for (qsizetype i = first; i < n; ++i) void_[size_t(i)] = valueAt(i, isVoid, voidPlace).toLongLong() != 0 ? 1 : 0;
     const QList<DocCol>& cols = config_.columns;
-    for (qsizetype c = 0; c < cols.size(); ++c) {
-        const qsizetype place = names.indexOf(cols[c].key);
-        if (cols[c].kind == C::money) {
-            std::vector<qint64> v(static_cast<size_t>(n));
-            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::paisaOf(valueAt(i, cols[c].key, place));
-            money_.append({c, std::move(v)});
-        } else if (cols[c].kind == C::qty) {
-            std::vector<double> v(static_cast<size_t>(n));
-            for (qsizetype i = 0; i < n; ++i) v[size_t(i)] = DocCol::qtyOf(valueAt(i, cols[c].key, place));
-            qty_.append({c, std::move(v)});
+    if (first == 0)
+        for (qsizetype c = 0; c < cols.size(); ++c) {
+            if (cols[c].kind == C::money) money_.append(qMakePair(c, std::vector<qint64>()));
+            else if (cols[c].kind == C::qty) qty_.append(qMakePair(c, std::vector<double>()));
         }
+    for (auto& [c, v] : money_) {
+        const qsizetype place = names.indexOf(cols[c].key);
+        v.resize(size_t(n));
+        for (qsizetype i = first; i < n; ++i) v[size_t(i)] = DocCol::paisaOf(valueAt(i, cols[c].key, place));
+    }
+    for (auto& [c, v] : qty_) {
+        const qsizetype place = names.indexOf(cols[c].key);
+        v.resize(size_t(n));
+        for (qsizetype i = first; i < n; ++i) v[size_t(i)] = DocCol::qtyOf(valueAt(i, cols[c].key, place));
     }
     all_.resize(n);
-    for (qsizetype i = 0; i < n; ++i) all_[i] = int(i);
+    for (qsizetype i = first; i < n; ++i) all_[i] = int(i);
+    if (searchable_) search_.add(rows_, first);
 }
 
 void DocList::prepareSearch() {
@@ -468,6 +493,11 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     filters->addWidget(searchInput_, 0, Qt::AlignBottom);
     filters->addWidget(showVoidChip_, 0, Qt::AlignBottom);
     filters->addStretch(1);
+    loadingText_ = new QLabel;
+    loadingText_->setObjectName(QStringLiteral("docList.loading"));
+    loadingText_->setTextFormat(Qt::PlainText);
+    loadingText_->hide();
+    filters->addWidget(loadingText_, 0, Qt::AlignBottom);
     column->addWidget(bar);
 
     table_ = new RowTableCard(QStringLiteral("No entries in this period."));
@@ -508,6 +538,11 @@ void DocListPage::setPeriod(const QString& from, const QString& to) {
 
 bool DocListPage::canEdit() const { return canEdit_; }
 
+void DocListPage::setSlices(int sliceRows, int firstRows) {
+    sliceRows_ = sliceRows;
+    firstRows_ = firstRows;
+}
+
 void DocListPage::reload() {
     follower_->reloaded();
     const QString& module = config_.module;
@@ -518,21 +553,60 @@ void DocListPage::reload() {
     for (qsizetype i = 0; i < newButtons_.size(); ++i)
         newButtons_[i]->setVisible(canAdd_ && app_.registry().hasFormFactory(config_.newForms[i].request.form));
 
+    const quint64 load = ++loadCount_;
+    list_.clear();
+    load_ = DocListLoad(from_, to_, sliceRows_);
     try {
-        list_.read(app_.db(), from_, to_);
+        load_.first(app_.db(), list_, firstRows_);
     } catch (...) {
         list_.clear();
+        load_ = DocListLoad();
         showMessage(this, errorText(std::current_exception()), true);
     }
     table_->show(&list_.rows(), list_.shown(search_, showVoid_),
                  [this](int place) { return list_.rows()[place].text(QStringLiteral("id")); });
-    totals_->setItems(list_.totals(table_->model()->places()));
+    showRead();
     // The texts a search looks in are made once the list is drawn, so the
-    // list shows first and the first keystroke finds them made.
-    QPointer<DocListPage> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self) self->list_.prepareSearch();
+    // list shows first and the first keystroke finds them made; each slice
+    // read later adds its own. Then the rest of the period, slice by slice.
+    QTimer::singleShot(0, this, [this, load] {
+        if (load != loadCount_) return;
+        list_.prepareSearch();
+        readMore(load);
     });
+    if (!loading()) emit loaded();
+}
+
+void DocListPage::readMore(quint64 load) {
+    if (load != loadCount_ || load_.done()) return;
+    qsizetype added = 0;
+    try {
+        added = load_.step(app_.db(), list_);
+    } catch (...) {
+        // Never a part of the period shown as if it were the whole.
+        list_.clear();
+        load_ = DocListLoad();
+        table_->show(&list_.rows(), {});
+        showRead();
+        showMessage(this, errorText(std::current_exception()), true);
+        emit loaded();
+        return;
+    }
+    if (added > 0) table_->filter(list_.shown(search_, showVoid_));
+    showRead();
+    if (load_.done()) {
+        emit loaded();
+        return;
+    }
+    QTimer::singleShot(0, this, [this, load] { readMore(load); });
+}
+
+void DocListPage::showRead() {
+    totals_->setItems(list_.totals(table_->model()->places()));
+    loadingText_->setVisible(loading());
+    if (loading())
+        loadingText_->setText(QStringLiteral("Reading earlier entries... ") +
+                              QString::number(int(load_.progress() * 100)) + u'%');
 }
 
 void DocListPage::filter() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "doc_kinds.h"
+#include "doc_list_load.h"
 
 #include "core/row_search.h"
 #include "core/widgets/layout_parts.h"
@@ -12,12 +13,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class App;
 class AppDb;
 class ChangeFollower;
 class DateField;
 class PageFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class RowTableCard;
@@ -61,6 +64,13 @@ public:
     explicit DocList(const DocConfig& config) : config_(config), listSql_(docListSql(config)) {}
     // The list's columns only (readDocListRows), or every column.
     void read(AppDb& db, const QString& from, const QString& to, bool allColumns = false);
+    // Reads the list's columns of the documents dated from..to, all older
+    // than the rows kept (a period read in slices, newest first), and keeps
+    // them after those: the rows then are what read() gives for the whole.
+    // Returns the rows added.
+    qsizetype readOlder(AppDb& db, const QString& from, const QString& to);
+    // Keeps these rows after the rows kept.
+    void append(Rows rows);
     // A kept row with every column, read again (what a print, an edit or the
     // details get); the kept row itself when it is gone.
     Row fullRow(AppDb& db, const Row& kept) const;
@@ -82,6 +92,9 @@ private:
     const DocConfig& config_;
     const QString listSql_;  // docListSql, made once
     Rows rows_;
+    // The column names every kept row of the same shape points at, so a
+    // column sits at one place in all of them, whichever read gave them.
+    std::shared_ptr<const QStringList> names_;
     std::vector<char> void_;
     // Per summed column (its place in config.columns): each row's value.
     QList<QPair<qsizetype, std::vector<qint64>>> money_;
@@ -120,9 +133,17 @@ public:
     DocListPage(App& app, const DocConfig& config, QWidget* parent = nullptr);
 
     const DocConfig& config() const { return config_; }
-    // Reads the period's documents again and shows them.
+    // Reads the period's documents again and shows them: the newest at
+    // once, the rest of a long period in slices the event loop runs
+    // between, each shown as it comes (search, "Show void" and the totals
+    // over what is read so far), with a line telling how far it has come.
     void reload();
     const DocList& list() const { return list_; }
+    // Slices of the period are still to be read.
+    bool loading() const { return !load_.done(); }
+    // The rows a slice should hold and those read before the page first
+    // shows; from the next reload on.
+    void setSlices(int sliceRows, int firstRows);
 
     QString from() const { return from_; }
     QString to() const { return to_; }
@@ -150,7 +171,15 @@ public:
     RowTableCard* table() const { return table_; }
     Totals* totals() const { return totals_; }
 
+signals:
+    // The period is read to its first day.
+    void loaded();
+
 private:
+    // Reads the next slice of the period, unless a reload came since.
+    void readMore(quint64 load);
+    // Shows the rows read so far, the totals and how far the read has come.
+    void showRead();
     // Shows the rows read that the search and "Show void" keep.
     void filter();
     QList<TableAction> rowActions(int place);
@@ -160,6 +189,10 @@ private:
     App& app_;
     const DocConfig& config_;
     DocList list_;
+    DocListLoad load_;
+    quint64 loadCount_ = 0;  // the reloads so far: a slice due for an earlier one is dropped
+    int sliceRows_ = DocListLoad::kSliceRows;
+    int firstRows_ = DocListLoad::kFirstRows;
     QString from_;
     QString to_;
     QString search_;
@@ -178,6 +211,7 @@ private:
     QPushButton* showVoidChip_;
     RowTableCard* table_;
     Totals* totals_;
+    QLabel* loadingText_;
 };
 
 // The details of a saved row: a summary line of the shown columns after
