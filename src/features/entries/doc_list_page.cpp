@@ -29,6 +29,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -238,6 +239,19 @@ void DocList::clear() {
     shown_.clear();
 }
 
+void DocList::clearLater() {
+    // Nothing but the rows' own values is shared with what stays, and their
+    // counts are atomic: the worker frees them alone.
+    struct Kept {
+        Rows rows;
+        RowSearch search;
+        QList<int> all, shown;
+    };
+    auto kept = std::make_shared<Kept>(Kept{std::move(rows_), std::move(search_), std::move(all_), std::move(shown_)});
+    clear();
+    QThreadPool::globalInstance()->start([kept = std::move(kept)]() mutable { kept.reset(); });
+}
+
 Row DocList::fullRow(AppDb& db, const Row& kept) const {
     const QString id = kept.text(QStringLiteral("id"));
     const QString day = kept.text(QStringLiteral("doc_date"));
@@ -267,7 +281,6 @@ void DocList::append(Rows more) {
     if (!names_) names_ = std::make_shared<const QStringList>(more.first().keys());
     bool same = more.first().keys() == *names_;
     for (qsizetype i = 1; i < more.size() && same; ++i) same = more[i].sharesNamesWith(more.first());
-    rows_.reserve(first + more.size());
     for (Row& r : more) rows_.append(same ? Row(names_, r.values()) : std::move(r));
     more.clear();
 
@@ -528,6 +541,8 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     reload();
 }
 
+DocListPage::~DocListPage() { list_.clearLater(); }
+
 void DocListPage::setPeriod(const QString& from, const QString& to) {
     from_ = from;
     to_ = to;
@@ -541,6 +556,7 @@ bool DocListPage::canEdit() const { return canEdit_; }
 void DocListPage::setSlices(int sliceRows, int firstRows) {
     sliceRows_ = sliceRows;
     firstRows_ = firstRows;
+    budgetMs_ = 0;
 }
 
 void DocListPage::reload() {
@@ -554,8 +570,8 @@ void DocListPage::reload() {
         newButtons_[i]->setVisible(canAdd_ && app_.registry().hasFormFactory(config_.newForms[i].request.form));
 
     const quint64 load = ++loadCount_;
-    list_.clear();
-    load_ = DocListLoad(from_, to_, sliceRows_);
+    list_.clearLater();
+    load_ = DocListLoad(from_, to_, sliceRows_, budgetMs_);
     try {
         load_.first(app_.db(), list_, firstRows_);
     } catch (...) {
@@ -572,7 +588,7 @@ void DocListPage::reload() {
     QTimer::singleShot(0, this, [this, load] {
         if (load != loadCount_) return;
         list_.prepareSearch();
-        readMore(load);
+        QTimer::singleShot(0, this, [this, load] { readMore(load); });
     });
     if (!loading()) emit loaded();
 }

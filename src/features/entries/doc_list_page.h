@@ -75,6 +75,9 @@ public:
     // details get); the kept row itself when it is gone.
     Row fullRow(AppDb& db, const Row& kept) const;
     void clear();
+    // The same, but what the list kept is freed on a worker of the global
+    // thread pool: freeing a long period's rows holds the thread a while.
+    void clearLater();
     const Rows& rows() const { return rows_; }
     bool isVoid(int place) const { return void_[size_t(place)] != 0; }
     // The places of the rows shown: not void (or all with showVoid), and a
@@ -131,6 +134,8 @@ class DocListPage : public QWidget {
     Q_OBJECT
 public:
     DocListPage(App& app, const DocConfig& config, QWidget* parent = nullptr);
+    // The rows read are freed beside the event loop (DocList::clearLater).
+    ~DocListPage() override;
 
     const DocConfig& config() const { return config_; }
     // Reads the period's documents again and shows them: the newest at
@@ -141,8 +146,8 @@ public:
     const DocList& list() const { return list_; }
     // Slices of the period are still to be read.
     bool loading() const { return !load_.done(); }
-    // The rows a slice should hold and those read before the page first
-    // shows; from the next reload on.
+    // The rows every slice holds (without a time budget) and those read
+    // before the page first shows, from the next reload on.
     void setSlices(int sliceRows, int firstRows);
 
     QString from() const { return from_; }
@@ -193,6 +198,7 @@ private:
     quint64 loadCount_ = 0;  // the reloads so far: a slice due for an earlier one is dropped
     int sliceRows_ = DocListLoad::kSliceRows;
     int firstRows_ = DocListLoad::kFirstRows;
+    int budgetMs_ = DocListLoad::kBudgetMs;
     QString from_;
     QString to_;
     QString search_;
