@@ -480,7 +480,7 @@ const std::vector<Figure>& figures() {
          [](benchmark::State& s, Unit& u) {
              auto page = bills(u);
              page->setPeriod(yearFirst(), largeunit::iso(kLast));
-             settle();
+             while (page->loading()) settle();
              typeSearch(s, page->findChild<QLineEdit*>(QStringLiteral("docList.search")), QStringLiteral("pos-a-01"),
                         page->table()->view());
          },

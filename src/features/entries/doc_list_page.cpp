@@ -581,6 +581,8 @@ void DocListPage::reload() {
     }
     table_->show(&list_.rows(), list_.shown(search_, showVoid_),
                  [this](int place) { return list_.rows()[place].text(QStringLiteral("id")); });
+    unshown_ = false;
+    shownAt_.start();
     showRead();
     // The texts a search looks in are made once the list is drawn, so the
     // list shows first and the first keystroke finds them made; each slice
@@ -608,7 +610,14 @@ void DocListPage::readMore(quint64 load) {
         emit loaded();
         return;
     }
-    if (added > 0) table_->filter(list_.shown(search_, showVoid_));
+    // The table and its totals take the rows read a few times a second:
+    // each time costs the table a new layout.
+    if (added > 0) unshown_ = true;
+    if (unshown_ && (load_.done() || !shownAt_.isValid() || shownAt_.elapsed() >= kShowEveryMs)) {
+        table_->filter(list_.shown(search_, showVoid_));
+        unshown_ = false;
+        shownAt_.start();
+    }
     showRead();
     if (load_.done()) {
         emit loaded();
@@ -626,6 +635,7 @@ void DocListPage::showRead() {
 }
 
 void DocListPage::filter() {
+    unshown_ = false;
     table_->filter(list_.shown(search_, showVoid_));
     totals_->setItems(list_.totals(table_->model()->places()));
 }

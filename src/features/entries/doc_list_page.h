@@ -7,6 +7,7 @@
 #include "core/widgets/row_table_model.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -199,6 +200,10 @@ private:
     int sliceRows_ = DocListLoad::kSliceRows;
     int firstRows_ = DocListLoad::kFirstRows;
     int budgetMs_ = DocListLoad::kBudgetMs;
+    // Rows read since the table last took them; when it did.
+    bool unshown_ = false;
+    QElapsedTimer shownAt_;
+    static constexpr int kShowEveryMs = 200;
     QString from_;
     QString to_;
     QString search_;
