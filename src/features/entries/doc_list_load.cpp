@@ -1,6 +1,6 @@
 #include "doc_list_load.h"
 
-#include "doc_list_page.h"
+#include "doc_list.h"
 
 #include <QElapsedTimer>
 #include <algorithm>
