@@ -81,6 +81,8 @@ int measure(const largeunit::Shape& shape) {
             bills->resize(1280, 720);
             bills->show();
             bills->setPeriod(largeunit::iso(kLast.addYears(-1).addDays(1)), largeunit::iso(kLast));
+            // The list reads the rest of the year in slices.
+            while (bills->loading()) QCoreApplication::processEvents();
             bills->grab();
             settle();
             open = resident();

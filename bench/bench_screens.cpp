@@ -2,7 +2,9 @@
 // screen over one month of the same shape (same masters, same daily volumes),
 // in one run: the keystroke of the entry grids, Stock in Hand, the counter
 // (with a change notice from another PC's pull), the document lists (a
-// month, a year and five years of bills), the dashboard and the daybook.
+// month, a year and five years of bills: to the first rows shown, to every
+// row read, and the longest the event loop was held while they were read),
+// the dashboard and the daybook.
 //
 // The generated units (bench/support/large_unit) are only read: the screens
 // run over copies of them in LOOMDESK_BENCH_WORK, since the counter opens a
@@ -25,9 +27,11 @@
 #include "features/stock/stock_page.h"
 #include "support/large_unit.h"
 #include "support/best_times.h"
+#include "support/loop_watch.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
@@ -93,6 +97,8 @@ struct Figure {
     std::string name;
     std::function<void(benchmark::State&, Unit&)> run;
     double goalMs;
+    // The figure is a time the run measures itself (SetIterationTime).
+    bool manual = false;
 };
 
 void settle() { QApplication::processEvents(); }
@@ -196,6 +202,36 @@ void billsKept(benchmark::State& state, Unit& u, const QString& first) {
         list.read(u.app->db(), first, largeunit::iso(kLast));
         benchmark::DoNotOptimize(list.rows());
     }
+}
+
+// A period of bills chosen on a shown list and read to its first day,
+// with the event loop turning (the list reads it in slices between turns):
+// the time to everything shown, or with gap the longest the loop was held
+// meanwhile (the first slice's read and drawing included). The rows at the
+// end are checked against one read of the whole period.
+void billsLoaded(benchmark::State& state, Unit& u, const QString& first, bool gap) {
+    auto page = bills(u);
+    const QString last = largeunit::iso(kLast);
+    double worstGap = 0;
+    for (auto _ : state) {
+        QEventLoop loop;
+        QObject::connect(page.get(), &DocListPage::loaded, &loop, &QEventLoop::quit);
+        LoopWatch watch;
+        page->setPeriod(first, last);
+        if (page->loading()) loop.exec();
+        watch.end();
+        QPixmap frame = page->grab();
+        benchmark::DoNotOptimize(frame);
+        worstGap = std::max(worstGap, watch.maxGapMs());
+        if (gap) state.SetIterationTime(watch.maxGapMs() / 1000.0);
+    }
+    state.counters["rows"] = double(page->list().rows().size());
+    state.counters["max_gap_ms"] = worstGap;
+    const Rows whole = readDocListRows(u.app->db(), docConfig(QStringLiteral("pos_sales")), first, last);
+    bool same = whole.size() == page->list().rows().size();
+    for (qsizetype r = 0; same && r < whole.size(); ++r)
+        same = whole[r].values() == page->list().rows()[r].values();
+    if (!same) state.SkipWithError("the rows read in slices differ from one read of the period");
 }
 
 // A page's rebuild, drawn.
@@ -425,6 +461,8 @@ const std::vector<Figure>& figures() {
              }
          },
          0},
+        // The year chosen: to its first rows shown (the newest month), and to
+        // every row read.
         {"DocListYearOpen",
          [](benchmark::State& s, Unit& u) {
              auto page = bills(u);
@@ -437,16 +475,19 @@ const std::vector<Figure>& figures() {
              s.counters["rows"] = double(page->list().rows().size());
          },
          300},
+        {"DocListYearLoaded", [](benchmark::State& s, Unit& u) { billsLoaded(s, u, yearFirst(), false); }, 0},
         {"DocListYearSearchKeystroke",
          [](benchmark::State& s, Unit& u) {
              auto page = bills(u);
              page->setPeriod(yearFirst(), largeunit::iso(kLast));
-             settle();
+             while (page->loading()) settle();
              typeSearch(s, page->findChild<QLineEdit*>(QStringLiteral("docList.search")), QStringLiteral("pos-a-01"),
                         page->table()->view());
          },
          16},
         {"DocListFiveYearsRead", [](benchmark::State& s, Unit& u) { billsKept(s, u, fiveYearsFirst()); }, 0},
+        // Five years chosen: to the first rows shown, to everything read, and
+        // the longest the event loop was held meanwhile.
         {"DocListFiveYearsOpen",
          [](benchmark::State& s, Unit& u) {
              auto page = bills(u);
@@ -459,6 +500,10 @@ const std::vector<Figure>& figures() {
              s.counters["rows"] = double(page->list().rows().size());
          },
          400},
+        {"DocListFiveYearsLoaded", [](benchmark::State& s, Unit& u) { billsLoaded(s, u, fiveYearsFirst(), false); },
+         0},
+        {"DocListFiveYearsLoadGap", [](benchmark::State& s, Unit& u) { billsLoaded(s, u, fiveYearsFirst(), true); },
+         100, true},
         {"DashboardOpen",
          [](benchmark::State& s, Unit& u) {
              for (auto _ : s) {
@@ -506,10 +551,12 @@ int main(int argc, char** argv) {
     fiveYears = std::make_unique<Unit>(openUnit("large", largeunit::fiveYears()));
     oneMonth = std::make_unique<Unit>(openUnit("month", largeunit::oneMonth()));
     for (const Figure& f : figures())
-        for (Unit* u : {fiveYears.get(), oneMonth.get()})
-            benchmark::RegisterBenchmark((f.name + "/" + u->label).c_str(),
-                                         [&f, u](benchmark::State& state) { f.run(state, *u); })
-                ->Unit(benchmark::kMillisecond);
+        for (Unit* u : {fiveYears.get(), oneMonth.get()}) {
+            auto* b = benchmark::RegisterBenchmark((f.name + "/" + u->label).c_str(),
+                                                   [&f, u](benchmark::State& state) { f.run(state, *u); });
+            b->Unit(benchmark::kMillisecond);
+            if (f.manual) b->UseManualTime();
+        }
 
     BestTimes reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

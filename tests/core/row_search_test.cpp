@@ -45,6 +45,23 @@ TEST(RowSearch, FindsWhatLookingAtEveryShownTextFinds) {
         EXPECT_EQ(fresh.matches(key), naive(rows, cols, key)) << key.toStdString();
     }
     EXPECT_EQ(search.matches("").size(), rows.size());
+
+    // Grown in pieces, while a key is typed on and back between them, it
+    // finds what a search of every row finds.
+    for (const QString& key : typed) {
+        RowSearch grown;
+        Rows some = rows.mid(0, 5);
+        grown.index(some, cols);
+        EXPECT_EQ(grown.matches(key), naive(some, cols, key)) << key.toStdString();
+        for (qsizetype at = 5; at < rows.size(); at += 7) {
+            const qsizetype from = some.size();
+            some += rows.mid(at, 7);
+            grown.add(some, from);
+            EXPECT_EQ(grown.matches(key), naive(some, cols, key)) << key.toStdString() << " at " << at;
+            EXPECT_EQ(grown.matches(key + "0"), naive(some, cols, key + "0")) << key.toStdString();
+            EXPECT_EQ(grown.matches(key), naive(some, cols, key)) << key.toStdString();
+        }
+    }
 }
 
 }  // namespace

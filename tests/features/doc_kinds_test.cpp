@@ -498,6 +498,11 @@ TEST_F(SeededUnit, ListQueriesServeThePeriodFromAnIndexWithoutStatistics) {
                                         "_1 \\(unit_id=.*doc_date>\\? AND doc_date<\\?\\)");
         const QString text = planOf(k.listSql + " ORDER BY d.doc_date DESC, d.created_at DESC");
         EXPECT_TRUE(text.contains(period)) << k.key.toStdString() << "\n" << text.toStdString();
+        // A sale's kept totals are found by their whole key.
+        if (k.listSql.contains("JOIN sale_totals t")) {
+            EXPECT_TRUE(text.contains("SEARCH t USING PRIMARY KEY (unit_id=? AND doc_date=? AND doc_id=?)"))
+                << k.key.toStdString() << "\n" << text.toStdString();
+        }
         // The parts start from the same documents and find their lines or
         // payments by document.
         for (const DocListPart& part : k.listParts) {

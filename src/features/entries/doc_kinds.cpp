@@ -289,18 +289,17 @@ DocConfig posSales() {
     c.module = QStringLiteral("POS");
     c.table = QStringLiteral("sales");
     c.icon = DocIcon::receipt;
+    // Pieces and payments from the kept totals, found by their key with each
+    // bill (one row per sale: no grouping, nothing matched afterwards).
     c.listSql = QStringLiteral(
                     "SELECT d.*, s.doc_no AS till, u.full_name AS cashier, "
-                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party "
-                    "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id") +
+                    "COALESCE(d.walkin_name, '') || ' ' || COALESCE(d.walkin_phone, '') AS party, ") +
+                kSaleQty +
+                QStringLiteral(
+                    " AS qty, COALESCE(t.cash, 0) AS cash, COALESCE(t.other, 0) AS card "
+                    "FROM sales d JOIN pos_shifts s ON s.id = d.shift_id JOIN users u ON u.id = s.user_id "
+                    "LEFT JOIN sale_totals t ON t.unit_id = d.unit_id AND t.doc_date = d.doc_date AND t.doc_id = d.id") +
                 periodWhere(QStringLiteral("d.kind = 'pos'"));
-    // Pieces and payments from the kept totals of the period's sales, read as
-    // one range of their key.
-    c.listParts = {DocListPart{
-        QStringLiteral("SELECT t.doc_id, ") + kSaleQty +
-            QStringLiteral(", t.cash, t.other FROM sale_totals t WHERE ") + unitAndPeriod(QStringLiteral("t")),
-        {{QStringLiteral("qty"), QVariant()}, {QStringLiteral("cash"), qint64(0)}, {QStringLiteral("card"), qint64(0)}},
-        false}};
     c.columns = withDateNo({col("till", "Till"), col("cashier", "Cashier"), col("party", "Customer"),
                             col("qty", "Pcs", C::qty), col("cash", "Cash", C::money), col("card", "Card", C::money),
                             col("total", "Total", C::money)});

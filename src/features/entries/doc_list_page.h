@@ -1,101 +1,30 @@
 #pragma once
 #include "doc_kinds.h"
+#include "doc_list.h"
+#include "doc_list_load.h"
 
-#include "core/row_search.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/row_table_model.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class App;
 class AppDb;
 class ChangeFollower;
 class DateField;
 class PageFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class RowTableCard;
-
-// --- what the list shows, without a window -------------------------------
-
-// The rows of one kind over a period, as the list shows them.
-struct DocListView {
-    Rows rows;                 // the shown rows, newest first
-    QList<QStringList> cells;  // DocCol::show of each list column, per shown row
-    int counted = 0;           // shown rows that are not void
-    TotalItems totals;         // "Entries", then each qty and money column's sum
-};
-
-// The search text as the list keeps it: trimmed, lower case.
-QString docSearchKey(const QString& typed);
-// The first day of today's month.
-QString monthStart();
-// Where the period of a kind starts when its list is first opened: the
-// earliest date of the kind's table for the opening kinds (today's month
-// when the table is empty), else the first of this month.
-QString periodStart(AppDb& db, const DocConfig& config);
-// The kind's documents dated from..to (both days included), void ones too:
-// newest date first and within a date the latest made first. The list query
-// gives each row its columns, then every part of the kind adds its own
-// (read once for the period, grouped by document).
-// Every column of the document table and of the list query.
-Rows readDocRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to);
-// The same rows with only the columns a list shows, searches and acts on:
-// id, doc_no, doc_date, is_void and the kind's list columns (a list of a
-// year holds tens of thousands of rows).
-Rows readDocListRows(AppDb& db, const DocConfig& config, const QString& from, const QString& to);
-// The list query with d.* narrowed to those columns.
-QString docListSql(const DocConfig& config);
-
-// The documents of one kind over a period as read, kept until the next
-// read: a search keystroke and "Show void" choose among them without a
-// read. Void rows are never counted or summed.
-class DocList {
-public:
-    explicit DocList(const DocConfig& config) : config_(config), listSql_(docListSql(config)) {}
-    // The list's columns only (readDocListRows), or every column.
-    void read(AppDb& db, const QString& from, const QString& to, bool allColumns = false);
-    // A kept row with every column, read again (what a print, an edit or the
-    // details get); the kept row itself when it is gone.
-    Row fullRow(AppDb& db, const Row& kept) const;
-    void clear();
-    const Rows& rows() const { return rows_; }
-    bool isVoid(int place) const { return void_[size_t(place)] != 0; }
-    // The places of the rows shown: not void (or all with showVoid), and a
-    // list column's shown text contains the key (trimmed, lower case).
-    const QList<int>& shown(const QString& key, bool showVoid);
-    // Makes the texts the search looks in, unless they are made: the first
-    // search does it, or the page once the list is drawn.
-    void prepareSearch();
-    // "Entries" with the shown rows that are not void, then the sum of each
-    // qty and money column over them.
-    TotalItems totals(const QList<int>& places) const;
-    int counted(const QList<int>& places) const;
-
-private:
-    const DocConfig& config_;
-    const QString listSql_;  // docListSql, made once
-    Rows rows_;
-    std::vector<char> void_;
-    // Per summed column (its place in config.columns): each row's value.
-    QList<QPair<qsizetype, std::vector<qint64>>> money_;
-    QList<QPair<qsizetype, std::vector<double>>> qty_;
-    RowSearch search_;
-    bool searchable_ = false;
-    QList<int> all_;
-    QList<int> shown_;
-};
-
-// The rows read and kept by the search and show-void flag, with their
-// texts: what the list shows, without a window.
-DocListView readDocList(AppDb& db, const DocConfig& config, const QString& from, const QString& to,
-                        const QString& searchKey, bool showVoid);
 
 // --- opening entry forms -------------------------------------------------
 
@@ -118,11 +47,21 @@ class DocListPage : public QWidget {
     Q_OBJECT
 public:
     DocListPage(App& app, const DocConfig& config, QWidget* parent = nullptr);
+    // The rows read are freed beside the event loop (DocList::clearLater).
+    ~DocListPage() override;
 
     const DocConfig& config() const { return config_; }
-    // Reads the period's documents again and shows them.
+    // Reads the period's documents again and shows them: the newest at
+    // once, the rest of a long period in slices the event loop runs
+    // between, each shown as it comes (search, "Show void" and the totals
+    // over what is read so far), with a line telling how far it has come.
     void reload();
     const DocList& list() const { return list_; }
+    // Slices of the period are still to be read.
+    bool loading() const { return !load_.done(); }
+    // The rows every slice holds (without a time budget) and those read
+    // before the page first shows, from the next reload on.
+    void setSlices(int sliceRows, int firstRows);
 
     QString from() const { return from_; }
     QString to() const { return to_; }
@@ -150,7 +89,15 @@ public:
     RowTableCard* table() const { return table_; }
     Totals* totals() const { return totals_; }
 
+signals:
+    // The period is read to its first day.
+    void loaded();
+
 private:
+    // Reads the next slice of the period, unless a reload came since.
+    void readMore(quint64 load);
+    // Shows the rows read so far, the totals and how far the read has come.
+    void showRead();
     // Shows the rows read that the search and "Show void" keep.
     void filter();
     QList<TableAction> rowActions(int place);
@@ -160,6 +107,15 @@ private:
     App& app_;
     const DocConfig& config_;
     DocList list_;
+    DocListLoad load_;
+    quint64 loadCount_ = 0;  // the reloads so far: a slice due for an earlier one is dropped
+    int sliceRows_ = DocListLoad::kSliceRows;
+    int firstRows_ = DocListLoad::kFirstRows;
+    int budgetMs_ = DocListLoad::kBudgetMs;
+    // Rows read since the table last took them; when it did.
+    bool unshown_ = false;
+    QElapsedTimer shownAt_;
+    static constexpr int kShowEveryMs = 200;
     QString from_;
     QString to_;
     QString search_;
@@ -178,6 +134,7 @@ private:
     QPushButton* showVoidChip_;
     RowTableCard* table_;
     Totals* totals_;
+    QLabel* loadingText_;
 };
 
 // The details of a saved row: a summary line of the shown columns after
