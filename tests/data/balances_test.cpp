@@ -389,7 +389,7 @@ TEST_F(RowEvents, NoTriggerWritesATableThatHasTriggers) {
             EXPECT_FALSE(guarded.contains(table)) << r.text("name").toStdString() << " writes " << table.toStdString();
         }
     }
-    EXPECT_EQ(triggers, 3 * tables().size() + 19);
+    EXPECT_EQ(triggers, 3 * tables().size() + 22);
 }
 
 // ---------------------------------------------------------------- building
