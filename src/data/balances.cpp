@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 #include <optional>
 
 namespace balances {
@@ -47,6 +48,11 @@ const QString kStockMonthsTable = QStringLiteral(
     "PRIMARY KEY (unit_id, stock, month, material_id, color_id, variant_id)) WITHOUT ROWID");
 const QString kStockByDateIndex =
     QStringLiteral("CREATE INDEX stock_moves_by_date ON stock_moves (unit_id, stock, doc_date)");
+const QList<std::pair<QString, QString>> kNameIndexes{
+    {kVariantNames, QStringLiteral("CREATE INDEX names_of_variants ON variants (id, item_id, color_id, size_id)")},
+    {kItemNames, QStringLiteral("CREATE INDEX names_of_items ON items (id, name)")},
+    {kColorNames, QStringLiteral("CREATE INDEX names_of_colors ON colors (id, name)")},
+    {kSizeNames, QStringLiteral("CREATE INDEX names_of_sizes ON sizes (id, name, sort_order)")}};
 
 // Per sale: its lines and pieces, its payments and what was paid in cash
 // and otherwise, over every line and payment row of the sale (lines and
@@ -470,6 +476,7 @@ const QStringList& ddl() {
         for (const TriggerDef& t : allTriggers()) s << t.sql;
         for (const KeptOutIndex& i : keptOutIndexes()) s << i.sql;
         s << kStockByDateIndex;
+        for (const auto& [name, sql] : kNameIndexes) s << sql;
         return s;
     }();
     return all;
@@ -532,6 +539,7 @@ const QList<Object>& objects() {
         for (const TriggerDef& t : allTriggers()) o << Object{QStringLiteral("trigger"), t.name, t.sql};
         for (const KeptOutIndex& i : keptOutIndexes()) o << Object{QStringLiteral("index"), i.name, i.sql};
         o << Object{QStringLiteral("index"), kStockByDate, kStockByDateIndex};
+        for (const auto& [name, sql] : kNameIndexes) o << Object{QStringLiteral("index"), name, sql};
         return o;
     }();
     return all;
