@@ -130,8 +130,13 @@ Rows Reports::stockMoves(const QString& stock, const QString& from, const QStrin
     // The opening reads the fewer months: those before the first month, or
     // every month at once (one row per bucket) less those after it.
     bool fromEnd = false;
-    if (const auto span = db_.first(QStringLiteral("SELECT MIN(month) AS lo, MAX(month) AS hi FROM stock_month_totals "
-                                                   "WHERE unit_id = ? AND stock = ? AND month > ''"),
+    // Each end is one search of the key (MIN and MAX of one statement would
+    // read every month row of the kind).
+    const QString end = QStringLiteral("(SELECT %1(month) FROM stock_month_totals WHERE unit_id = ?1 AND stock = ?2 "
+                                       "AND month > '')");
+    if (const auto span = db_.first(QStringLiteral("SELECT ") + end.arg(QStringLiteral("MIN")) +
+                                        QStringLiteral(" AS lo, ") + end.arg(QStringLiteral("MAX")) +
+                                        QStringLiteral(" AS hi"),
                                     {u, stock});
         span && !span->isNull(QStringLiteral("lo"))) {
         const int here = monthNumber(first);
