@@ -50,9 +50,7 @@ const QString kStockByDateIndex =
     QStringLiteral("CREATE INDEX stock_moves_by_date ON stock_moves (unit_id, stock, doc_date)");
 const QList<std::pair<QString, QString>> kNameIndexes{
     {kVariantNames, QStringLiteral("CREATE INDEX names_of_variants ON variants (id, item_id, color_id, size_id)")},
-    {kItemNames, QStringLiteral("CREATE INDEX names_of_items ON items (id, name)")},
-    {kColorNames, QStringLiteral("CREATE INDEX names_of_colors ON colors (id, name)")},
-    {kSizeNames, QStringLiteral("CREATE INDEX names_of_sizes ON sizes (id, name, sort_order)")}};
+    {kItemNames, QStringLiteral("CREATE INDEX names_of_items ON items (id, name)")}};
 
 // Per sale: its lines and pieces, its payments and what was paid in cash
 // and otherwise, over every line and payment row of the sale (lines and

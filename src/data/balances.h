@@ -50,12 +50,11 @@ const QList<KeptOutIndex>& keptOutIndexes();
 inline const QString kStockByDate = QStringLiteral("stock_moves_by_date");
 
 // Covering searches of the names a report shows per bucket or per item
-// sold: a variant's item, colour and size, and the names of each (one
-// search of the index each, not one of the index and one of the table).
+// sold: a variant's item, colour and size, and the item's name (one search
+// of the index each, not one of the index and one of the table). The few
+// colours and sizes sit on a page or two of their own tables.
 inline const QString kVariantNames = QStringLiteral("names_of_variants");
 inline const QString kItemNames = QStringLiteral("names_of_items");
-inline const QString kColorNames = QStringLiteral("names_of_colors");
-inline const QString kSizeNames = QStringLiteral("names_of_sizes");
 
 // The tables, then their triggers on journal_lines, stock_moves, sale_lines
 // and sale_payments, then the indexes of the rows that do not count and

@@ -12,7 +12,7 @@ namespace {
 // The names of the buckets, their order and the rows shown: the sums are
 // grouped before any name is looked up, and the groups drive the look-ups
 // (CROSS JOIN keeps that order whatever the planner's statistics say),
-// each through the covering index of the names.
+// the variants and items through the covering indexes of their names.
 QString named(const QString& stock, const QString& grouped) {
     const QString shown = QStringLiteral(" WHERE x.opening <> 0 OR x.q_in <> 0 OR x.q_out <> 0 "
                                          "ORDER BY lower(item), lower(color), sort");
@@ -28,8 +28,8 @@ QString named(const QString& stock, const QString& grouped) {
            grouped +
            QStringLiteral(") x CROSS JOIN variants v INDEXED BY names_of_variants ON v.id = x.variant_id "
                           "CROSS JOIN items i INDEXED BY names_of_items ON i.id = v.item_id "
-                          "CROSS JOIN colors c INDEXED BY names_of_colors ON c.id = v.color_id "
-                          "CROSS JOIN sizes s INDEXED BY names_of_sizes ON s.id = v.size_id") +
+                          "CROSS JOIN colors c ON c.id = v.color_id "
+                          "CROSS JOIN sizes s ON s.id = v.size_id") +
            shown;
 }
 

@@ -50,8 +50,9 @@ Rows Reports::salesItems(const QString& kind, const QString& from, const QString
                                          "AND month >= ?3 AND month <= ?4") +
                           byKind + days("?5", "?6", "?7") + days("?8", "?9", "?10");
     // The groups drive the look-ups of the names (CROSS JOIN: with or
-    // without statistics), each through the covering index of the names; a
-    // group whose lines were all taken away is none.
+    // without statistics), the variants and items through the covering
+    // indexes of their names; a group whose lines were all taken away is
+    // none.
     return _q(QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, g.rate, g.qty, g.amount, "
                              "g.profit FROM (SELECT variant_id, rate, SUM(qty) AS qty, SUM(amount) AS amount, "
                              "SUM(amount) - SUM(cost) AS profit FROM (") +
@@ -59,8 +60,8 @@ Rows Reports::salesItems(const QString& kind, const QString& from, const QString
                   QStringLiteral(") GROUP BY variant_id, rate HAVING SUM(lines) > 0) g "
                                  "CROSS JOIN variants v INDEXED BY names_of_variants ON v.id = g.variant_id "
                                  "CROSS JOIN items i INDEXED BY names_of_items ON i.id = v.item_id "
-                                 "CROSS JOIN colors c INDEXED BY names_of_colors ON c.id = v.color_id "
-                                 "CROSS JOIN sizes s INDEXED BY names_of_sizes ON s.id = v.size_id "
+                                 "CROSS JOIN colors c ON c.id = v.color_id "
+                                 "CROSS JOIN sizes s ON s.id = v.size_id "
                                  "ORDER BY lower(i.name), lower(c.name), s.sort_order"),
               {db_.unitId(), one ? QVariant(kind) : QVariant(), p.monthsFrom, p.monthsTo, p.firstFrom, p.firstTo,
                p.firstSign, p.lastFrom, p.lastTo, p.lastSign});
