@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 #include <optional>
 
 namespace balances {
@@ -47,6 +48,9 @@ const QString kStockMonthsTable = QStringLiteral(
     "PRIMARY KEY (unit_id, stock, month, material_id, color_id, variant_id)) WITHOUT ROWID");
 const QString kStockByDateIndex =
     QStringLiteral("CREATE INDEX stock_moves_by_date ON stock_moves (unit_id, stock, doc_date)");
+const QList<std::pair<QString, QString>> kNameIndexes{
+    {kVariantNames, QStringLiteral("CREATE INDEX names_of_variants ON variants (id, item_id, color_id, size_id)")},
+    {kItemNames, QStringLiteral("CREATE INDEX names_of_items ON items (id, name)")}};
 
 // Per sale: its lines and pieces, its payments and what was paid in cash
 // and otherwise, over every line and payment row of the sale (lines and
@@ -58,6 +62,17 @@ const QString kSaleTable = QStringLiteral(
     "CREATE TABLE sale_totals (unit_id TEXT NOT NULL, doc_date TEXT NOT NULL, doc_id TEXT NOT NULL, "
     "lines INTEGER NOT NULL, qty INTEGER NOT NULL, payments INTEGER NOT NULL, cash INTEGER NOT NULL, "
     "other INTEGER NOT NULL, PRIMARY KEY (unit_id, doc_date, doc_id)) WITHOUT ROWID");
+
+// Per unit, month, kind of sale, variant and rate after the line discount:
+// the pieces, amounts and costs of the lines of live sales and how many
+// lines there are (a month's rows are one range of the key). A line whose
+// sale is not there (yet) or is voided counts nowhere; a sale that comes,
+// goes, is voided or moves to another month or kind takes its lines along.
+const QString kSaleItemsTable = QStringLiteral(
+    "CREATE TABLE sale_item_months (unit_id TEXT NOT NULL, month TEXT NOT NULL, kind TEXT NOT NULL, "
+    "variant_id TEXT NOT NULL, rate INTEGER NOT NULL, qty INTEGER NOT NULL, amount INTEGER NOT NULL, "
+    "cost INTEGER NOT NULL, lines INTEGER NOT NULL, PRIMARY KEY (unit_id, month, kind, variant_id, rate)) "
+    "WITHOUT ROWID");
 
 // ---- the rows that count
 
@@ -147,9 +162,39 @@ QString saleAdd(const QString& row, const QString& amounts, const QString& updat
            kSaleKey + QStringLiteral(") DO UPDATE SET ") + update + QLatin1Char(';');
 }
 
+const QString kSaleItemKey = QStringLiteral("unit_id, month, kind, variant_id, rate");
+const QString kSaleItemSums = added({"qty", "amount", "cost", "lines"});
+
+// A line into its sale's item row while the sale is there and live.
+QString saleItemAdd(const QString& row, const QString& m) {
+    const QString r = row + QLatin1Char('.');
+    return QStringLiteral(" INSERT INTO sale_item_months SELECT h.unit_id, substr(h.doc_date, 1, 7), h.kind, ") + r +
+           QStringLiteral("variant_id, ") + r + QStringLiteral("rate - ") + r + QStringLiteral("discount, ") + m + r +
+           QStringLiteral("qty, ") + m + r + QStringLiteral("amount, ") + m + r + QStringLiteral("cost, ") + m +
+           QStringLiteral("1 FROM sales h WHERE h.id = ") + r +
+           QStringLiteral("doc_id AND h.is_void = 0 ON CONFLICT (") + kSaleItemKey +
+           QStringLiteral(") DO UPDATE SET ") + kSaleItemSums + QLatin1Char(';');
+}
+
 QString saleLineAdd(const QString& row, const QString& sign) {
     const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
-    return saleAdd(row, m + QStringLiteral("1, ") + m + row + QStringLiteral(".qty, 0, 0, 0"), added({"lines", "qty"}));
+    return saleAdd(row, m + QStringLiteral("1, ") + m + row + QStringLiteral(".qty, 0, 0, 0"), added({"lines", "qty"})) +
+           saleItemAdd(row, m);
+}
+
+// Every counted line of the sale under `row` into its item rows (sign 1) or
+// out of them (-1), when the sale is live.
+QString saleItemsOf(const QString& row, const QString& sign) {
+    const QString m = sign == QLatin1String("-") ? QStringLiteral("-") : QString();
+    const QString r = row + QLatin1Char('.');
+    return QStringLiteral("INSERT INTO sale_item_months SELECT ") + r + QStringLiteral("unit_id, substr(") + r +
+           QStringLiteral("doc_date, 1, 7), ") + r +
+           QStringLiteral("kind, l.variant_id, l.rate - l.discount, ") + m + QStringLiteral("SUM(l.qty), ") + m +
+           QStringLiteral("SUM(l.amount), ") + m + QStringLiteral("SUM(l.cost), ") + m +
+           QStringLiteral("COUNT(*) FROM sale_lines l WHERE l.doc_id = ") + r + QStringLiteral("id AND ") + r +
+           QStringLiteral("is_void = 0 AND (") + counted(QStringLiteral("sale_lines"), QStringLiteral("l")) +
+           QStringLiteral(") GROUP BY l.variant_id, l.rate - l.discount ON CONFLICT (") + kSaleItemKey +
+           QStringLiteral(") DO UPDATE SET ") + kSaleItemSums + QLatin1Char(';');
 }
 
 QString salePaymentAdd(const QString& row, const QString& sign) {
@@ -222,7 +267,17 @@ QList<TriggerDef> saleTriggers() {
                           QStringLiteral("NEW.doc_date"), QStringLiteral("OLD.id"))),
             make(QStringLiteral("delete"), QStringLiteral("DELETE"), QString(),
                  saleMove(QStringLiteral("OLD.unit_id"), QStringLiteral("OLD.doc_date"), none, none,
-                          QStringLiteral("OLD.id")))};
+                          QStringLiteral("OLD.id"))),
+            make(QStringLiteral("items_insert"), QStringLiteral("INSERT"), QStringLiteral(" WHEN NEW.is_void = 0"),
+                 saleItemsOf(QStringLiteral("NEW"), QStringLiteral("+"))),
+            make(QStringLiteral("items_update"), QStringLiteral("UPDATE OF unit_id, doc_date, kind, is_void"),
+                 QStringLiteral(" WHEN OLD.unit_id IS NOT NEW.unit_id OR substr(OLD.doc_date, 1, 7) IS NOT "
+                                "substr(NEW.doc_date, 1, 7) OR OLD.kind IS NOT NEW.kind OR OLD.is_void IS NOT "
+                                "NEW.is_void"),
+                 saleItemsOf(QStringLiteral("OLD"), QStringLiteral("-")) + QLatin1Char(' ') +
+                     saleItemsOf(QStringLiteral("NEW"), QStringLiteral("+"))),
+            make(QStringLiteral("items_delete"), QStringLiteral("DELETE"), QStringLiteral(" WHEN OLD.is_void = 0"),
+                 saleItemsOf(QStringLiteral("OLD"), QStringLiteral("-")))};
 }
 
 QList<TriggerDef> allTriggers() {
@@ -232,7 +287,8 @@ QList<TriggerDef> allTriggers() {
                       QStringLiteral("unit_id, stock, location_id, material_id, color_id, variant_id, qty, value, "
                                      "doc_date, source, is_void"),
                       stockAdd) +
-           triggersOf(QStringLiteral("sale_lines"), QStringLiteral("doc_id, qty"), saleLineAdd, false) +
+           triggersOf(QStringLiteral("sale_lines"),
+                      QStringLiteral("doc_id, variant_id, qty, rate, discount, amount, cost"), saleLineAdd, false) +
            triggersOf(QStringLiteral("sale_payments"), QStringLiteral("doc_id, method, amount"), salePaymentAdd, false) +
            saleTriggers();
 }
@@ -363,6 +419,13 @@ Period split(qint64 first, qint64 last) {
 
 }  // namespace
 
+QString saleItemsGrouped() {
+    return QStringLiteral("SELECT d.unit_id, substr(d.doc_date, 1, 7), d.kind, l.variant_id, l.rate - l.discount, "
+                          "SUM(l.qty), SUM(l.amount), SUM(l.cost), COUNT(*) FROM sales d JOIN sale_lines l "
+                          "ON l.doc_id = d.id WHERE d.is_void = 0 AND (") +
+           counted(QStringLiteral("sale_lines"), QStringLiteral("l")) + QStringLiteral(") GROUP BY 1, 2, 3, 4, 5");
+}
+
 QString counted(const QString& source, const QString& row) {
     const QString r = row.isEmpty() ? QString() : row + QLatin1Char('.');
     if (source == QLatin1String("journal_lines"))
@@ -374,7 +437,12 @@ QString counted(const QString& source, const QString& row) {
         return QStringLiteral("typeof(") + r + QStringLiteral("qty) = 'real' AND ") + r + QStringLiteral("qty BETWEEN -") +
                n + QStringLiteral(" AND ") + n + QStringLiteral(" AND ") + integerWithin(r, "value", kMaxCounted);
     }
-    if (source == QLatin1String("sale_lines")) return integerWithin(r, "qty", limits::kMaxQty);
+    if (source == QLatin1String("sale_lines"))
+        return integerWithin(r, "qty", limits::kMaxQty) + QStringLiteral(" AND ") +
+               integerWithin(r, "rate", kMaxCounted) + QStringLiteral(" AND ") +
+               integerWithin(r, "discount", kMaxCounted) + QStringLiteral(" AND ") +
+               integerWithin(r, "amount", kMaxCounted) + QStringLiteral(" AND ") +
+               integerWithin(r, "cost", kMaxCounted);
     if (source == QLatin1String("sale_payments")) return integerWithin(r, "amount", kMaxCounted);
     return QStringLiteral("1");
 }
@@ -401,10 +469,12 @@ const QList<KeptOutIndex>& keptOutIndexes() {
 
 const QStringList& ddl() {
     static const QStringList all = [] {
-        QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable, kStockMonthsTable, kSaleTable};
+        QStringList s{kJournalDaysTable, kJournalMonthsTable, kStockTable, kStockMonthsTable, kSaleTable,
+                      kSaleItemsTable};
         for (const TriggerDef& t : allTriggers()) s << t.sql;
         for (const KeptOutIndex& i : keptOutIndexes()) s << i.sql;
         s << kStockByDateIndex;
+        for (const auto& [name, sql] : kNameIndexes) s << sql;
         return s;
     }();
     return all;
@@ -444,6 +514,7 @@ const QStringList& fill() {
             counted(QStringLiteral("sale_payments"), QString()) +
             QStringLiteral(" GROUP BY doc_id) "
                        "GROUP BY doc_id) t LEFT JOIN sales h ON h.id = t.doc_id ORDER BY 1, 2, 3"),
+        QStringLiteral("INSERT INTO sale_item_months ") + saleItemsGrouped(),
     };
     return all;
 }
@@ -461,10 +532,12 @@ const QList<Object>& objects() {
                         {QStringLiteral("table"), kJournalMonths, kJournalMonthsTable},
                         {QStringLiteral("table"), kStock, kStockTable},
                         {QStringLiteral("table"), kStockMonths, kStockMonthsTable},
-                        {QStringLiteral("table"), kSales, kSaleTable}};
+                        {QStringLiteral("table"), kSales, kSaleTable},
+                        {QStringLiteral("table"), kSaleItems, kSaleItemsTable}};
         for (const TriggerDef& t : allTriggers()) o << Object{QStringLiteral("trigger"), t.name, t.sql};
         for (const KeptOutIndex& i : keptOutIndexes()) o << Object{QStringLiteral("index"), i.name, i.sql};
         o << Object{QStringLiteral("index"), kStockByDate, kStockByDateIndex};
+        for (const auto& [name, sql] : kNameIndexes) o << Object{QStringLiteral("index"), name, sql};
         return o;
     }();
     return all;

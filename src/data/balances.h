@@ -4,7 +4,7 @@
 
 // The balance tables: sums of the live journal lines per unit, account and
 // day and per month, of the live stock moves per bucket, and of each sale's
-// lines and payments, kept by SQLite
+// lines and payments, and of the items sold per month, kept by SQLite
 // triggers in the same transaction as the rows, so every writer (the
 // engine, an edit, a void, pulled rows) keeps them right. They are local
 // tables: never synchronised and never queued; a file without them (an
@@ -16,6 +16,7 @@ inline const QString kJournalMonths = QStringLiteral("journal_month_totals");
 inline const QString kStock = QStringLiteral("stock_totals");
 inline const QString kStockMonths = QStringLiteral("stock_month_totals");
 inline const QString kSales = QStringLiteral("sale_totals");
+inline const QString kSaleItems = QStringLiteral("sale_item_months");
 
 // Only rows whose amounts lie within the engine's bounds count in the
 // tables: each summed amount an integer of at most a thousand times the
@@ -28,6 +29,10 @@ inline const QString kSales = QStringLiteral("sale_totals");
 // The condition on the row of `source` read under `row` (NEW, OLD, or
 // empty for the bare column names); "1" for a table whose rows always count.
 QString counted(const QString& source, const QString& row);
+
+// The live sales' counted lines grouped as sale_item_months holds them (its
+// columns in order): what fills the table, and what it must equal.
+QString saleItemsGrouped();
 
 // For each table the sums read, a partial index of its live rows that do
 // not count (empty in a sound file), by their document's id: naming such
@@ -44,9 +49,16 @@ const QList<KeptOutIndex>& keptOutIndexes();
 // of a period that the month rows do not cover.
 inline const QString kStockByDate = QStringLiteral("stock_moves_by_date");
 
+// Covering searches of the names a report shows per bucket or per item
+// sold: a variant's item, colour and size, and the item's name (one search
+// of the index each, not one of the index and one of the table). The few
+// colours and sizes sit on a page or two of their own tables.
+inline const QString kVariantNames = QStringLiteral("names_of_variants");
+inline const QString kItemNames = QStringLiteral("names_of_items");
+
 // The tables, then their triggers on journal_lines, stock_moves, sale_lines
 // and sale_payments, then the indexes of the rows that do not count and
-// the moves by date.
+// the moves by date and of the names.
 const QStringList& ddl();
 // The statements that fill the empty tables from the live rows.
 const QStringList& fill();

@@ -11,7 +11,8 @@ namespace {
 
 // The names of the buckets, their order and the rows shown: the sums are
 // grouped before any name is looked up, and the groups drive the look-ups
-// (CROSS JOIN keeps that order whatever the planner's statistics say).
+// (CROSS JOIN keeps that order whatever the planner's statistics say),
+// the variants and items through the covering indexes of their names.
 QString named(const QString& stock, const QString& grouped) {
     const QString shown = QStringLiteral(" WHERE x.opening <> 0 OR x.q_in <> 0 OR x.q_out <> 0 "
                                          "ORDER BY lower(item), lower(color), sort");
@@ -25,8 +26,10 @@ QString named(const QString& stock, const QString& grouped) {
     return QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, s.sort_order AS sort, x.opening, "
                           "x.q_in, x.q_out, x.closing FROM (") +
            grouped +
-           QStringLiteral(") x CROSS JOIN variants v ON v.id = x.variant_id CROSS JOIN items i ON i.id = v.item_id "
-                          "CROSS JOIN colors c ON c.id = v.color_id CROSS JOIN sizes s ON s.id = v.size_id") +
+           QStringLiteral(") x CROSS JOIN variants v INDEXED BY names_of_variants ON v.id = x.variant_id "
+                          "CROSS JOIN items i INDEXED BY names_of_items ON i.id = v.item_id "
+                          "CROSS JOIN colors c ON c.id = v.color_id "
+                          "CROSS JOIN sizes s ON s.id = v.size_id") +
            shown;
 }
 
@@ -48,15 +51,20 @@ QString liveMoves(const QString& a, const QString& b) {
 // month's days before it. The months of the opening lie strictly between ?6
 // and ?7, its days in [?9, ?10) with the sign ?8; the whole months of the
 // period strictly between ?11 and ?12, its days in [?13, ?14) and [?15, ?16).
+//
+// The rows of every month together list each bucket that ever moved, once
+// and in key order: they drive the statement, and what the other parts give
+// (a few months and days) is grouped on its own and found per bucket, so the
+// whole list is never sorted to be grouped.
 const QString& keptSql() {
     static const QString sql = [] {
         const QString months = QStringLiteral(" FROM stock_month_totals WHERE unit_id = ?1 AND stock = ?2 AND ");
         const QString buckets = QStringLiteral("SELECT material_id, color_id, variant_id, ");
         const QString parts =
-            buckets + QStringLiteral("in_milli - out_milli AS opening, 0 AS q_in, 0 AS q_out") + months +
-            QStringLiteral("month = '' AND ?5 = 1 UNION ALL ") + buckets +
-            QStringLiteral("CASE ?5 WHEN 1 THEN out_milli - in_milli ELSE in_milli - out_milli END, 0, 0") + months +
-            QStringLiteral("month > ?6 AND month < ?7 UNION ALL ") + buckets +
+            buckets +
+            QStringLiteral("CASE ?5 WHEN 1 THEN out_milli - in_milli ELSE in_milli - out_milli END AS opening, "
+                           "0 AS q_in, 0 AS q_out") +
+            months + QStringLiteral("month > ?6 AND month < ?7 UNION ALL ") + buckets +
             QStringLiteral("?8 * q, 0, 0 FROM (") + liveMoves(QStringLiteral("?9"), QStringLiteral("?10")) +
             QStringLiteral(") UNION ALL ") + buckets + QStringLiteral("0, in_milli, out_milli") + months +
             QStringLiteral("month > ?11 AND month < ?12 UNION ALL ") + buckets +
@@ -64,13 +72,22 @@ const QString& keptSql() {
             QStringLiteral(") WHERE doc_date <= ?4 UNION ALL ") + buckets +
             QStringLiteral("0, max(q, 0), max(-q, 0) FROM (") + liveMoves(QStringLiteral("?15"), QStringLiteral("?16")) +
             QStringLiteral(") WHERE doc_date <= ?4");
+        const QString opening =
+            QStringLiteral("(CASE ?5 WHEN 1 THEN t.in_milli - t.out_milli ELSE 0 END + coalesce(p.opening, 0))");
         // Whole thousandths divided by 1000.0 are the doubles nearest to the
         // three-decimal figures, as ROUND(x, 3) gives them, without its
         // formatting of each number.
-        return QStringLiteral("SELECT material_id, color_id, variant_id, SUM(opening) / 1000.0 AS opening, "
-                              "SUM(q_in) / 1000.0 AS q_in, SUM(q_out) / 1000.0 AS q_out, "
-                              "(SUM(opening) + SUM(q_in) - SUM(q_out)) / 1000.0 AS closing FROM (") +
-               parts + QStringLiteral(") GROUP BY material_id, color_id, variant_id");
+        return QStringLiteral("SELECT t.material_id, t.color_id, t.variant_id, ") + opening +
+               QStringLiteral(" / 1000.0 AS opening, coalesce(p.q_in, 0) / 1000.0 AS q_in, "
+                              "coalesce(p.q_out, 0) / 1000.0 AS q_out, (") +
+               opening +
+               QStringLiteral(" + coalesce(p.q_in, 0) - coalesce(p.q_out, 0)) / 1000.0 AS closing "
+                              "FROM stock_month_totals t LEFT JOIN (SELECT material_id, color_id, variant_id, "
+                              "SUM(opening) AS opening, SUM(q_in) AS q_in, SUM(q_out) AS q_out FROM (") +
+               parts +
+               QStringLiteral(") GROUP BY material_id, color_id, variant_id) p ON p.material_id = t.material_id "
+                              "AND p.color_id = t.color_id AND p.variant_id = t.variant_id "
+                              "WHERE t.unit_id = ?1 AND t.stock = ?2 AND t.month = ''");
     }();
     return sql;
 }
@@ -113,8 +130,13 @@ Rows Reports::stockMoves(const QString& stock, const QString& from, const QStrin
     // The opening reads the fewer months: those before the first month, or
     // every month at once (one row per bucket) less those after it.
     bool fromEnd = false;
-    if (const auto span = db_.first(QStringLiteral("SELECT MIN(month) AS lo, MAX(month) AS hi FROM stock_month_totals "
-                                                   "WHERE unit_id = ? AND stock = ? AND month > ''"),
+    // Each end is one search of the key (MIN and MAX of one statement would
+    // read every month row of the kind).
+    const QString end = QStringLiteral("(SELECT %1(month) FROM stock_month_totals WHERE unit_id = ?1 AND stock = ?2 "
+                                       "AND month > '')");
+    if (const auto span = db_.first(QStringLiteral("SELECT ") + end.arg(QStringLiteral("MIN")) +
+                                        QStringLiteral(" AS lo, ") + end.arg(QStringLiteral("MAX")) +
+                                        QStringLiteral(" AS hi"),
                                     {u, stock});
         span && !span->isNull(QStringLiteral("lo"))) {
         const int here = monthNumber(first);

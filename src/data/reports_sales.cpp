@@ -3,6 +3,7 @@
 #include "reports.h"
 
 #include "accounts.h"
+#include "balances.h"
 
 QString Reports::_when(const QString& groupBy) {
     return groupBy == QLatin1String("month") ? QStringLiteral("substr(d.doc_date, 1, 7)")
@@ -23,25 +24,47 @@ QString saleKindFilter(const QString& kind) {
 }  // namespace
 
 Rows Reports::salesItems(const QString& kind, const QString& from, const QString& to) {
-    const QString f = saleSign(kind);
-    const QString byKind = saleKindFilter(kind);
-    Args args{db_.unitId(), from, to};
-    if (!byKind.isEmpty()) args << kind;
-    // The lines are grouped by variant and rate first; the names are looked
-    // up once per group, not once per line sold (CROSS JOIN: the groups
-    // drive the look-ups, with or without statistics).
+    // Whole months from the item month rows; the days at the ends from the
+    // lines of the sales of those days, added to the months or taken away
+    // from them. Only lines that count in the month rows count here too.
+    const balances::Period p = balances::period(from, to);
+    const bool one = kind != QLatin1String("all");
+    const QString sign = one ? QString() : QStringLiteral("CASE kind WHEN 'return' THEN -1 ELSE 1 END * ");
+    // ?1 the unit, ?2 the kind (or NULL for every kind), ?3 and ?4 the
+    // months; the days of the start in [?5, ?6] with the sign ?7, of the end
+    // in [?8, ?9] with the sign ?10.
+    const QString byKind = one ? QStringLiteral(" AND kind = ?2") : QString();
+    auto days = [&](const char* a, const char* b, const char* s) {
+        return QStringLiteral(" UNION ALL SELECT l.variant_id, l.rate - l.discount, ") + QLatin1String(s) +
+               QStringLiteral(" * ") + sign + QStringLiteral("l.qty, ") + QLatin1String(s) + QStringLiteral(" * ") +
+               sign + QStringLiteral("l.amount, ") + QLatin1String(s) + QStringLiteral(" * l.cost, ") +
+               QLatin1String(s) +
+               QStringLiteral(" FROM (SELECT id, kind FROM sales WHERE unit_id = ?1 AND doc_date >= ") +
+               QLatin1String(a) + QStringLiteral(" AND doc_date <= ") + QLatin1String(b) +
+               QStringLiteral(" AND is_void = 0") + byKind +
+               QStringLiteral(") d CROSS JOIN sale_lines l ON l.doc_id = d.id WHERE ") +
+               balances::counted(QStringLiteral("sale_lines"), QStringLiteral("l"));
+    };
+    const QString parts = QStringLiteral("SELECT variant_id, rate, ") + sign + QStringLiteral("qty AS qty, ") + sign +
+                          QStringLiteral("amount AS amount, cost, lines FROM sale_item_months WHERE unit_id = ?1 "
+                                         "AND month >= ?3 AND month <= ?4") +
+                          byKind + days("?5", "?6", "?7") + days("?8", "?9", "?10");
+    // The groups drive the look-ups of the names (CROSS JOIN: with or
+    // without statistics), the variants and items through the covering
+    // indexes of their names; a group whose lines were all taken away is
+    // none.
     return _q(QStringLiteral("SELECT i.name AS item, c.name AS color, s.name AS size, g.rate, g.qty, g.amount, "
-                             "g.profit FROM (SELECT l.variant_id, l.rate - l.discount AS rate, SUM(") +
-                  f + QStringLiteral("l.qty) AS qty, SUM(") + f + QStringLiteral("l.amount) AS amount, SUM(") + f +
-                  QStringLiteral("l.amount) - SUM(l.cost) AS profit "
-                                 "FROM sales d CROSS JOIN sale_lines l ON l.doc_id = d.id "
-                                 "WHERE d.unit_id = ? AND d.doc_date >= ? AND d.doc_date <= ? AND d.is_void = 0") +
-                  byKind +
-                  QStringLiteral(" GROUP BY l.variant_id, l.rate - l.discount) g "
-                                 "CROSS JOIN variants v ON v.id = g.variant_id CROSS JOIN items i ON i.id = v.item_id "
-                                 "CROSS JOIN colors c ON c.id = v.color_id CROSS JOIN sizes s ON s.id = v.size_id "
+                             "g.profit FROM (SELECT variant_id, rate, SUM(qty) AS qty, SUM(amount) AS amount, "
+                             "SUM(amount) - SUM(cost) AS profit FROM (") +
+                  parts +
+                  QStringLiteral(") GROUP BY variant_id, rate HAVING SUM(lines) > 0) g "
+                                 "CROSS JOIN variants v INDEXED BY names_of_variants ON v.id = g.variant_id "
+                                 "CROSS JOIN items i INDEXED BY names_of_items ON i.id = v.item_id "
+                                 "CROSS JOIN colors c ON c.id = v.color_id "
+                                 "CROSS JOIN sizes s ON s.id = v.size_id "
                                  "ORDER BY lower(i.name), lower(c.name), s.sort_order"),
-              args);
+              {db_.unitId(), one ? QVariant(kind) : QVariant(), p.monthsFrom, p.monthsTo, p.firstFrom, p.firstTo,
+               p.firstSign, p.lastFrom, p.lastTo, p.lastSign});
 }
 
 qint64 Reports::saleDiscounts(const QString& kind, const QString& from, const QString& to) {

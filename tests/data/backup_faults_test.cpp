@@ -93,6 +93,7 @@ TEST_F(BackupFaults, AnHourlyCopyThatFindsTheDataDamagedSaysSoAndStopsWrites) {
     const auto stamp = backup.lastBackup();
 
     damageTheColours();
+    const qint64 damagedSize = QFileInfo(temp.path).size();
     autoNow(backup);
 
     EXPECT_EQ(backup.error(), "Automatic backup failed: " + kDamaged);
@@ -107,7 +108,7 @@ TEST_F(BackupFaults, AnHourlyCopyThatFindsTheDataDamagedSaysSoAndStopsWrites) {
     // are for the safety copy, and the restored file takes writes again.
     const auto safety = restoreNow(backup, good);
     ASSERT_TRUE(safety);
-    EXPECT_EQ(QFileInfo(*safety).size(), QFileInfo(temp.path).size());
+    EXPECT_EQ(QFileInfo(*safety).size(), damagedSize);
     EXPECT_FALSE(db().damaged());
     authfix::signInAs(db(), "Admin", "again");
     EXPECT_EQ(errorOf([&] { color("After"); }), "<no error>");

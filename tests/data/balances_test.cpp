@@ -359,6 +359,64 @@ TEST_F(RowEvents, SaleTotalsFollowTheLinesAndPayments) {
     }
 }
 
+// The items sold per month follow a sale's lines, and the sale itself: its
+// month, kind and void take its lines along; a line before its sale counts
+// once the sale comes.
+TEST_F(RowEvents, SaleItemMonthsFollowTheLinesAndTheirSale) {
+    const QString customer = u.b->customer("Bilal");
+    f.adjustStock({.stock = "ready", .location = godam, .variant = variant, .qty = 50, .value = 5000,
+                   .reason = "opening", .date = "2025-01-06"});
+    const QString sale = f.creditSale({.customerId = customer, .date = "2025-01-07",
+                                       .lines = {SaleLine{variant, 2, 2000, 0}, SaleLine{variant, 1, 2000, 100}},
+                                       .locationId = godam});
+    // Month, kind, rate, pieces, amount and lines of each row that holds any.
+    auto items = [&] {
+        QStringList rows;
+        for (const Row& r : db.query("SELECT month, kind, rate, qty, amount, lines FROM sale_item_months "
+                                     "WHERE lines <> 0 ORDER BY month, kind, rate")) {
+            QStringList cells;
+            for (const auto& e : r.entries()) cells << e.second.toString();
+            rows << cells.join(' ');
+        }
+        return rows.join(" | ");
+    };
+    EXPECT_EQ(items(), "2025-01 credit 1900 1 1900 1 | 2025-01 credit 2000 2 4000 1");
+    EXPECT_INVARIANTS(db);
+
+    const Row header = *db.first("SELECT * FROM sales WHERE id = ?", {sale});
+    const Row line = *db.first("SELECT * FROM sale_lines WHERE doc_id = ? AND discount = 0", {sale});
+    const QString pulled = newId();
+    const QList<std::pair<const char*, std::function<void()>>> events{
+        {"a line's rate changed",
+         [&] { db.exec("UPDATE sale_lines SET rate = 1900, amount = 2 * 1900 WHERE id = ?", {line.text("id")}); }},
+        {"the sale moved to another month",
+         [&] { db.exec("UPDATE sales SET doc_date = '2025-02-03' WHERE id = ?", {sale}); }},
+        {"the sale moved within its month",
+         [&] { db.exec("UPDATE sales SET doc_date = '2025-02-04' WHERE id = ?", {sale}); }},
+        {"the sale turned into a return", [&] { db.exec("UPDATE sales SET kind = 'return' WHERE id = ?", {sale}); }},
+        {"a pulled line of a sale that has not come yet",
+         [&] { pull({{"sale_lines", changed(line, {{"id", newId()}, {"doc_id", pulled}, {"qty", 4}, {"amount", 8000}})}}); }},
+        {"the pulled sale coming after it",
+         [&] { pull({{"sales", changed(header, {{"id", pulled}, {"doc_no", "SAL-B-00001"}, {"doc_date", "2025-03-01"}})}}); }},
+        {"the sale voided", [&] { db.exec("UPDATE sales SET is_void = 1 WHERE id = ?", {sale}); }},
+    };
+    const QStringList after{
+        "2025-01 credit 1900 3 5700 2",
+        "2025-02 credit 1900 3 5700 2",
+        "2025-02 credit 1900 3 5700 2",
+        "2025-02 return 1900 3 5700 2",
+        "2025-02 return 1900 3 5700 2",
+        "2025-02 return 1900 3 5700 2 | 2025-03 credit 2000 4 8000 1",
+        "2025-03 credit 2000 4 8000 1",
+    };
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(events[i].first);
+        events[i].second();
+        EXPECT_EQ(items(), after[i]);
+        EXPECT_INVARIANTS(db);
+    }
+}
+
 // The invariant itself sees a table that drifted from the rows, either way.
 TEST_F(RowEvents, TheInvariantSeesATableThatDrifted) {
     db.exec("UPDATE journal_day_totals SET debit = debit + 1 WHERE account_code = '1200'");
@@ -389,7 +447,7 @@ TEST_F(RowEvents, NoTriggerWritesATableThatHasTriggers) {
             EXPECT_FALSE(guarded.contains(table)) << r.text("name").toStdString() << " writes " << table.toStdString();
         }
     }
-    EXPECT_EQ(triggers, 3 * tables().size() + 19);
+    EXPECT_EQ(triggers, 3 * tables().size() + 22);
 }
 
 // ---------------------------------------------------------------- building

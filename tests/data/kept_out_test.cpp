@@ -163,6 +163,9 @@ TEST_F(KeptOut, AnOlderFileOpensWithExactTotalsAndNamesTheDocumentsToVoid) {
         EXPECT_EQ(now.staffBalances(), before.staffBalances());
         EXPECT_EQ(now.ledger("1100", u.bilal, u.day1, u.day3), before.ledger("1100", u.bilal, u.day1, u.day3));
         EXPECT_EQ(now.ledger("1100", u.bilal, u.day3, u.day3), before.ledger("1100", u.bilal, u.day3, u.day3));
+        // The item-wise sale from the lines of a few days, and from the month.
+        for (const auto& [from, to] : {std::pair{u.day1, u.day3}, std::pair{QString("2025-01-01"), QString("2025-01-31")}})
+            EXPECT_EQ(now.salesItems("all", from, to), before.salesItems("all", from, to)) << from.toStdString();
     }
 
     // Each is voided as any document is, and leaves every figure as it was.

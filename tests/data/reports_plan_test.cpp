@@ -171,6 +171,8 @@ TEST_F(Plans, EveryQuerySearchesTheBigTablesThroughAnIndex) {
         // the lists of the report catalogue
         {"sales items", [&] { r.salesItems("all", u.day1, u.day3); }},
         {"returned items", [&] { r.salesItems("return", u.day1, u.day3); }},
+        {"sales items over years", [&] { r.salesItems("all", "2021-01-01", u.day3); }},
+        {"sales items of dates the months cannot cut", [&] { r.salesItems("pos", "2025-1", u.day3); }},
         {"sale discounts", [&] { r.saleDiscounts("credit", u.day1, u.day3); }},
         {"sales by day", [&] { r.salesSummary("day", u.day1, u.day3); }},
         {"sales by customer", [&] { r.salesSummary("customer", u.day1, u.day3); }},
@@ -234,6 +236,7 @@ TEST_F(Plans, StockInHandStartsFromItsTotalsWithAndWithoutStatistics) {
         {"material stock", [&] { r.materialStock(); }},
         {"goods moves", [&] { r.stockMoves("ready", u.day1, u.day3); }},
         {"sales items", [&] { r.salesItems("all", u.day1, u.day3); }},
+        {"sales items over years", [&] { r.salesItems("all", "2021-01-01", u.day3); }},
     };
     auto check = [&] {
         for (const auto& [what, call] : calls) {
@@ -250,7 +253,7 @@ TEST_F(Plans, StockInHandStartsFromItsTotalsWithAndWithoutStatistics) {
             // come first; names are looked up for what they give.
             const QString first = firstRead(db, sql);
             EXPECT_TRUE(first == "st" || first == "stock_month_totals" || first == "d" || first.startsWith("(") ||
-                        first == "stock_moves")
+                        first == "stock_moves" || first == "sale_item_months")
                 << first.toStdString() << "\n" << sql.toStdString();
         }
     };

@@ -69,6 +69,10 @@ QList<BalanceCheck> balanceChecks() {
                             "SELECT doc_id, 0, 0, 1, CASE WHEN method = 'cash' THEN amount ELSE 0 END, "
                             "CASE WHEN method <> 'cash' THEN amount ELSE 0 END FROM sale_payments WHERE ") +
              counts("sale_payments") + QStringLiteral(") r LEFT JOIN sales h ON h.id = r.doc_id GROUP BY 1, 2, 3")},
+        {QStringLiteral("sale_item_months"),
+         QStringLiteral("SELECT unit_id, month, kind, variant_id, rate, qty, amount, cost, lines FROM sale_item_months "
+                        "WHERE NOT (lines = 0 AND qty = 0 AND amount = 0 AND cost = 0)"),
+         balances::saleItemsGrouped()},
     };
 }
 

@@ -17,10 +17,15 @@ DocCol col(const char* key, const char* label, C kind) {
 
 // Rows with their quantities rounded to three decimals.
 Rows rounded(Rows rows, std::initializer_list<const char*> keys) {
+    QStringList names;
+    for (const char* k : keys) names << QString::fromUtf8(k);
     for (Row& r : rows)
-        for (const char* k : keys) {
-            const QString key = QString::fromUtf8(k);
-            r.set(key, q3(r.real(key)));
+        for (const QString& key : names) {
+            // A double that is already its rounding (the reports give whole
+            // thousandths) stays as it is.
+            const QVariant v = r.value(key);
+            const double q = q3(v.toDouble());
+            if (v.typeId() != QMetaType::Double || v.toDouble() != q) r.set(key, q);
         }
     return rows;
 }
