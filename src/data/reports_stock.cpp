@@ -22,6 +22,8 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVaria
 
 // Bound ids per statement when reading source documents.
 constexpr qsizetype kChunk = 500;
+// Documents of one table from which they are read by their dates.
+constexpr qsizetype kByDates = 2000;
 
 QString placeholders(qsizetype n) {
     QString s;
@@ -213,6 +215,73 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
             throw AppError(QStringLiteral("Record not found (") + table + QStringLiteral(")."));
     }
     return out;
+}
+
+void Reports::eachDocument(const QString& table, const QList<QByteArray>& ids, const QString& from,
+                           const QString& to, const QStringList& columns, Missing missing,
+                           const std::function<void(const AppDb::Cells&, qsizetype)>& fn) {
+    if (!isDocumentTable(table) || !findTable(table))
+        throw AppError(QStringLiteral("An entry points to an unknown document table (") + table +
+                       QStringLiteral(")."));
+    const Tbl* info = findTable(table);
+    QString select = QStringLiteral("SELECT id");
+    for (const QString& c : columns) {
+        if (c == QLatin1String("id") || info->hasColumn(c)) {
+            select += QStringLiteral(", ") + c;
+        } else if (missing == Missing::skip) {
+            select += QStringLiteral(", NULL");
+        } else {
+            throw AppError(QStringLiteral("Unknown column ") + c + QStringLiteral(" of ") + table +
+                           QStringLiteral("."));
+        }
+    }
+    // The table name was checked against the catalogue above.
+    select += QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ");
+
+    // Each id's entries, chained from the last one; an id whose document
+    // was handed on is marked -1.
+    QHash<QByteArray, qsizetype> last;
+    last.reserve(ids.size());
+    QList<qsizetype> before(ids.size(), -1);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto it = last.find(ids[i]);
+        if (it == last.end()) {
+            last.insert(ids[i], i);
+        } else {
+            before[i] = *it;
+            *it = i;
+        }
+    }
+    qsizetype left = last.size();
+    const auto take = [&](const AppDb::Cells& c) {
+        const QByteArrayView id = c.text(0);
+        const auto it = last.find(QByteArray::fromRawData(id.data(), id.size()));
+        if (it == last.end() || *it < 0) return;
+        for (qsizetype i = *it; i >= 0; i = before[i]) fn(c, i);
+        *it = -1;
+        --left;
+    };
+
+    // Thousands of documents that are most of their dates' are one range
+    // of the (unit_id, doc_date) index, read in order, rather than as many
+    // searches by id.
+    if (!from.isEmpty() && left >= kByDates && info->hasColumn(QStringLiteral("doc_date")) &&
+        info->indexes.contains(QStringLiteral("unit_id, doc_date")))
+        _each(select + QStringLiteral("unit_id = ? AND doc_date >= ? AND doc_date <= ?"), {unit(), from, to}, take);
+    if (left > 0) {
+        QList<QByteArray> rest;
+        rest.reserve(left);
+        for (auto it = last.cbegin(); it != last.cend(); ++it)
+            if (*it >= 0) rest << it.key();
+        for (qsizetype at = 0; at < rest.size(); at += kChunk) {
+            const qsizetype n = std::min(kChunk, rest.size() - at);
+            Args args;
+            args.reserve(n);
+            for (qsizetype i = at; i < at + n; ++i) args << QString::fromUtf8(rest[i]);
+            _each(select + QStringLiteral("id IN (") + placeholders(n) + QLatin1Char(')'), args, take);
+        }
+    }
+    if (left > 0) throw AppError(QStringLiteral("Record not found (") + table + QStringLiteral(")."));
 }
 
 // The parties drive the balance queries (CROSS JOIN keeps that order): each
