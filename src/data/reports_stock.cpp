@@ -22,8 +22,8 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVaria
 
 // Bound ids per statement when reading source documents.
 constexpr qsizetype kChunk = 500;
-// Documents of one table from which they are read by their dates.
-constexpr qsizetype kByDates = 2000;
+// Documents of one table from which they may be read by their dates.
+constexpr qsizetype kByDates = 200;
 
 QString placeholders(qsizetype n) {
     QString s;
@@ -262,12 +262,16 @@ void Reports::eachDocument(const QString& table, const QList<QByteArray>& ids, c
         --left;
     };
 
-    // Thousands of documents that are most of their dates' are one range
-    // of the (unit_id, doc_date) index, read in order, rather than as many
-    // searches by id.
+    // Hundreds of documents that are a good part of their period's are one
+    // range of the (unit_id, doc_date) index, read in order, rather than as
+    // many searches by id (each of which costs some reads of the range).
     if (!from.isEmpty() && left >= kByDates && info->hasColumn(QStringLiteral("doc_date")) &&
-        info->indexes.contains(QStringLiteral("unit_id, doc_date")))
-        _each(select + QStringLiteral("unit_id = ? AND doc_date >= ? AND doc_date <= ?"), {unit(), from, to}, take);
+        info->indexes.contains(QStringLiteral("unit_id, doc_date"))) {
+        const QString range = QStringLiteral("unit_id = ? AND doc_date >= ? AND doc_date <= ?");
+        const Args args{unit(), from, to};
+        if (left * 4 >= db_.intOf(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + range, args))
+            _each(select + range, args, take);
+    }
     if (left > 0) {
         QList<QByteArray> rest;
         rest.reserve(left);
