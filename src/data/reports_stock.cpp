@@ -66,7 +66,7 @@ Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& cat
 }
 
 void Reports::goodsBuckets(const QString& stock, const std::optional<QString>& locationId,
-                           const std::function<void(const AppDb::Cells&)>& each) {
+                           const std::function<void(const Cells&)>& each) {
     // One range of the totals' key, as goodsStock reads it.
     QString sql = QStringLiteral("SELECT variant_id, location_id, color_id, qty_milli, value FROM stock_totals "
                                  "WHERE unit_id = ? AND stock = ? AND qty_milli <> 0");
@@ -219,7 +219,7 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
 
 void Reports::eachDocument(const QString& table, const QList<QByteArray>& ids, const QString& from,
                            const QString& to, const QStringList& columns, Missing missing,
-                           const std::function<void(const AppDb::Cells&, qsizetype)>& fn) {
+                           const std::function<void(const Cells&, qsizetype)>& fn) {
     if (!isDocumentTable(table) || !findTable(table))
         throw AppError(QStringLiteral("An entry points to an unknown document table (") + table +
                        QStringLiteral(")."));
@@ -253,7 +253,7 @@ void Reports::eachDocument(const QString& table, const QList<QByteArray>& ids, c
         }
     }
     qsizetype left = last.size();
-    const auto take = [&](const AppDb::Cells& c) {
+    const auto take = [&](const Cells& c) {
         const QByteArrayView id = c.text(0);
         const auto it = last.find(QByteArray::fromRawData(id.data(), id.size()));
         if (it == last.end() || *it < 0) return;

@@ -291,7 +291,7 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account, const std
     Details details;
     qint64 balance = opening;
     qsizetype lastTable = -1;
-    reps.ledgerLines(account, partyId, args.from, args.to, also, [&](const AppDb::Cells& c) {
+    reps.ledgerLines(account, partyId, args.from, args.to, also, [&](const Reports::Cells& c) {
         const qint64 debit = c.integer(4);
         const qint64 credit = c.integer(5);
         balance += debit - credit;
@@ -323,7 +323,7 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account, const std
     for (const TableLines& t : byTable) {
         reps.eachDocument(t.table, t.ids, docsFrom, docsTo, docColumns,
                           party ? Reports::Missing::refuse : Reports::Missing::skip,
-                          [&](const AppDb::Cells& c, qsizetype i) {
+                          [&](const Reports::Cells& c, qsizetype i) {
                               Row& row = rows[t.rowsAt[i]];
                               if (party) {
                                   row.setAt(kNote, c.value(1));
