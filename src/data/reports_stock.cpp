@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -238,28 +239,37 @@ void Reports::eachDocument(const QString& table, const QList<QByteArray>& ids, c
     // The table name was checked against the catalogue above.
     select += QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ");
 
-    // Each id's entries, chained from the last one; an id whose document
-    // was handed on is marked -1.
-    QHash<QByteArray, qsizetype> last;
+    // Each entry is found by a hash of its id (a number held in the table,
+    // not a text beside it), the entries of one hash chained from the last
+    // one; an entry is handed on when its own id matches.
+    const size_t seed = QHashSeed::globalSeed();
+    QHash<size_t, qsizetype> last;
     last.reserve(ids.size());
     QList<qsizetype> before(ids.size(), -1);
     for (qsizetype i = 0; i < ids.size(); ++i) {
-        const auto it = last.find(ids[i]);
+        const auto it = last.find(qHash(QByteArrayView(ids[i]), seed));
         if (it == last.end()) {
-            last.insert(ids[i], i);
+            last.insert(qHash(QByteArrayView(ids[i]), seed), i);
         } else {
             before[i] = *it;
             *it = i;
         }
     }
-    qsizetype left = last.size();
+    QList<bool> taken(ids.size(), false);
+    qsizetype left = ids.size();
     const auto take = [&](const Cells& c) {
         const QByteArrayView id = c.text(0);
-        const auto it = last.find(QByteArray::fromRawData(id.data(), id.size()));
-        if (it == last.end() || *it < 0) return;
-        for (qsizetype i = *it; i >= 0; i = before[i]) fn(c, i);
-        *it = -1;
-        --left;
+        const auto it = last.constFind(qHash(id, seed));
+        if (it == last.cend()) return;
+        for (qsizetype i = *it; i >= 0; i = before[i]) {
+            const QByteArray& mine = ids[i];
+            if (taken[i] || mine.size() != id.size() ||
+                std::memcmp(mine.constData(), id.data(), size_t(id.size())) != 0)
+                continue;
+            fn(c, i);
+            taken[i] = true;
+            --left;
+        }
     };
 
     // Hundreds of documents that are a good part of their period's are one
@@ -274,9 +284,12 @@ void Reports::eachDocument(const QString& table, const QList<QByteArray>& ids, c
     }
     if (left > 0) {
         QList<QByteArray> rest;
-        rest.reserve(left);
-        for (auto it = last.cbegin(); it != last.cend(); ++it)
-            if (*it >= 0) rest << it.key();
+        QSet<QByteArray> asked;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            if (!taken[i] && !asked.contains(ids[i])) {
+                asked.insert(ids[i]);
+                rest << ids[i];
+            }
         for (qsizetype at = 0; at < rest.size(); at += kChunk) {
             const qsizetype n = std::min(kChunk, rest.size() - at);
             Args args;

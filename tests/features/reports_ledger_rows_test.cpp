@@ -56,6 +56,8 @@ protected:
         u.seed.payment("customer_receipt", "2025-12-31", 50000, u.bilal, true);
         u.seed.payment("supplier_payment", "2026-03-01", 70000, u.mills);
         u.seed.payment("staff_advance", "2024-12-31", 30000, u.aslam);
+        // Wages less the advance: two lines of one document in one ledger.
+        u.seed.payment("wages_payment", "2025-03-10", 50000, u.aslam, false, 20000);
         // Walk-in names and notes on some bills and payments, alone and together.
         u.db->exec("UPDATE sales SET walkin_name = 'Walk-in ' || (rowid % 5) WHERE kind = 'pos' AND rowid % 3 = 0");
         u.db->exec("UPDATE sales SET notes = 'Paid in coins' WHERE kind = 'pos' AND rowid % 4 = 0");
@@ -141,6 +143,10 @@ TEST_F(LedgerRows, EveryLedgerEqualsItsLinesCopiedWithTheirDocuments) {
     EXPECT_GT(five.sections.first().rows.size(), 200);
     EXPECT_TRUE(std::any_of(five.sections.first().rows.cbegin(), five.sections.first().rows.cend(),
                             [](const Row& r) { return r.text("note") == "Walk-in 0  \u2022  Paid in coins"; }));
+    const RepData worker =
+        reportOf("worker_ledger").build(*app, RepArgs{"2025-03-10", "2025-03-10", std::nullopt, u.aslam});
+    ASSERT_EQ(worker.sections.first().rows.size(), 3);
+    EXPECT_EQ(worker.sections.first().rows[1].text("source_id"), worker.sections.first().rows[2].text("source_id"));
 }
 
 TEST_F(LedgerRows, ALineWithoutItsDocumentIsRefused) {
