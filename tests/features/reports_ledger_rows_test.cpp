@@ -49,7 +49,7 @@ protected:
             u.seed.posBill(date, u.shop, {SaleLine{u.shirtM, 1, 1000, 0}});
         for (int i = 0; i < 240; ++i) {
             const QString date = QDate(2025, 3, 1).addDays(i % 31).toString(Qt::ISODate);
-            u.seed.posBill(date, u.shop, {SaleLine{u.shirtL, i % 2 ? -1.0 : 1.0, 900 + i, 0}},
+            u.seed.posBill(date, u.shop, {SaleLine{u.shirtL, i % 2 ? qint64(-1) : qint64(1), 900 + i, 0}},
                            i % 7 ? QStringLiteral("cash") : QStringLiteral("card"));
         }
         u.seed.payment("expense", "2023-06-30", 120000, u.electricity);
