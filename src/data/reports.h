@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace balances {
@@ -53,8 +54,17 @@ public:
     explicit Reports(AppDb& db) : db_(db) {}
     AppDb& db() { return db_; }
 
-    // Every query of this object goes through here.
+    // What a look-up of document columns does with a column that a table
+    // lacks: refuses it, or leaves it out of that table's rows.
+    enum class Missing { refuse, skip };
+
+    // A row read in place, valid only while the callback it is handed to runs.
+    using Cells = AppDb::Cells;
+
+    // Every query of this object goes through here, or through _each for
+    // rows read in place.
     Rows _q(const QString& sql, const Args& args = {});
+    void _each(const QString& sql, const Args& args, const std::function<void(const Cells&)>& fn);
 
     // ---- accounts
     // One row per account with live journal lines dated from..to (both
@@ -71,6 +81,14 @@ public:
     // debit, credit, balance (running debit minus credit).
     Rows ledger(const QString& account, const std::optional<QString>& partyId, const QString& from,
                 const QString& to, const std::optional<QString>& secondAccount = std::nullopt);
+    // The ledger's balance before from: the opening that ledger() shows.
+    qint64 ledgerOpening(const QString& account, const std::optional<QString>& partyId, const QString& from,
+                         const std::optional<QString>& secondAccount = std::nullopt);
+    // The lines of ledger() in the same order, each handed to fn as it is
+    // read: doc_date, doc_no, source, source_id, debit, credit.
+    void ledgerLines(const QString& account, const std::optional<QString>& partyId, const QString& from,
+                     const QString& to, const std::optional<QString>& secondAccount,
+                     const std::function<void(const Cells&)>& fn);
     // The customer's balance on 1100 before the document (its id, doc_date
     // and created_at are read); the document's own lines never count.
     qint64 balanceBefore(const QString& customerId, const Row& doc);
@@ -95,7 +113,7 @@ public:
     // none), qty_milli (whole thousandths) and value. A screen that keeps
     // the masters' names by id joins them itself.
     void goodsBuckets(const QString& stock, const std::optional<QString>& locationId,
-                      const std::function<void(const AppDb::Cells&)>& each);
+                      const std::function<void(const Cells&)>& each);
     // Every variant with its ready pieces at the location: id, item_id,
     // barcode, item, size, color, wholesale_price, retail_price, is_active, qty;
     // by lower(item), lower(color), the size's sort_order and the id.
@@ -120,9 +138,20 @@ public:
     // row that is not there. With columns, only id and those are read; a
     // column a table lacks is refused, or with Missing::skip left out of
     // that table's rows.
-    enum class Missing { refuse, skip };
     QHash<QString, Row> sources(const Rows& rows, const QStringList& columns = {},
                                 Missing missing = Missing::refuse);
+    // The documents of one document table for a list of ids (one per line
+    // that points at the table; an id may repeat), read in place: for every
+    // entry of ids, fn gets its place in the list and its document, with
+    // the id at place 0 and columns from place 1 (NULL where the table
+    // lacks one, with Missing::skip). With from and to, the ids are most of
+    // the documents dated from..to (all lines of an account so dated): many
+    // of them are read by those dates, and what that misses by id; without,
+    // all by id. Refused as sources() refuses: a table outside the document
+    // tables, a column it lacks (Missing::refuse), an id that is not there.
+    void eachDocument(const QString& table, const QList<QByteArray>& ids, const QString& from, const QString& to,
+                      const QStringList& columns, Missing missing,
+                      const std::function<void(const Cells&, qsizetype)>& fn);
 
     // ---- the lists of the report catalogue, one statement each. A
     // grouping is one of the fixed choices "day", "month" or "customer";
@@ -191,6 +220,14 @@ private:
     // Debit minus credit of the live lines of one account (or of two read
     // together) dated in the period, from the balance tables.
     qint64 _net(const QString& account, const QString& second, const balances::Period& period);
+    // Which lines a ledger reads: the condition on journal_lines and its
+    // arguments, the period's dates not included.
+    struct LedgerScope {
+        QString where;
+        Args args;
+    };
+    LedgerScope _ledgerScope(const QString& account, const std::optional<QString>& partyId,
+                             const QString& second);
 
     AppDb& db_;
 };

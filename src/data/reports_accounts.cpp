@@ -42,6 +42,10 @@ ProfitLoss profitOf(const Rows& accounts) {
 
 Rows Reports::_q(const QString& sql, const Args& args) { return db_.query(sql, args); }
 
+void Reports::_each(const QString& sql, const Args& args, const std::function<void(const Cells&)>& fn) {
+    db_.each(sql, args, fn);
+}
+
 QString Reports::unit() { return db_.setting(QStringLiteral("unit_id")).value_or(QString()); }
 
 qint64 Reports::sumOf(const QString& sql, const Args& args) {
@@ -143,26 +147,59 @@ Rows Reports::trialBalance(const QString& date) {
     return out;
 }
 
+namespace {
+
+// The live lines of a ledger's scope dated from..to, in the ledger's order.
+QString linesSql(const QString& where) {
+    return QStringLiteral("SELECT doc_date, doc_no, source, source_id, debit, credit FROM journal_lines WHERE ") +
+           where + QStringLiteral(" AND doc_date >= ? AND doc_date <= ? AND is_void = 0 AND (") +
+           balances::counted(QStringLiteral("journal_lines"), QString()) +
+           QStringLiteral(") ORDER BY doc_date, created_at, rowid");
+}
+
+}  // namespace
+
+Reports::LedgerScope Reports::_ledgerScope(const QString& account, const std::optional<QString>& partyId,
+                                          const QString& second) {
+    // A party's lines come from the (party_id, account_code) index, a whole
+    // account's from (unit_id, account_code, doc_date). One account is one
+    // range of that index, read in date order: only the lines of a day are
+    // sorted, not the whole period's.
+    LedgerScope s;
+    if (partyId) {
+        s.where = QStringLiteral("party_id = ? AND ");
+        s.args = {*partyId, account};
+    } else {
+        s.where = QStringLiteral("unit_id = ? AND ");
+        s.args = {unit(), account};
+    }
+    if (second == account) {
+        s.where += QStringLiteral("account_code = ?");
+    } else {
+        s.where += QStringLiteral("account_code IN (?, ?)");
+        s.args << second;
+    }
+    return s;
+}
+
+qint64 Reports::ledgerOpening(const QString& account, const std::optional<QString>& partyId, const QString& from,
+                              const std::optional<QString>& secondAccount) {
+    const QString second = secondAccount.value_or(account);
+    // A party's opening is summed from its lines; a whole account's comes
+    // from the balance tables.
+    if (!partyId) return _net(account, second, balances::before(from));
+    const LedgerScope s = _ledgerScope(account, partyId, second);
+    return sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") + s.where +
+                     QStringLiteral(" AND doc_date < ? AND is_void = 0 AND (") +
+                     balances::counted(QStringLiteral("journal_lines"), QString()) + QLatin1Char(')'),
+                 s.args + Args{from});
+}
+
 Rows Reports::ledger(const QString& account, const std::optional<QString>& partyId, const QString& from,
                      const QString& to, const std::optional<QString>& secondAccount) {
     const QString second = secondAccount.value_or(account);
-    // A party's lines come from the (party_id, account_code) index, and so
-    // does its opening; a whole account's opening comes from the balance
-    // tables and its lines from (unit_id, account_code, doc_date).
-    QString where;
-    Args args;
-    qint64 opening = 0;
-    if (partyId) {
-        where = QStringLiteral("party_id = ? AND account_code IN (?, ?)");
-        args = {*partyId, account, second};
-        opening = sumOf(QStringLiteral("SELECT COALESCE(SUM(debit) - SUM(credit), 0) FROM journal_lines WHERE ") +
-                            where + QStringLiteral(" AND doc_date < ? AND is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QString()) + QLatin1Char(')'),
-                        args + Args{from});
-    } else {
-        where = QStringLiteral("unit_id = ? AND account_code IN (?, ?)");
-        args = {unit(), account, second};
-        opening = _net(account, second, balances::before(from));
-    }
+    const qint64 opening = ledgerOpening(account, partyId, from, secondAccount);
+    const LedgerScope s = _ledgerScope(account, partyId, second);
 
     Rows out;
     out << Row{{QStringLiteral("doc_date"), from},
@@ -171,18 +208,20 @@ Rows Reports::ledger(const QString& account, const std::optional<QString>& party
                {QStringLiteral("credit"), qint64(0)},
                {QStringLiteral("balance"), opening}};
     qint64 balance = opening;
-    const Rows lines = _q(QStringLiteral("SELECT doc_date, doc_no, source, source_id, debit, credit "
-                                         "FROM journal_lines WHERE ") +
-                              where +
-                              QStringLiteral(" AND doc_date >= ? AND doc_date <= ? AND is_void = 0") + QStringLiteral(" AND (") + balances::counted(QStringLiteral("journal_lines"), QString()) + QLatin1Char(')') +
-                              QStringLiteral(" ORDER BY doc_date, created_at, rowid"),
-                          args + Args{from, to});
+    const Rows lines = _q(linesSql(s.where), s.args + Args{from, to});
     for (Row r : lines) {
         balance += r.integer(QStringLiteral("debit")) - r.integer(QStringLiteral("credit"));
         r.set(QStringLiteral("balance"), balance);
         out << r;
     }
     return out;
+}
+
+void Reports::ledgerLines(const QString& account, const std::optional<QString>& partyId, const QString& from,
+                          const QString& to, const std::optional<QString>& secondAccount,
+                          const std::function<void(const Cells&)>& fn) {
+    const LedgerScope s = _ledgerScope(account, partyId, secondAccount.value_or(account));
+    _each(linesSql(s.where), s.args + Args{from, to}, fn);
 }
 
 qint64 Reports::balanceBefore(const QString& customerId, const Row& doc) {

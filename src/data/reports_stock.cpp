@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -22,6 +23,8 @@ QVariant opt(const std::optional<QString>& s) { return s ? QVariant(*s) : QVaria
 
 // Bound ids per statement when reading source documents.
 constexpr qsizetype kChunk = 500;
+// Documents of one table from which they may be read by their dates.
+constexpr qsizetype kByDates = 200;
 
 QString placeholders(qsizetype n) {
     QString s;
@@ -64,7 +67,7 @@ Rows Reports::goodsStock(const QString& stock, const std::optional<QString>& cat
 }
 
 void Reports::goodsBuckets(const QString& stock, const std::optional<QString>& locationId,
-                           const std::function<void(const AppDb::Cells&)>& each) {
+                           const std::function<void(const Cells&)>& each) {
     // One range of the totals' key, as goodsStock reads it.
     QString sql = QStringLiteral("SELECT variant_id, location_id, color_id, qty_milli, value FROM stock_totals "
                                  "WHERE unit_id = ? AND stock = ? AND qty_milli <> 0");
@@ -213,6 +216,89 @@ QHash<QString, Row> Reports::sources(const Rows& rows, const QStringList& column
             throw AppError(QStringLiteral("Record not found (") + table + QStringLiteral(")."));
     }
     return out;
+}
+
+void Reports::eachDocument(const QString& table, const QList<QByteArray>& ids, const QString& from,
+                           const QString& to, const QStringList& columns, Missing missing,
+                           const std::function<void(const Cells&, qsizetype)>& fn) {
+    if (!isDocumentTable(table) || !findTable(table))
+        throw AppError(QStringLiteral("An entry points to an unknown document table (") + table +
+                       QStringLiteral(")."));
+    const Tbl* info = findTable(table);
+    QString select = QStringLiteral("SELECT id");
+    for (const QString& c : columns) {
+        if (c == QLatin1String("id") || info->hasColumn(c)) {
+            select += QStringLiteral(", ") + c;
+        } else if (missing == Missing::skip) {
+            select += QStringLiteral(", NULL");
+        } else {
+            throw AppError(QStringLiteral("Unknown column ") + c + QStringLiteral(" of ") + table +
+                           QStringLiteral("."));
+        }
+    }
+    // The table name was checked against the catalogue above.
+    select += QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ");
+
+    // Each entry is found by a hash of its id (a number held in the table,
+    // not a text beside it), the entries of one hash chained from the last
+    // one; an entry is handed on when its own id matches.
+    const size_t seed = QHashSeed::globalSeed();
+    QHash<size_t, qsizetype> last;
+    last.reserve(ids.size());
+    QList<qsizetype> before(ids.size(), -1);
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const auto it = last.find(qHash(QByteArrayView(ids[i]), seed));
+        if (it == last.end()) {
+            last.insert(qHash(QByteArrayView(ids[i]), seed), i);
+        } else {
+            before[i] = *it;
+            *it = i;
+        }
+    }
+    QList<bool> taken(ids.size(), false);
+    qsizetype left = ids.size();
+    const auto take = [&](const Cells& c) {
+        const QByteArrayView id = c.text(0);
+        const auto it = last.constFind(qHash(id, seed));
+        if (it == last.cend()) return;
+        for (qsizetype i = *it; i >= 0; i = before[i]) {
+            const QByteArray& mine = ids[i];
+            if (taken[i] || mine.size() != id.size() ||
+                std::memcmp(mine.constData(), id.data(), size_t(id.size())) != 0)
+                continue;
+            fn(c, i);
+            taken[i] = true;
+            --left;
+        }
+    };
+
+    // Hundreds of documents that are a good part of their period's are one
+    // range of the (unit_id, doc_date) index, read in order, rather than as
+    // many searches by id (each of which costs some reads of the range).
+    if (!from.isEmpty() && left >= kByDates && info->hasColumn(QStringLiteral("doc_date")) &&
+        info->indexes.contains(QStringLiteral("unit_id, doc_date"))) {
+        const QString range = QStringLiteral("unit_id = ? AND doc_date >= ? AND doc_date <= ?");
+        const Args args{unit(), from, to};
+        if (left * 4 >= db_.intOf(QStringLiteral("SELECT COUNT(*) FROM ") + table + QStringLiteral(" WHERE ") + range, args))
+            _each(select + range, args, take);
+    }
+    if (left > 0) {
+        QList<QByteArray> rest;
+        QSet<QByteArray> asked;
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            if (!taken[i] && !asked.contains(ids[i])) {
+                asked.insert(ids[i]);
+                rest << ids[i];
+            }
+        for (qsizetype at = 0; at < rest.size(); at += kChunk) {
+            const qsizetype n = std::min(kChunk, rest.size() - at);
+            Args args;
+            args.reserve(n);
+            for (qsizetype i = at; i < at + n; ++i) args << QString::fromUtf8(rest[i]);
+            _each(select + QStringLiteral("id IN (") + placeholders(n) + QLatin1Char(')'), args, take);
+        }
+    }
+    if (left > 0) throw AppError(QStringLiteral("Record not found (") + table + QStringLiteral(")."));
 }
 
 // The parties drive the balance queries (CROSS JOIN keeps that order): each

@@ -12,6 +12,8 @@
 #include <QDate>
 #include <QHash>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -197,6 +199,56 @@ QString _who(App& app, const Row& doc) {
     return whoWith(names, doc);
 }
 
+namespace {
+
+// A text that consecutive lines often share (a day's date, a table name),
+// made once while it repeats.
+class Repeated {
+public:
+    const QString& of(QByteArrayView bytes) {
+        if (!made_ || bytes.size() != bytes_.size() ||
+            std::memcmp(bytes.data(), bytes_.constData(), size_t(bytes.size())) != 0) {
+            bytes_ = bytes.toByteArray();
+            text_ = QString::fromUtf8(bytes);
+            made_ = true;
+        }
+        return text_;
+    }
+
+private:
+    bool made_ = false;
+    QByteArray bytes_;
+    QString text_;
+};
+
+// The type name and number of a document as a ledger's detail shows them;
+// the type name looked up again only when the prefix changes.
+class Details {
+public:
+    QString of(const QString& docNo) {
+        const qsizetype dash = docNo.indexOf(u'-');
+        const QStringView prefix = dash < 0 ? QStringView(docNo) : QStringView(docNo).left(dash);
+        if (!made_ || prefix != prefix_) {
+            prefix_ = prefix.toString();
+            label_ = typeLabel(prefix_);
+            made_ = true;
+        }
+        QString out;
+        out.reserve(label_.size() + 2 + docNo.size());
+        out += label_;
+        out += QLatin1String("  ");
+        out += docNo;
+        return out;
+    }
+
+private:
+    bool made_ = false;
+    QString prefix_;
+    QString label_;
+};
+
+}  // namespace
+
 RepData _ledger(App& app, const RepArgs& args, const QString& account, const std::optional<QString>& also,
                 bool party) {
     if (party && !args.party) {
@@ -205,29 +257,93 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account, const std
         return d;
     }
     Reports& reps = app.reports();
-    const Rows lines = reps.ledger(account, party ? args.party : std::nullopt, args.from, args.to, also);
-    // The source documents of all lines in one read per table; the table
-    // names stored in the lines are checked against the catalogue there.
-    // Only the columns shown: the notes, or who the document names.
-    const QHash<QString, Row> docs = party ? reps.sources(lines, {QStringLiteral("notes")})
-                                           : reps.sources(lines, whoColumns(), Reports::Missing::skip);
-    Names names(app.reports());
+    const std::optional<QString> partyId = party ? args.party : std::nullopt;
+    const qint64 opening = reps.ledgerOpening(account, partyId, args.from, also);
 
     Rows rows;
-    rows.reserve(lines.size());
-    for (Row r : lines) {
-        const bool opening = r.isNull(QStringLiteral("source"));
-        if (opening) {
-            r.set(QStringLiteral("detail"), QStringLiteral("Opening balance"));
-            r.set(QStringLiteral("note"), QString());
-        } else {
-            const QString docNo = r.text(QStringLiteral("doc_no"));
-            r.set(QStringLiteral("detail"), typeLabel(docNo) + QStringLiteral("  ") + docNo);
-            const Row doc = docs.value(r.text(QStringLiteral("source_id")));
-            r.set(QStringLiteral("note"), party ? doc.value(QStringLiteral("notes")) : QVariant(whoWith(names, doc)));
+    rows.append(Row{{QStringLiteral("doc_date"), args.from},
+                    {QStringLiteral("doc_no"), QStringLiteral("Opening")},
+                    {QStringLiteral("debit"), qint64(0)},
+                    {QStringLiteral("credit"), qint64(0)},
+                    {QStringLiteral("balance"), opening},
+                    {QStringLiteral("detail"), QStringLiteral("Opening balance")},
+                    {QStringLiteral("note"), QString()}});
+
+    // Every line's row is made once, over one shared list of names, with
+    // the running balance and its detail as the line is read; its note
+    // comes from its source document. The documents are read afterwards,
+    // table by table, only the columns shown: the notes, or who the
+    // document names.
+    static const QStringList notes{QStringLiteral("notes")};
+    const QStringList& docColumns = party ? notes : whoColumns();
+    const auto keys = std::make_shared<const QStringList>(
+        QStringList{QStringLiteral("doc_date"), QStringLiteral("doc_no"), QStringLiteral("source"),
+                    QStringLiteral("source_id"), QStringLiteral("debit"), QStringLiteral("credit"),
+                    QStringLiteral("balance"), QStringLiteral("detail"), QStringLiteral("note")});
+    constexpr qsizetype kNote = 8;
+    struct TableLines {
+        QString table;
+        QList<QByteArray> ids;     // each line's source_id
+        QList<qsizetype> rowsAt;  // and its row
+    };
+    QList<TableLines> byTable;
+    Repeated date, source;
+    Details details;
+    qint64 balance = opening;
+    qsizetype lastTable = -1;
+    reps.ledgerLines(account, partyId, args.from, args.to, also, [&](const Reports::Cells& c) {
+        const qint64 debit = c.integer(4);
+        const qint64 credit = c.integer(5);
+        balance += debit - credit;
+        const QString docNo = QString::fromUtf8(c.text(1));
+        const QString& table = source.of(c.text(2));
+        if (lastTable < 0 || byTable[lastTable].table != table) {
+            lastTable = 0;
+            while (lastTable < byTable.size() && byTable[lastTable].table != table) ++lastTable;
+            if (lastTable == byTable.size()) byTable.append(TableLines{table, {}, {}});
         }
-        rows << r;
+        byTable[lastTable].ids << c.text(3).toByteArray();
+        byTable[lastTable].rowsAt << rows.size();
+        QVariantList v;
+        v.reserve(9);
+        v << date.of(c.text(0)) << docNo << table << QString::fromUtf8(c.text(3)) << debit << credit << balance
+          << details.of(docNo) << QVariant();
+        rows.append(Row(keys, std::move(v)));
+    });
+
+    const auto& parties = whoParties();
+    const qsizetype partyCount = parties.size();
+    QList<QString> partyTables;
+    for (const auto& p : parties) partyTables << text(p.second);
+    const QString separator = QStringLiteral("  \u2022  ");
+    Names names(reps);
+    // The whole account's lines are most of their period's documents.
+    const QString docsFrom = party ? QString() : args.from;
+    const QString docsTo = party ? QString() : args.to;
+    for (const TableLines& t : byTable) {
+        reps.eachDocument(t.table, t.ids, docsFrom, docsTo, docColumns,
+                          party ? Reports::Missing::refuse : Reports::Missing::skip,
+                          [&](const Reports::Cells& c, qsizetype i) {
+                              Row& row = rows[t.rowsAt[i]];
+                              if (party) {
+                                  row.setAt(kNote, c.value(1));
+                                  return;
+                              }
+                              // Who the document names, as _who joins them.
+                              QString who;
+                              bool first = true;
+                              for (qsizetype k = 0; k < docColumns.size(); ++k) {
+                                  const int at = int(1 + k);
+                                  if (c.isNull(at)) continue;
+                                  if (!first) who += separator;
+                                  first = false;
+                                  who += k < partyCount ? names.of(partyTables[k], c.value(at))
+                                                        : QString::fromUtf8(c.text(at));
+                              }
+                              row.setAt(kNote, who);
+                          });
     }
+
     const QList<DocCol> cols{
         {QStringLiteral("doc_date"), QStringLiteral("Date"), C::date},
         {QStringLiteral("detail"), QStringLiteral("Detail"), C::text},
@@ -236,8 +352,7 @@ RepData _ledger(App& app, const RepArgs& args, const QString& account, const std
         {QStringLiteral("credit"), party ? QStringLiteral("Credit") : QStringLiteral("Out"), C::money},
         {QStringLiteral("balance"), QStringLiteral("Balance"), C::rate},
     };
-    const qint64 closing = rows.isEmpty() ? 0 : rows.last().integer(QStringLiteral("balance"));
-    return RepData::one(cols, rows, {{QStringLiteral("Closing balance"), closingText(closing, party)}});
+    return RepData::one(cols, std::move(rows), {{QStringLiteral("Closing balance"), closingText(balance, party)}});
 }
 
 Rows _named(const Rows& rows, const std::optional<QString>& choice) {
