@@ -8,6 +8,7 @@
 #include "data/outbox.h"
 #include "data/reports.h"
 #include "data/schema.h"
+#include "support/rows_text.h"
 #include "support/invariants.h"
 #include "support/journal_seed.h"
 #include "support/restore_now.h"
@@ -38,23 +39,6 @@ QStringList totalsOf(AppDb& db, bool withEmpty = true) {
     return out;
 }
 
-// Rows with their column names, values and storage types: byte-identical
-// results give identical texts.
-QStringList exactly(const Rows& rows) {
-    QStringList out;
-    for (const Row& r : rows) {
-        QStringList cells;
-        for (const auto& [name, v] : r.entries()) {
-            QString value = v.isNull() ? QStringLiteral("NULL")
-                            : v.typeId() == QMetaType::Double ? QString::number(v.toDouble(), 'g', 17)
-                                                               : v.toString();
-            cells << name + QLatin1Char('=') + QString::fromLatin1(v.typeName() ? v.typeName() : "null") +
-                         QLatin1Char(':') + value;
-        }
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
 
 // Runs SQL on a file with plain SQLite, outside the store.
 void sqlOn(const QString& path, const QString& sql) {

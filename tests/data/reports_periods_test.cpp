@@ -4,6 +4,7 @@
 // only the columns asked for.
 #include "data/app_error.h"
 #include "data/reports.h"
+#include "support/rows_text.h"
 #include "support/invariants.h"
 #include "support/journal_seed.h"
 
@@ -13,18 +14,6 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-// Each row as its column names, value types and values, in order.
-QStringList exactly(const Rows& rows) {
-    QStringList out;
-    for (const Row& r : rows) {
-        QStringList cells;
-        for (const auto& [k, v] : r.entries())
-            cells << k + QLatin1Char(':') + QString::fromLatin1(v.typeName() ? v.typeName() : "null") +
-                         QLatin1Char('=') + v.toString();
-        out << cells.join(QLatin1Char(' '));
-    }
-    return out;
-}
 
 // The seeded unit (three days of January 2025) with stock moving on the
 // edges of months and years from 2023 into 2026: additions and removals of
