@@ -171,6 +171,13 @@ public:
     using AppError::AppError;
 };
 
+// A copy that failed, with the reason SQLite gave.
+[[noreturn]] void throwCopyFailed(const DbError& e) {
+    const QString text = "The backup could not be written (" + QString::fromUtf8(e.what()) + ").";
+    if (isDiskFull(e)) throw CopyDiskFull(text);
+    throw AppError(text);
+}
+
 // True when a check of the file's pages, on this connection, finds them
 // damaged.
 bool pagesDamaged(AppDb& db) {
@@ -213,9 +220,7 @@ void writeCopy(AppDb& source, const QString& path) {
         QFile::remove(tmp);
         const int code = e.code() & 0xff;
         if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB) throw DataDamaged();
-        const QString text = "The backup could not be written (" + QString::fromUtf8(e.what()) + ").";
-        if (isDiskFull(e)) throw CopyDiskFull(text);
-        throw AppError(text);
+        throwCopyFailed(e);
     } catch (...) {
         QFile::remove(tmp);
         throw;
@@ -251,9 +256,7 @@ void copyPages(AppDb& source, const QString& path) {
         syncToDisk(QFileInfo(path).absolutePath(), true);
     } catch (const DbError& e) {
         QFile::remove(tmp);
-        const QString text = "The backup could not be written (" + QString::fromUtf8(e.what()) + ").";
-        if (isDiskFull(e)) throw CopyDiskFull(text);
-        throw AppError(text);
+        throwCopyFailed(e);
     } catch (...) {
         QFile::remove(tmp);
         throw;
