@@ -1,4 +1,4 @@
-// The purchase, material and stock lists of the report catalogue.
+// The purchase and stock lists of the report catalogue.
 #include "reports.h"
 
 #include "accounts.h"
@@ -38,17 +38,6 @@ Rows Reports::purchasesByMaterial(const QString& from, const QString& to) {
                                  "FROM purchases d JOIN purchase_lines l ON l.doc_id = d.id "
                                  "JOIN materials m ON m.id = l.material_id LEFT JOIN colors c ON c.id = l.color_id") +
                   kPeriod + QStringLiteral(" GROUP BY m.id, m.name, c.name, m.uom ORDER BY lower(m.name), c.name"),
-              {db_.unitId(), from, to});
-}
-
-Rows Reports::materialUsed(const QString& from, const QString& to) {
-    return _q(QStringLiteral("SELECT m.name AS material, c.name AS color, m.uom, SUM(l.recipe_qty) AS recipe, "
-                             "SUM(l.used_qty) AS used, SUM(l.value) AS value "
-                             "FROM production_docs d JOIN production_materials l ON l.doc_id = d.id "
-                             "JOIN materials m ON m.id = l.material_id LEFT JOIN colors c ON c.id = l.color_id "
-                             "WHERE d.unit_id = ? AND d.stage IN ('cutting', 'stitching') AND d.doc_date >= ? "
-                             "AND d.doc_date <= ? AND d.is_void = 0 "
-                             "GROUP BY m.id, m.name, c.name, m.uom ORDER BY lower(m.name), c.name"),
               {db_.unitId(), from, to});
 }
 

@@ -1,7 +1,16 @@
-// The production and wages lists of the report catalogue.
+// The production, wages and material-use lists of the report catalogue.
 #include "reports.h"
 
 #include "accounts.h"
+
+namespace {
+
+// This unit's cutting and stitching documents of the period, void ones left out.
+const QString kWorkInPeriod = QStringLiteral(
+    " WHERE d.unit_id = ? AND d.stage IN ('cutting', 'stitching') AND d.doc_date >= ? AND d.doc_date <= ? "
+    "AND d.is_void = 0 ");
+
+}  // namespace
 
 Rows Reports::workSummary(const QString& from, const QString& to) {
     return _q(QStringLiteral("SELECT st.name AS worker, "
@@ -11,9 +20,8 @@ Rows Reports::workSummary(const QString& from, const QString& to) {
                              "SUM(CASE d.stage WHEN 'stitching' THEN l.wages ELSE 0 END) AS stitch_wages, "
                              "SUM(l.wages) AS wages "
                              "FROM production_docs d JOIN production_lines l ON l.doc_id = d.id "
-                             "JOIN staff st ON st.id = d.staff_id "
-                             "WHERE d.unit_id = ? AND d.stage IN ('cutting', 'stitching') AND d.doc_date >= ? "
-                             "AND d.doc_date <= ? AND d.is_void = 0 "
+                             "JOIN staff st ON st.id = d.staff_id") +
+                  kWorkInPeriod + QStringLiteral(
                              "GROUP BY st.id, st.name ORDER BY lower(st.name)"),
               {db_.unitId(), from, to});
 }
@@ -42,9 +50,8 @@ Rows Reports::productionItems(const QString& from, const QString& to) {
                              "SUM(l.wages) AS wages "
                              "FROM production_docs d JOIN production_lines l ON l.doc_id = d.id "
                              "JOIN variants v ON v.id = l.variant_id JOIN items i ON i.id = v.item_id "
-                             "JOIN colors c ON c.id = v.color_id JOIN sizes s ON s.id = v.size_id "
-                             "WHERE d.unit_id = ? AND d.stage IN ('cutting', 'stitching') AND d.doc_date >= ? "
-                             "AND d.doc_date <= ? AND d.is_void = 0 "
+                             "JOIN colors c ON c.id = v.color_id JOIN sizes s ON s.id = v.size_id") +
+                  kWorkInPeriod + QStringLiteral(
                              "GROUP BY v.id, i.name, c.name, s.name, s.sort_order "
                              "ORDER BY lower(i.name), lower(c.name), s.sort_order"),
               {db_.unitId(), from, to});
@@ -69,4 +76,14 @@ Rows Reports::wagesSheet(const QString& from, const QString& to) {
                   "AND j.doc_date <= ?2 AND j.is_void = 0 "
                   "WHERE st.unit_id = ?3 GROUP BY st.id, st.name ORDER BY lower(st.name)"),
               {from, to, db_.unitId(), QString(account::kWagesDue), QString(account::kAdvances)});
+}
+
+Rows Reports::materialUsed(const QString& from, const QString& to) {
+    return _q(QStringLiteral("SELECT m.name AS material, c.name AS color, m.uom, SUM(l.recipe_qty) AS recipe, "
+                             "SUM(l.used_qty) AS used, SUM(l.value) AS value "
+                             "FROM production_docs d JOIN production_materials l ON l.doc_id = d.id "
+                             "JOIN materials m ON m.id = l.material_id LEFT JOIN colors c ON c.id = l.color_id") +
+                  kWorkInPeriod + QStringLiteral(
+                             "GROUP BY m.id, m.name, c.name, m.uom ORDER BY lower(m.name), c.name"),
+              {db_.unitId(), from, to});
 }
