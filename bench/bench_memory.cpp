@@ -108,11 +108,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[1] == QStringLiteral("--unit"))
         return measure(args[2] == QStringLiteral("large") ? largeunit::fiveYears() : largeunit::oneMonth());
 
-    const QString large = QDir(largeunit::benchDir()).filePath(largeunit::fiveYears().fileName());
-    if (!QFile::exists(large)) {
-        std::fprintf(stderr, "%s is missing: generate it first (bench_queries)\n", qPrintable(large));
-        return 2;
-    }
+    if (!largeunit::fiveYearsGenerated()) return 2;
     std::printf("%-12s %10s %10s %10s %12s  %s\n", "unit", "idle MB", "open MB", "closed MB", "closed/idle", "goal");
     for (const char* unit : {"large", "month"}) {
         QProcess self;

@@ -542,11 +542,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const QString large = QDir(largeunit::benchDir()).filePath(largeunit::fiveYears().fileName());
-    if (!QFile::exists(large)) {
-        std::fprintf(stderr, "%s is missing: generate it first (bench_queries)\n", qPrintable(large));
-        return 2;
-    }
+    if (!largeunit::fiveYearsGenerated()) return 2;
     setClock(&theClock);
     fiveYears = std::make_unique<Unit>(openUnit("large", largeunit::fiveYears()));
     oneMonth = std::make_unique<Unit>(openUnit("month", largeunit::oneMonth()));

@@ -531,4 +531,11 @@ QString workingCopy(const Shape& shape, const QString& prefix) {
     return path;
 }
 
+bool fiveYearsGenerated() {
+    const QString large = QDir(benchDir()).filePath(fiveYears().fileName());
+    if (QFile::exists(large)) return true;
+    std::fprintf(stderr, "%s is missing: generate it first (bench_queries)\n", qPrintable(large));
+    return false;
+}
+
 }  // namespace largeunit

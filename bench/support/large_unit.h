@@ -40,6 +40,10 @@ struct Counts {
     QString text() const;
 };
 
+// Whether the five-year unit has been generated in benchDir(); when not,
+// says so on stderr (programs that only read it never generate it).
+bool fiveYearsGenerated();
+
 // The path of the unit's file in benchDir(); generates it first when it is
 // missing (progress and counts go to stderr).
 QString ensure(const Shape& shape);
