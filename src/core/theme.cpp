@@ -1,6 +1,7 @@
 #include "theme.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -101,6 +102,12 @@ QFont titleSmall() {
 }
 
 QFont body() { return QApplication::font(); }
+
+void setTextColor(QLabel* label, const QColor& color) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, color);
+    label->setPalette(p);
+}
 
 void setKind(QWidget* w, const char* kind) {
     w->setProperty("kind", QString::fromLatin1(kind));

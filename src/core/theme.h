@@ -4,6 +4,7 @@
 #include <QString>
 
 class QApplication;
+class QLabel;
 class QWidget;
 
 // The one look of the application: Fusion style, one palette and one style
@@ -42,5 +43,8 @@ QFont body();
 
 // Sets the "kind" property and lets the style sheet draw the widget anew.
 void setKind(QWidget* w, const char* kind);
+
+// The colour a label writes its text in.
+void setTextColor(QLabel* label, const QColor& color);
 
 }  // namespace theme

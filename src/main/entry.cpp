@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QPalette>
 #include <QPushButton>
 #include <QLabel>
 #include <QLocale>
@@ -27,14 +26,6 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
-
-namespace {
-void paintText(QLabel* label, const QColor& color) {
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-}
-}  // namespace
 
 QWidget* makeStartupErrorPage(const QString& errorLine, std::function<QString()> setAside) {
     auto* page = new QWidget;
@@ -59,7 +50,7 @@ QWidget* makeStartupErrorPage(const QString& errorLine, std::function<QString()>
         note->setTextFormat(Qt::PlainText);
         note->setAlignment(Qt::AlignCenter);
         note->setWordWrap(true);
-        paintText(note, theme::colors().muted);
+        theme::setTextColor(note, theme::colors().muted);
         layout->addSpacing(12);
         layout->addWidget(note);
         auto* button = makeButton(QStringLiteral("Set This File Aside"), ButtonKind::outlined, page);
@@ -73,7 +64,7 @@ QWidget* makeStartupErrorPage(const QString& errorLine, std::function<QString()>
             const QString refused = setAside();
             if (refused.isEmpty()) return;  // the page is gone: the start-up went on
             note->setText(refused);
-            paintText(note, theme::colors().error);
+            theme::setTextColor(note, theme::colors().error);
         });
         button->setFocus();
     }

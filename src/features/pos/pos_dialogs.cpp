@@ -39,12 +39,6 @@ QLabel* plain(const QString& text, QWidget* parent = nullptr) {
     return l;
 }
 
-void setColor(QLabel* l, const QColor& c) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
-
 QLabel* headingLabel(const QString& text, QWidget* parent) {
     auto* l = plain(text, parent);
     l->setFont(theme::titleMedium());
@@ -125,7 +119,7 @@ DiscountDialog::DiscountDialog(const CartLine& line, QWidget* parent) : QDialog(
     connect(input_, &QLineEdit::returnPressed, this, [this] { finish(perPiece()); });
     newPrice_ = plain(QString(), this);
     newPrice_->setFont(semi);
-    setColor(newPrice_, QColor(0x1b, 0x5e, 0x20));
+    theme::setTextColor(newPrice_, QColor(0x1b, 0x5e, 0x20));
     col->addWidget(newPrice_);
 
     auto* buttons = new QHBoxLayout;

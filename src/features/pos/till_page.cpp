@@ -32,12 +32,6 @@ QLabel* plain(const QString& text, QWidget* parent = nullptr) {
     return l;
 }
 
-void setColor(QLabel* l, const QColor& c) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
-
 QString rs(qint64 paisa) { return QStringLiteral("Rs ") + money(paisa); }
 
 }  // namespace
@@ -265,7 +259,7 @@ void CloseTillDialog::render() {
     expectedLabel_->setText(QStringLiteral("Expected: Rs ") + money(expected_));
     const qint64 d = c - expected_;
     state_->setText(tillStateText(d));
-    setColor(state_, d >= 0 ? kGreen : theme::colors().error);
+    theme::setTextColor(state_, d >= 0 ? kGreen : theme::colors().error);
 }
 
 void CloseTillDialog::save() {
