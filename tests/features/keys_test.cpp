@@ -41,11 +41,7 @@ void settle() {
 
 QDialog* topDialog() {
     settle();
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) return d;
-    QDialog* last = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) last = d;
-    return last;
+    return topShownDialog();
 }
 
 // The widget of a window that has the keys (the window need not be the

@@ -13,6 +13,7 @@
 #include "features/entries/doc_details.h"
 #include "features/pos/counter_goods.h"
 #include "features/pos/pos_dialogs.h"
+#include "support/shown_dialog.h"
 #include "support/fake_print_service.h"
 #include "support/statement_log.h"
 #include "support/unit_builder.h"
@@ -626,9 +627,7 @@ TEST_F(CounterTest, TheTopBarButtonsOpenTheirDialogs) {
         ASSERT_TRUE(button);
         QTest::mouseClick(button, Qt::LeftButton);
         QCoreApplication::processEvents();
-        QDialog* shown = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == c.dialog) shown = d;
+        QDialog* shown = shownDialog(c.dialog);
         ASSERT_TRUE(shown) << "no " << c.dialog;
         shown->reject();
         QCoreApplication::processEvents();

@@ -28,6 +28,7 @@
 #include "core/theme.h"
 #include "features/home/home_shell.h"
 #include "main/root_view.h"
+#include "support/shown_dialog.h"
 #include "support/app_fixture.h"
 #include "support/journal_seed.h"
 
@@ -79,11 +80,7 @@ void settle() {
 // The shown modal dialog on top, if any.
 QDialog* topDialog() {
     settle();
-    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) return d;
-    QDialog* last = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) last = d;
-    return last;
+    return topShownDialog();
 }
 
 template <class T = QPushButton>

@@ -10,3 +10,12 @@ inline QDialog* shownDialog(const QString& name) {
         if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == name) return d;
     return nullptr;
 }
+
+// The modal dialog on top, else the last shown dialog, or null.
+inline QDialog* topShownDialog() {
+    if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) return d;
+    QDialog* last = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) last = d;
+    return last;
+}
