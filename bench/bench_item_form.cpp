@@ -59,7 +59,7 @@ struct BigItem {
                            Row{{"material_id", thread}, {"stage", "stitching"}, {"size_id", QVariant()},
                                {"color_id", QVariant()}, {"qty_per_pc", 2.0}}});
         });
-        db.execScript("ANALYZE");
+        db.gatherStatistics(true);  // the statistics a shop's file holds
     }
 
     // The page as the list opens it, shown and laid out.

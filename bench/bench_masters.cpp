@@ -64,7 +64,7 @@ struct LargeUnit {
                                                   {"qty_per_pc", 1.25}});
             }
         });
-        db.execScript("ANALYZE");
+        db.gatherStatistics(true);  // the statistics a shop's file holds
         app->attachTo(&root);
         root.resize(1280, 720);
         root.show();

@@ -11,16 +11,14 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 
 namespace {
 
 std::optional<PdfFonts> fixtureFonts() {
-    // The fixture folder of the tests, found beside this source file.
-    static const auto fonts = printing::fontsFrom(
-        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../tests/fixtures/fonts"));
+    // The fixture folder of the tests.
+    static const auto fonts = printing::fontsFrom(QStringLiteral(LOOMDESK_SOURCE_DIR "/tests/fixtures/fonts"));
     return fonts;
 }
 

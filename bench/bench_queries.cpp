@@ -103,8 +103,19 @@ const std::vector<Query>& queries() {
              return size_t(r.ledger(QStringLiteral("1100"), u.customer, kFiveYearsStart, kLast).size());
          },
          100},
+        // what Stock in Hand reads of the store: every ready bucket, whose
+        // names the page holds itself
         {"StockInHandAllVariants",
-         [](Reports& r, const Unit&) { return size_t(r.goodsStock(QStringLiteral("ready")).size()); }, 100},
+         [](Reports& r, const Unit&) {
+             size_t n = 0;
+             r.goodsBuckets(QStringLiteral("ready"), std::nullopt, [&n](const AppDb::Cells&) { ++n; });
+             return n;
+         },
+         100},
+        // the Stock Report's read: the same buckets with their names, in
+        // its order (a report's goal)
+        {"StockReportGoods",
+         [](Reports& r, const Unit&) { return size_t(r.goodsStock(QStringLiteral("ready")).size()); }, 300},
         {"MaterialStock", [](Reports& r, const Unit&) { return size_t(r.materialStock().size()); }, 100},
         {"GoodsByBarcode",
          [](Reports& r, const Unit& u) {

@@ -7,7 +7,7 @@
 // the catalogue as its screen builds it (its default choice, the busiest
 // party where it needs one) for the current year and for the whole five
 // years, on the file as a shop's is under the store's statistics policy
-// (AppDb::gatherStatistics); the same with "/bare" run without any planner
+// (AppDb::gatherStatistics, given by largeunit::workingCopy); the same with "/bare" run without any planner
 // statistics. `Report/stock_moves/day` is Stock In / Out for one day.
 //
 // Prints: `Print/<key>/year` lays out and writes the PDF of a report over the
@@ -71,11 +71,6 @@ Unit openUnit(const std::string& label, const largeunit::Shape& shape) {
     u.app = std::make_unique<App>(AppDb::open(path), QString());
     AppDb& db = u.app->db();
     db.setUserId(db.scalar(QStringLiteral("SELECT id FROM users WHERE username = 'admin'")).toString());
-    // The generator analysed every row; a shop's file holds what the
-    // store's policy gathers.
-    db.execScript(QStringLiteral("DELETE FROM sqlite_stat1"));
-    db.gatherStatistics(true);
-    db.execScript(QStringLiteral("ANALYZE sqlite_schema"));
     u.root = std::make_unique<QWidget>();
     u.app->attachTo(u.root.get());
     u.root->resize(1280, 720);

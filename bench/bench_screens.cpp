@@ -278,12 +278,16 @@ const std::vector<Figure>& figures() {
              }
          },
          100},
-        // The shared stock query alone: what of the opening belongs to the
-        // database.
+        // The page's read of the store alone (its buckets; the names it
+        // holds itself): what of the opening belongs to the database.
         {"StockInHandQuery",
          [](benchmark::State& s, Unit& u) {
              size_t rows = 0;
-             for (auto _ : s) rows = size_t(u.app->reports().goodsStock(QStringLiteral("ready")).size());
+             for (auto _ : s) {
+                 rows = 0;
+                 u.app->reports().goodsBuckets(QStringLiteral("ready"), std::nullopt,
+                                               [&rows](const AppDb::Cells&) { ++rows; });
+             }
              s.counters["rows"] = double(rows);
          },
          0},

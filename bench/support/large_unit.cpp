@@ -517,7 +517,8 @@ QString workingCopy(const Shape& shape, const QString& prefix) {
     // The generated file's size and time, kept beside the copy.
     const QFileInfo info(source);
     const QByteArray stamp =
-        QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch());
+        QByteArray::number(info.size()) + ' ' + QByteArray::number(info.lastModified().toMSecsSinceEpoch()) +
+        " policy-statistics";
     QFile mark(path + QStringLiteral(".source"));
     if (QFile::exists(path) && mark.open(QIODevice::ReadOnly) && mark.readAll() == stamp) return path;
     mark.close();
@@ -526,6 +527,15 @@ QString workingCopy(const Shape& shape, const QString& prefix) {
     std::fprintf(stderr, "copying %s to %s\n", qPrintable(source), qPrintable(path));
     if (!QFile::copy(source, path + QStringLiteral(".tmp")) || !QFile::rename(path + QStringLiteral(".tmp"), path))
         throw std::runtime_error("could not copy the unit into the work folder");
+    // The generator analysed every row; a shop's file holds the statistics
+    // the store's policy gathers, so the copy is given those.
+    {
+        std::unique_ptr<AppDb> db = AppDb::openCopy(path);
+        if (db->intOf(QStringLiteral("SELECT COUNT(*) FROM sqlite_schema WHERE name = 'sqlite_stat1'")) > 0)
+            db->execScript(QStringLiteral("DELETE FROM sqlite_stat1"));
+        db->gatherStatistics(true);
+        db->execScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
     if (!mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("could not write the mark");
     mark.write(stamp);
     return path;

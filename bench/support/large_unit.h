@@ -53,7 +53,10 @@ QString workDir();
 // A copy of the unit's file (ensure) under workDir() with the given prefix
 // in its name, for this build to open: the generated files may be shared
 // with other builds, and opening one with this build gives it the balance
-// tables when it lacks them. Made again when the generated file changed.
+// tables when it lacks them. The copy holds the planner statistics of the
+// store's policy (AppDb::gatherStatistics), as a shop's file does, in place
+// of the generator's full analysis. Made again when the generated file
+// changed.
 QString workingCopy(const Shape& shape, const QString& prefix = QStringLiteral("work-"));
 // Writes a unit of that shape into a new file at path.
 Counts generate(const Shape& shape, const QString& path);

@@ -17,6 +17,11 @@ Col _t(const QString& name, Opt ref = {}) { return col(name, T::text, false, {},
 Col _tn(const QString& name, Opt ref = {}) { return col(name, T::text, true, {}, std::move(ref)); }
 // An amount in paisa that is never below 0.
 Col _money(const QString& name) { return col(name, T::integer, false, "0", {}, name + " >= 0"); }
+// A worked-out cost in paisa.
+Col _cost(Col c) {
+    c.workedOut = true;
+    return c;
+}
 // 0 or 1 with the given default.
 Col _flag(const QString& name, int def) {
     return col(name, T::integer, false, QString::number(def), {}, name + " IN (0,1)");
@@ -123,7 +128,7 @@ QList<Tbl> build() {
 
     t << Tbl{"production_lines",
              {_t("doc_id", "production_docs"), _t("variant_id", "variants"), _intn("bundles"),
-              _intn("pcs_per_bundle"), _int("qty", "qty > 0"), _money("rate"), _money("wages"), _money("cost")},
+              _intn("pcs_per_bundle"), _int("qty", "qty > 0"), _money("rate"), _money("wages"), _cost(_money("cost"))},
              {}, {"doc_id", "variant_id"}, {}};
 
     t << Tbl{"production_materials",
@@ -205,20 +210,20 @@ QList<Tbl> build() {
              {kDocNo}, {"unit_id, doc_date"}, {"from_location_id <> to_location_id"}};
 
     t << Tbl{"transfer_lines",
-             {_t("doc_id", "transfers"), _t("variant_id", "variants"), _int("qty", "qty > 0"), _money("value")},
+             {_t("doc_id", "transfers"), _t("variant_id", "variants"), _int("qty", "qty > 0"), _cost(_money("value"))},
              {}, {"doc_id"}, {}};
 
     t << Tbl{"stock_moves",
              {col("doc_date", T::date, false), _in("stock", kStock), _t("location_id", "locations"),
               _tn("material_id", "materials"), _tn("color_id", "colors"), _tn("variant_id", "variants"),
-              _qty("qty"), _int("value"), _t("source"), _t("source_id"), _void()},
+              _qty("qty"), _cost(_int("value")), _t("source"), _t("source_id"), _void()},
              {}, {"unit_id, stock, material_id, color_id", "variant_id, stock, location_id", "source_id"},
              {"(stock = 'material' AND material_id IS NOT NULL AND variant_id IS NULL) OR "
               "(stock <> 'material' AND variant_id IS NOT NULL AND material_id IS NULL)"}};
 
     t << Tbl{"journal_lines",
-             {col("doc_date", T::date, false), _t("account_code"), _tn("party_id"), _money("debit"),
-              _money("credit"), _t("source"), _t("source_id"), _t("doc_no"), _tn("memo"), _void()},
+             {col("doc_date", T::date, false), _t("account_code"), _tn("party_id"), _cost(_money("debit")),
+              _cost(_money("credit")), _t("source"), _t("source_id"), _t("doc_no"), _tn("memo"), _void()},
              {}, {"unit_id, account_code, doc_date", "party_id, account_code", "source_id"},
              {"(debit = 0 AND credit > 0) OR (credit = 0 AND debit > 0)"}};
 

@@ -80,14 +80,7 @@ const Shape& shapeOf(const Tbl& t) {
     return *all.find(t.name);
 }
 
-// The columns that hold a cost the engine works out rather than an amount
-// typed: they take the worked-out bound, as the kept totals do.
-bool isWorkedOut(const Tbl& t, const Col& c) {
-    static const QSet<QString> worked{QStringLiteral("stock_moves.value"), QStringLiteral("journal_lines.debit"),
-                                      QStringLiteral("journal_lines.credit"), QStringLiteral("production_lines.cost"),
-                                      QStringLiteral("transfer_lines.value")};
-    return c.type == T::integer && worked.contains(t.name + QLatin1Char('.') + c.name);
-}
+bool isWorkedOut(const Col& c) { return c.type == T::integer && c.workedOut; }
 
 bool isStampColumn(const Col& c) {
     return c.name == QLatin1String("created_at") || c.name == QLatin1String("updated_at");
@@ -126,7 +119,7 @@ Args PulledRowCheck::values(const Tbl& t, const Row& row) {
         const bool integral = type == QMetaType::LongLong || type == QMetaType::Int;
         switch (c.type) {
         case T::integer: {
-            const bool worked = isWorkedOut(t, c);
+            const bool worked = isWorkedOut(c);
             const QString ceiling = isCount(c) ? QStringLiteral(" is beyond 1,000,000,000")
                                     : worked   ? QStringLiteral(" is beyond Rs 1,000,000,000,000")
                                                : QStringLiteral(" is beyond Rs 1,000,000,000");

@@ -17,6 +17,9 @@ struct Col {
     std::optional<QString> def;         // SQL literal, e.g. 0 or 'godam'
     std::optional<QString> references;  // table whose id the column holds
     std::optional<QString> check;       // SQL expression over the column
+    // A cost the engine works out rather than an amount typed: it takes the
+    // worked-out bound (limits::kMaxWorkedOut), as the kept totals do.
+    bool workedOut = false;
 
     QString ddl() const;
 };

@@ -22,11 +22,6 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool lexists(const QString& path) {
-    struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
-}
-
 // Why the target may not be filled, or empty: a folder that is refused
 // outright, or one that holds something other than the installed program
 // (an empty folder is taken, and so are one whose removal was cut short and

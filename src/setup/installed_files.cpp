@@ -120,12 +120,12 @@ void filesUnder(const QString& folder, const QString& rel, QStringList& out) {
     }
 }
 
+}  // namespace
+
 bool lexists(const QString& path) {
     struct stat st {};
     return ::lstat(native(path).constData(), &st) == 0;
 }
-
-}  // namespace
 
 std::optional<QStringList> readManifest(const QString& folder) {
     const QString path = folder + QLatin1Char('/') + QLatin1String(setupnames::manifestFile);

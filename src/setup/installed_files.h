@@ -41,3 +41,6 @@ QStringList carryUserFiles(const QString& from, const QString& to);
 // Every file, link and empty folder under `folder` that the manifest does
 // not list, as relative paths; links are not followed.
 QStringList unlistedFiles(const QString& folder);
+
+// Whether anything, a dangling link too, has that name.
+bool lexists(const QString& path);

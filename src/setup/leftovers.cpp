@@ -21,11 +21,6 @@ namespace {
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
-bool lexists(const QString& path) {
-    struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
-}
-
 // The folders in `parent` named `prefix` and the six characters mkdtemp
 // adds, oldest name first.
 QStringList uniqueFolders(const QString& parent, const QString& prefix) {

@@ -64,7 +64,8 @@ void ProductionFormState::load() {
         blocks = QtyBlock::load(saved);
     } else {
         for (const Row& r : saved) {
-            BundleDraft b{nextKey_++};
+            BundleDraft b;
+            b.key = nextKey_++;
             b.variantId = r.text("variant_id");
             b.bundles = r.isNull("bundles") ? QString() : QString::number(r.integer("bundles"));
             b.perBundle = r.isNull("pcs_per_bundle") ? QString() : QString::number(r.integer("pcs_per_bundle"));
@@ -185,7 +186,9 @@ BundleDraft* ProductionFormState::bundle(int key) {
     return nullptr;
 }
 
-void ProductionFormState::addBundle() { bundles.append(BundleDraft{nextKey_++}); }
+void ProductionFormState::addBundle() { BundleDraft b;
+    b.key = nextKey_++;
+    bundles.append(b); }
 
 void ProductionFormState::removeBundle(int key) {
     if (bundles.size() <= 1) return;
@@ -358,7 +361,6 @@ QLabel* plain(const QString& text, QWidget* parent, bool right = false) {
     if (right) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return l;
 }
-QString keyText(const MaterialKey& k) { return k.material + "|" + k.color.value_or(QString()); }
 }  // namespace
 
 ProductionForm::ProductionForm(App& app, QString stage, OptRow row, QWidget* parent)
