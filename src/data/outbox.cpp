@@ -1,5 +1,6 @@
 #include "outbox.h"
 
+#include "pulled_keys.h"
 #include "pulled_rows.h"
 #include "requeue.h"
 #include "schema.h"
@@ -113,10 +114,18 @@ bool SyncStore::applyPulled(const QList<PulledRow>& rows, qint64 cursor, const s
             if (!unit) throw AppError(QStringLiteral("Please set up the unit first."));
             db_.setSetting(QStringLiteral("sync_applying"), QStringLiteral("1"));
             PulledRowCheck check(db_, *unit);
-            for (const PulledRow& p : rows) {
+            PulledKeyCheck keys(db_);
+            for (qsizetype at = 0; at < rows.size(); ++at) {
+                const PulledRow& p = rows[at];
                 const Tbl* t = findTable(p.table);
                 if (!t) throw std::runtime_error(("No synced table is named " + p.table + ".").toStdString());
                 const Args values = check.values(*t, p.row);
+                // The page itself is searched only when a key clashes.
+                keys.check(*t, values, [&](const QString& id) {
+                    for (qsizetype i = 0; i < at; ++i)
+                        if (rows[i].table == t->name && rows[i].row.value(QStringLiteral("id")).toString() == id) return true;
+                    return false;
+                });
                 if (db_.exec(upserts().value(t->name), values) > 0)
                     changed = true;
                 else
