@@ -115,26 +115,53 @@ bool SyncStore::applyPulled(const QList<PulledRow>& rows, qint64 cursor, const s
             db_.setSetting(QStringLiteral("sync_applying"), QStringLiteral("1"));
             PulledRowCheck check(db_, *unit);
             PulledKeyCheck keys(db_);
-            for (qsizetype at = 0; at < rows.size(); ++at) {
-                const PulledRow& p = rows[at];
-                const Tbl* t = findTable(p.table);
-                if (!t) throw std::runtime_error(("No synced table is named " + p.table + ".").toStdString());
-                const Args values = check.values(*t, p.row);
-                // The page itself is searched only when a key clashes.
-                keys.check(*t, values, [&](const QString& id) {
-                    for (qsizetype i = 0; i < at; ++i)
-                        if (rows[i].table == t->name && rows[i].row.value(QStringLiteral("id")).toString() == id) return true;
-                    return false;
-                });
-                if (db_.exec(upserts().value(t->name), values) > 0)
+            const auto store = [&](const Tbl& t, const PulledRow& p, const Args& values) {
+                if (db_.exec(upserts().value(t.name), values) > 0)
                     changed = true;
                 else
-                    db_.exec(requeues().value(t->name), {t->name, p.row.value(QStringLiteral("id")),
-                                                         p.row.value(QStringLiteral("updated_at"))});
+                    db_.exec(requeues().value(t.name), {t.name, p.row.value(QStringLiteral("id")),
+                                                        p.row.value(QStringLiteral("updated_at"))});
+            };
+            // A row whose key another row holds waits for the rest of the
+            // page, which may free the key (the other row renamed, or its
+            // document voided, further on).
+            struct Held {
+                const Tbl* t;
+                const PulledRow* p;
+                Args values;
+            };
+            QList<Held> held;
+            for (const PulledRow& p : rows) {
+                const Tbl* t = findTable(p.table);
+                if (!t) throw std::runtime_error(("No synced table is named " + p.table + ".").toStdString());
+                Args values = check.values(*t, p.row);
+                if (keys.clashes(*t, values))
+                    held.append(Held{t, &p, std::move(values)});
+                else
+                    store(*t, p, values);
+            }
+            while (!held.isEmpty()) {
+                QList<Held> still;
+                for (Held& h : held) {
+                    if (keys.clashes(*h.t, h.values))
+                        still.append(std::move(h));
+                    else
+                        store(*h.t, *h.p, h.values);
+                }
+                if (still.size() == held.size()) keys.refuse(*still.first().t, still.first().values);
+                held = std::move(still);
             }
             db_.setSetting(QStringLiteral("sync_cursor"), QString::number(cursor));
             db_.removeSetting(QStringLiteral("sync_applying"));
         });
+    } catch (const PulledKeyClash& clash) {
+        // Rolled back: whether the other row was here before the page tells
+        // which sentence fits.
+        try {
+            db_.setForeignKeys(true);
+        } catch (...) {
+        }
+        throw AppError(clash.sentence(db_));
     } catch (...) {
         // The first error is the one to report; foreign keys go back on
         // whenever the connection allows it.

@@ -1,7 +1,5 @@
 #include "pulled_keys.h"
 
-#include "app_error.h"
-
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
@@ -192,41 +190,66 @@ QString keyPhrase(AppDb& db, const QList<Col>& cols, const Key& k, const Args& v
 
 }  // namespace
 
-void PulledKeyCheck::check(const Tbl& t, const Args& values, const SentBefore& sentBefore) {
+std::optional<QString> PulledKeyCheck::otherOf(const Tbl& t, const Args& values, int& key) {
     const Keys& keys = keysOf(t);
-    const QList<Col>& cols = keys.cols;
-    for (const Key& k : keys.keys) {
+    for (key = 0; key < keys.keys.size(); ++key) {
+        const Key& k = keys.keys[key];
         Args args;
         args.reserve(k.params.size() + 2);
         args << values[keys.id] << values[keys.updatedAt];
         for (const int i : k.params) args << values[i];
-        const OptRow other = db_.first(k.sql, args);
-        if (!other) continue;
-
-        const QString otherId = other->text(QStringLiteral("id"));
-        const QString kind = kindOf(t.name);
-        const QString phrase = keyPhrase(db_, cols, k, values);
-        const bool fromServer = sentBefore && sentBefore(otherId);
-        QString example;
-        if (k.example >= 0) {
-            // The suggestion builds on the name of the row to rename.
-            const QString column = cols[k.example].name;
-            const QString base =
-                fromServer ? values[k.example].toString()
-                           : db_.first(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + t.name +
-                                           QStringLiteral(" WHERE id = ?"),
-                                       {otherId})
-                                 ->text(column);
-            example = QStringLiteral(" (for example ") + quoted(base + k.suffix) + QLatin1Char(')');
-        }
-        if (fromServer)
-            throw AppError(QStringLiteral("The server sent two ") + plural(kind) + QLatin1Char(' ') + phrase +
-                           QStringLiteral(", so the sync cannot go on. ") + k.verb +
-                           QStringLiteral(" one of them on the PC that added it") + example +
-                           QStringLiteral(" and sync again."));
-        throw AppError(QStringLiteral("The server sent ") + withArticle(kind) + QLatin1Char(' ') + phrase +
-                       QStringLiteral(" that this PC already has as another ") + kind +
-                       QStringLiteral(", so the sync cannot go on. ") + k.verb + QStringLiteral(" the ") + kind +
-                       QStringLiteral(" on this PC") + example + QStringLiteral(" and sync again."));
+        if (const OptRow other = db_.first(k.sql, args)) return other->text(QStringLiteral("id"));
     }
+    return std::nullopt;
+}
+
+bool PulledKeyCheck::clashes(const Tbl& t, const Args& values) {
+    int key = 0;
+    return otherOf(t, values, key).has_value();
+}
+
+void PulledKeyCheck::refuse(const Tbl& t, const Args& values) {
+    int key = 0;
+    const std::optional<QString> otherId = otherOf(t, values, key);
+    if (!otherId) throw std::logic_error("A pulled row was refused that takes no other row's key.");
+    const Keys& keys = keysOf(t);
+    const QList<Col>& cols = keys.cols;
+    const Key& k = keys.keys[key];
+    const QString kind = kindOf(t.name);
+    const QString phrase = keyPhrase(db_, cols, k, values);
+    // The suggestion builds on the name of the row to rename.
+    const auto example = [&](const QString& base) {
+        return k.example < 0 ? QString() : QStringLiteral(" (for example ") + quoted(base + k.suffix) + QLatin1Char(')');
+    };
+    QString local;
+    if (k.example >= 0) {
+        const QString column = cols[k.example].name;
+        local = db_.first(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + t.name +
+                              QStringLiteral(" WHERE id = ?"),
+                          {*otherId})
+                    ->text(column);
+    }
+    throw PulledKeyClash(
+        t.name, *otherId,
+        QStringLiteral("The server sent ") + withArticle(kind) + QLatin1Char(' ') + phrase +
+            QStringLiteral(" that this PC already has as another ") + kind + QStringLiteral(", so the sync cannot go on. ") +
+            k.verb + QStringLiteral(" the ") + kind + QStringLiteral(" on this PC") + example(local) +
+            QStringLiteral(" and sync again."),
+        QStringLiteral("The server sent two ") + plural(kind) + QLatin1Char(' ') + phrase +
+            QStringLiteral(", so the sync cannot go on. ") + k.verb +
+            QStringLiteral(" one of them on the PC that added it") + example(values[k.example < 0 ? 0 : k.example].toString()) +
+            QStringLiteral(" and sync again."));
+}
+
+PulledKeyClash::PulledKeyClash(QString table, QString otherId, QString here, QString fromServer)
+    : std::runtime_error(here.toStdString()),
+      table_(std::move(table)),
+      otherId_(std::move(otherId)),
+      here_(std::move(here)),
+      fromServer_(std::move(fromServer)) {}
+
+QString PulledKeyClash::sentence(AppDb& db) const {
+    const Tbl* t = findTable(table_);
+    const bool here = t && db.first(QStringLiteral("SELECT 1 FROM ") + t->name + QStringLiteral(" WHERE id = ?"), {otherId_});
+    return here ? here_ : fromServer_;
 }

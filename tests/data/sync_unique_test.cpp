@@ -12,6 +12,7 @@
 
 #include <QSet>
 #include <functional>
+#include <tuple>
 #include <ostream>
 #include <sqlite3.h>
 
@@ -198,6 +199,42 @@ TEST_F(PulledKeys, TwoRowsOfOnePageNameThePcThatAddedThem) {
                              "on the PC that added it (for example \"COAT 2\") and sync again."));
     EXPECT_FALSE(has(*b, "items", "coat-1"));
     EXPECT_EQ(b->setting("sync_cursor"), cursor);
+}
+
+// A key that the same page frees further on (the other row renamed, or
+// its document voided, by the PC that holds it) is taken once the rest of
+// the page is in.
+TEST_F(PulledKeys, AKeyFreedFurtherOnInThePageIsTaken) {
+    struct Case {
+        QString table;
+        Row local;  // the row this PC holds
+        Row freed;  // its change in the page, after the clashing row
+    };
+    const QString shirt = item(*b, "Shirt");
+    const QString opening = b->tx([&] {
+        return b->insert("opening_balances", Row{{"doc_no", "OPB-A-00001"}, {"doc_date", "2026-05-01"},
+                                                 {"account_code", "1000"}, {"amount", 500}});
+    });
+    QList<Case> cases;
+    for (const auto& [table, id, column, value] :
+         {std::tuple<QString, QString, QString, QVariant>{"items", shirt, "name", "Shirt 2"},
+          std::tuple<QString, QString, QString, QVariant>{"opening_balances", opening, "is_void", 1}}) {
+        Row local = b->get(table, id);
+        Row freed = local;
+        freed.set(column, value);
+        freed.set("updated_at", nowTs());
+        cases.append(Case{table, local, freed});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.toStdString());
+        Row other = c.local;
+        other.set("id", c.table + "-from-a");
+        other.set("created_at", nowTs());
+        other.set("updated_at", nowTs());
+        ASSERT_EQ(apply({PulledRow{c.table, other}, PulledRow{c.table, c.freed}}), std::nullopt);
+        EXPECT_EQ(b->get(c.table, c.table + "-from-a"), other);
+        EXPECT_EQ(b->get(c.table, c.local.text("id")), c.freed);
+    }
 }
 
 // A pulled row that the upsert would not write (older than or as old as
