@@ -3,10 +3,11 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// Whether a key or its condition names the column.
+// Where the text names the column, or -1.
 qsizetype placeOf(const QString& text, const QString& column) {
     return QRegularExpression(QStringLiteral("\\b") + column + QStringLiteral("\\b")).match(text).capturedStart();
 }
@@ -32,7 +33,8 @@ struct Keys {
     QList<Key> keys;
 };
 
-Key keyOf(const Tbl& t, const QList<Col>& cols, const QString& key) {
+// None for a key that no screen can free: the row keeps it as it came.
+std::optional<Key> keyOf(const Tbl& t, const QList<Col>& cols, const QString& key) {
     const qsizetype at = key.indexOf(QLatin1String(" WHERE "));
     const QString exprs = (at < 0 ? key : key.left(at)).trimmed();
     const QString cond = at < 0 ? QString() : key.mid(at + 7).trimmed();
@@ -69,12 +71,14 @@ Key keyOf(const Tbl& t, const QList<Col>& cols, const QString& key) {
     } else if ((k.example = column(QStringLiteral("username"))) >= 0) {
         k.verb = QStringLiteral("Give another user name to");
         k.suffix = QStringLiteral("2");
+    } else if (cond.contains(QLatin1String("closed_at IS NULL"))) {
+        k.verb = QStringLiteral("Close");
     } else if (cond.contains(QLatin1String("is_void = 0"))) {
         k.verb = QStringLiteral("Void");
     } else if (cond.contains(QLatin1String("is_active = 1"))) {
         k.verb = QStringLiteral("Remove");
     } else {
-        k.verb = QStringLiteral("Change");
+        return std::nullopt;
     }
     return k;
 }
@@ -90,7 +94,8 @@ const Keys& keysOf(const Tbl& t) {
                 if (cols[i].name == QLatin1String("id")) keys.id = i;
                 if (cols[i].name == QLatin1String("updated_at")) keys.updatedAt = i;
             }
-            for (const QString& key : table.unique) keys.keys << keyOf(table, cols, key);
+            for (const QString& key : table.unique)
+                if (std::optional<Key> k = keyOf(table, cols, key)) keys.keys << std::move(*k);
             h.insert(table.name, keys);
         }
         return h;

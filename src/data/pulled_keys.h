@@ -12,8 +12,13 @@
 // updated_at is later than the local row's) and that takes a key another
 // row already holds is refused with a sentence that names the kind of row,
 // the values of the key and what the shop can do about it. Nothing is
-// merged: the shop renames (or voids, or changes) one of the two rows and
-// the next sync goes on.
+// merged: the shop renames (or voids, closes or removes) one of the two
+// rows and the next sync goes on.
+//
+// A key that no screen can free (an account's code, a role's right to a
+// module, a variant's item, size and colour, a barcode) is not held against
+// a pulled row: refusing it would stop that PC's pulls for good, so such a
+// row is stored as it came.
 
 // A pulled row that clashed with another row. It is thrown inside the
 // page's transaction; which sentence fits is told once that has been

@@ -1,7 +1,7 @@
 // Two PCs that add a row with the same unique key while apart: the pull
 // that meets the other PC's row is refused with a sentence and stores
 // nothing, each PC still pushes its own rows, and once one of the two rows
-// is renamed (or changed) on one PC every PC ends with both.
+// is renamed (or voided) on one PC every PC ends with both.
 #include "data/app_error.h"
 #include "data/sync_service.h"
 
@@ -12,9 +12,10 @@
 
 #include <QSet>
 #include <functional>
-#include <tuple>
 #include <ostream>
 #include <sqlite3.h>
+#include <tuple>
+#include <utility>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -30,7 +31,7 @@ protected:
             kurta = a->insert("items", Row{{"name", "Kurta"}, {"category_id", category}, {"segment", "gents"}});
             size = a->insert("sizes", Row{{"name", "M"}});
             red = a->insert("colors", Row{{"name", "Red"}});
-            blue = a->insert("colors", Row{{"name", "Blue"}});
+            staff = a->insert("staff", Row{{"name", "Ali"}, {"kind", "employee"}});
         });
         ASSERT_EQ(sync(svcA), std::nullopt);
         ASSERT_EQ(sync(svcB), std::nullopt);
@@ -41,17 +42,24 @@ protected:
             return db.insert("items", Row{{"name", name}, {"category_id", category}, {"segment", "gents"}});
         });
     }
+    QString salary(AppDb& db, const QString& docNo) {
+        return db.tx([&] {
+            return db.insert("salaries", Row{{"doc_no", docNo}, {"doc_date", "2026-06-01"}, {"staff_id", staff},
+                                             {"month", "2026-05"}, {"amount", 2'000'000}});
+        });
+    }
     static bool has(AppDb& db, const QString& table, const QString& id) {
         return !db.query("SELECT 1 FROM " + table + " WHERE id = ?", {id}).isEmpty();
     }
     qint64 waiting() { return svcA.store().pendingCount() + svcB.store().pendingCount(); }
 
-    QString category, kurta, size, red, blue;
+    QString category, kurta, size, red, staff;
 };
 
 // A adds its row first, B its own later; both sync. The remedy is done on
 // B. The kinds take the name key, a name that differs only in case (the
-// suggestion builds on this PC's own name) and a key of three references.
+// suggestion builds on this PC's own name) and a document's key of a
+// reference and a month, which voiding frees.
 TEST_F(SyncUnique, AClashStopsThePullWithASentenceUntilOneRowIsRenamed) {
     struct Case {
         const char* label;
@@ -77,22 +85,13 @@ TEST_F(SyncUnique, AClashStopsThePullWithASentenceUntilOneRowIsRenamed) {
          "sync cannot go on. Rename the customer on this PC (for example \"bilal traders 2\") and sync again.",
          "The server sent a customer named \"bilal traders\" that this PC already has as another customer, so the "
          "sync cannot go on. Rename the customer on this PC (for example \"Bilal Traders 2\") and sync again."},
-        {"variant", "variants",
-         [&](AppDb& db) {
-             return db.tx([&] {
-                 return db.insert("variants", Row{{"item_id", kurta}, {"size_id", size}, {"color_id", red}});
-             });
-         },
-         [&](AppDb& db) {
-             return db.tx([&] {
-                 return db.insert("variants", Row{{"item_id", kurta}, {"size_id", size}, {"color_id", red}});
-             });
-         },
-         [&](AppDb& db, const QString& id) { db.tx([&] { db.update("variants", id, Row{{"color_id", blue}}); }); },
-         "The server sent a variant with the item \"Kurta\", the size \"M\" and the color \"Red\" that this PC "
-         "already has as another variant, so the sync cannot go on. Change the variant on this PC and sync again.",
-         "The server sent a variant with the item \"Kurta\", the size \"M\" and the color \"Red\" that this PC "
-         "already has as another variant, so the sync cannot go on. Change the variant on this PC and sync again."},
+        {"salary", "salaries", [&](AppDb& db) { return salary(db, "SLR-A-00001"); },
+         [&](AppDb& db) { return salary(db, "SLR-B-00001"); },
+         [](AppDb& db, const QString& id) { db.tx([&] { db.update("salaries", id, Row{{"is_void", 1}}); }); },
+         "The server sent a salary with the staff member \"Ali\" and the month \"2026-05\" that this PC already "
+         "has as another salary, so the sync cannot go on. Void the salary on this PC and sync again.",
+         "The server sent a salary with the staff member \"Ali\" and the month \"2026-05\" that this PC already "
+         "has as another salary, so the sync cannot go on. Void the salary on this PC and sync again."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -134,9 +133,9 @@ TEST_F(SyncUnique, AClashStopsThePullWithASentenceUntilOneRowIsRenamed) {
         EXPECT_EQ(a->get(c.table, onB), b->get(c.table, onB));
         EXPECT_EQ(rowsOf(*a), rowsOf(*b));
         EXPECT_EQ(rowsOf(*a), rowsOfServer());
-        // Both rows can be edited again on either PC.
-        EXPECT_NO_THROW(a->tx([&] { a->update(c.table, onA, Row{{"is_active", 1}}); }));
-        EXPECT_NO_THROW(b->tx([&] { b->update(c.table, onB, Row{{"is_active", 1}}); }));
+        // Both rows can be saved again on either PC.
+        EXPECT_NO_THROW(a->tx([&] { a->update(c.table, onA, Row{}); }));
+        EXPECT_NO_THROW(b->tx([&] { b->update(c.table, onB, Row{}); }));
     }
 }
 
@@ -145,7 +144,8 @@ TEST_F(SyncUnique, AClashStopsThePullWithASentenceUntilOneRowIsRenamed) {
 TEST_F(SyncUnique, TheKeyLookUpsOfAPullSearchAnIndex) {
     a->tx([&] {
         a->insert("customers", Row{{"name", "Bilal Traders"}});
-        a->insert("variants", Row{{"item_id", kurta}, {"size_id", size}, {"color_id", blue}, {"barcode", "900000001"}});
+        a->insert("salaries", Row{{"doc_no", "SLR-A-00001"}, {"doc_date", "2026-06-01"}, {"staff_id", staff},
+                                  {"month", "2026-05"}, {"amount", 2'000'000}});
     });
     ASSERT_EQ(sync(svcA), std::nullopt);
     StatementLog log(*b);
@@ -165,7 +165,7 @@ TEST_F(SyncUnique, TheKeyLookUpsOfAPullSearchAnIndex) {
         }
         sqlite3_finalize(st);
     }
-    EXPECT_EQ(tables, (QSet<QString>{"customers", "variants"}));
+    EXPECT_EQ(tables, (QSet<QString>{"customers", "salaries"}));
 }
 
 // Rows applied straight through the store on B.
@@ -234,6 +234,23 @@ TEST_F(PulledKeys, AKeyFreedFurtherOnInThePageIsTaken) {
         ASSERT_EQ(apply({PulledRow{c.table, other}, PulledRow{c.table, c.freed}}), std::nullopt);
         EXPECT_EQ(b->get(c.table, c.table + "-from-a"), other);
         EXPECT_EQ(b->get(c.table, c.local.text("id")), c.freed);
+    }
+}
+
+// A key that no screen can free stops no pull: the row is stored as it
+// came, since a refusal would stop this PC's pulls for good.
+TEST_F(PulledKeys, AKeyNoScreenCanFreeStopsNoPull) {
+    const QString variant = b->tx([&] {
+        return b->insert("variants", Row{{"item_id", kurta}, {"size_id", size}, {"color_id", red}});
+    });
+    for (const auto& [table, local] :
+         {std::pair<QString, Row>{"variants", b->get("variants", variant)},
+          std::pair<QString, Row>{"role_permissions", b->query("SELECT * FROM role_permissions LIMIT 1").first()}}) {
+        Row other = local;
+        other.set("id", table + "-from-a");
+        other.set("updated_at", nowTs());
+        EXPECT_EQ(apply({PulledRow{table, other}}), std::nullopt) << table.toStdString();
+        EXPECT_TRUE(has(*b, table, table + "-from-a")) << table.toStdString();
     }
 }
 
