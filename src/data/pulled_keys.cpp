@@ -226,8 +226,9 @@ void PulledKeyCheck::refuse(const Tbl& t, const Args& values) {
     const auto example = [&](const QString& base) {
         return k.example < 0 ? QString() : QStringLiteral(" (for example ") + quoted(base + k.suffix) + QLatin1Char(')');
     };
-    QString local;
+    QString local, pulled;
     if (k.example >= 0) {
+        pulled = values[k.example].toString();
         const QString column = cols[k.example].name;
         local = db_.first(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + t.name +
                               QStringLiteral(" WHERE id = ?"),
@@ -242,7 +243,7 @@ void PulledKeyCheck::refuse(const Tbl& t, const Args& values) {
             QStringLiteral(" and sync again."),
         QStringLiteral("The server sent two ") + plural(kind) + QLatin1Char(' ') + phrase +
             QStringLiteral(", so the sync cannot go on. ") + k.verb +
-            QStringLiteral(" one of them on the PC that added it") + example(values[k.example < 0 ? 0 : k.example].toString()) +
+            QStringLiteral(" one of them on the PC that added it") + example(pulled) +
             QStringLiteral(" and sync again."));
 }
 
