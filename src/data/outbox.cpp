@@ -1,5 +1,6 @@
 #include "outbox.h"
 
+#include "pulled_keys.h"
 #include "pulled_rows.h"
 #include "requeue.h"
 #include "schema.h"
@@ -113,19 +114,54 @@ bool SyncStore::applyPulled(const QList<PulledRow>& rows, qint64 cursor, const s
             if (!unit) throw AppError(QStringLiteral("Please set up the unit first."));
             db_.setSetting(QStringLiteral("sync_applying"), QStringLiteral("1"));
             PulledRowCheck check(db_, *unit);
+            PulledKeyCheck keys(db_);
+            const auto store = [&](const Tbl& t, const PulledRow& p, const Args& values) {
+                if (db_.exec(upserts().value(t.name), values) > 0)
+                    changed = true;
+                else
+                    db_.exec(requeues().value(t.name), {t.name, p.row.value(QStringLiteral("id")),
+                                                        p.row.value(QStringLiteral("updated_at"))});
+            };
+            // A row whose key another row holds waits for the rest of the
+            // page, which may free the key (the other row renamed, or its
+            // document voided, further on).
+            struct Held {
+                const Tbl* t;
+                const PulledRow* p;
+                Args values;
+            };
+            QList<Held> held;
             for (const PulledRow& p : rows) {
                 const Tbl* t = findTable(p.table);
                 if (!t) throw std::runtime_error(("No synced table is named " + p.table + ".").toStdString());
-                const Args values = check.values(*t, p.row);
-                if (db_.exec(upserts().value(t->name), values) > 0)
-                    changed = true;
+                Args values = check.values(*t, p.row);
+                if (keys.clashes(*t, values))
+                    held.append(Held{t, &p, std::move(values)});
                 else
-                    db_.exec(requeues().value(t->name), {t->name, p.row.value(QStringLiteral("id")),
-                                                         p.row.value(QStringLiteral("updated_at"))});
+                    store(*t, p, values);
+            }
+            while (!held.isEmpty()) {
+                QList<Held> still;
+                for (Held& h : held) {
+                    if (keys.clashes(*h.t, h.values))
+                        still.append(std::move(h));
+                    else
+                        store(*h.t, *h.p, h.values);
+                }
+                if (still.size() == held.size()) keys.refuse(*still.first().t, still.first().values);
+                held = std::move(still);
             }
             db_.setSetting(QStringLiteral("sync_cursor"), QString::number(cursor));
             db_.removeSetting(QStringLiteral("sync_applying"));
         });
+    } catch (const PulledKeyClash& clash) {
+        // Rolled back: whether the other row was here before the page tells
+        // which sentence fits.
+        try {
+            db_.setForeignKeys(true);
+        } catch (...) {
+        }
+        throw AppError(clash.sentence(db_));
     } catch (...) {
         // The first error is the one to report; foreign keys go back on
         // whenever the connection allows it.

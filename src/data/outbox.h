@@ -34,11 +34,12 @@ public:
     QList<OutboxEntry> pending();
     // Removes each entry whose row has not changed since pending() read it.
     void ack(const QList<OutboxEntry>& entries);
-    // Checks every row (PulledRowCheck) and upserts it (a newer updated_at
-    // wins, a tie keeps the local row) with foreign keys off and the change
-    // triggers silenced; a local row newer than the pulled one is queued
-    // again. Stores the cursor and returns whether any local row was
-    // inserted or changed. One bad row fails the whole page.
+    // Checks every row (PulledRowCheck: bounds; PulledKeyCheck: the unique
+    // keys) and upserts it (a newer updated_at wins, a tie keeps the local
+    // row) with foreign keys off and the change triggers silenced; a local
+    // row newer than the pulled one is queued again. Stores the cursor and
+    // returns whether any local row was inserted or changed. One bad row
+    // fails the whole page.
     // `first` runs first inside the same transaction. Must be called
     // outside a transaction.
     bool applyPulled(const QList<PulledRow>& rows, qint64 cursor, const std::function<void()>& first = {});

@@ -404,9 +404,12 @@ TEST_F(Outbox, PulledValuesAreHeldToTheEnginesBounds) {
         bad.set("id", newId());
         bad.set(k.column, k.value);
         const QStringList before = storeText(db());
+        // A colour of its own in each page: a name another row holds stops a page.
+        Row other = colorPulled(unit);
+        other.set("name", QString("Teal ") + k.what);
         std::optional<QString> sentence;
         try {
-            store.applyPulled({{"colors", colorPulled(unit)}, {k.table, bad}}, 6);
+            store.applyPulled({{"colors", other}, {k.table, bad}}, 6);
         } catch (const AppError& e) {
             sentence = e.message();
         } catch (const std::exception& e) {
