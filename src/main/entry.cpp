@@ -192,7 +192,7 @@ void showStartError(StartResult& result, QWidget* window, std::exception_ptr err
 // the sentence why not.
 QString moveAside(const QString& dbPath) {
     const QString aside = setAsideName(dbPath, QDateTime::currentDateTime());
-    if (QFileInfo::exists(aside) || !QFile::rename(dbPath, aside) && !QDir().rename(dbPath, aside))
+    if (QFileInfo::exists(aside) || (!QFile::rename(dbPath, aside) && !QDir().rename(dbPath, aside)))
         return QStringLiteral("The file could not be set aside (") + QDir::toNativeSeparators(dbPath) +
                QStringLiteral("). Check that its folder can be written to.");
     for (const char* suffix : {"-wal", "-shm"}) {
