@@ -3,7 +3,6 @@
 #include "app.h"
 
 #include <QTimer>
-#include <sqlite3.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -16,7 +15,7 @@ namespace {
 constexpr int kAfterMs = 1000;
 
 void release(App& app) {
-    if (sqlite3* h = app.db().handle()) sqlite3_db_release_memory(h);
+    app.db().releaseMemory();
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
