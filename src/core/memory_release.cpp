@@ -2,6 +2,8 @@
 
 #include "app.h"
 
+#include <QPixmapCache>
+#include <QThreadPool>
 #include <QTimer>
 
 #if defined(__GLIBC__)
@@ -16,6 +18,16 @@ constexpr int kAfterMs = 1000;
 
 void release(App& app) {
     app.db().releaseMemory();
+    // The icons of a closed page leave their drawn sizes in the pixmap
+    // cache under keys that die with the icons: nothing finds them again.
+    // What the style keeps there for the pages still shown is drawn anew
+    // when they next paint.
+    QPixmapCache::clear();
+    // The painting of the pages ran on the shared pool's threads; idle ones
+    // end now, with their stacks and their caches of freed blocks, rather
+    // than half a minute later. While the pool works (freeing a list's
+    // rows) nothing waits for it.
+    QThreadPool::globalInstance()->waitForDone(0);
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
