@@ -2,8 +2,9 @@
 
 #include "app.h"
 
+#include <QPixmapCache>
+#include <QThreadPool>
 #include <QTimer>
-#include <sqlite3.h>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -16,7 +17,17 @@ namespace {
 constexpr int kAfterMs = 1000;
 
 void release(App& app) {
-    if (sqlite3* h = app.db().handle()) sqlite3_db_release_memory(h);
+    app.db().releaseMemory();
+    // The icons of a closed page leave their drawn sizes in the pixmap
+    // cache under keys that die with the icons: nothing finds them again.
+    // What the style keeps there for the pages still shown is drawn anew
+    // when they next paint.
+    QPixmapCache::clear();
+    // The painting of the pages ran on the shared pool's threads; idle ones
+    // end now, with their stacks and their caches of freed blocks, rather
+    // than half a minute later. While the pool works (freeing a list's
+    // rows) nothing waits for it.
+    QThreadPool::globalInstance()->waitForDone(0);
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif

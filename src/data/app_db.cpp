@@ -741,6 +741,19 @@ void AppDb::finalizeAll() {
     cache_.clear();
 }
 
+void AppDb::releaseMemory() {
+    if (!db_) return;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (sqlite3_stmt_busy(*it)) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(*it);
+        it = cache_.erase(it);
+    }
+    sqlite3_db_release_memory(db_);
+}
+
 void AppDb::gatherStatistics(bool everyTable, const QStringList& tables) {
     if (!db_ || sqlite3_db_readonly(db_, "main") != 0) return;
     // Rows sampled per index by each analysis.

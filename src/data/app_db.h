@@ -194,6 +194,11 @@ public:
     quint64 generation() const { return generation_; }
     // Finalises cached statements and closes the connection.
     void close();
+    // Gives back what the connection keeps for reading again soon: the
+    // statements kept prepared (each is prepared anew when next run) and the
+    // pages of its cache that no read holds. A statement being read from
+    // stays.
+    void releaseMemory();
 
     // --- a file the store cannot use
     // True once a statement of this connection met a damaged page, or a

@@ -1,5 +1,6 @@
 // A closed page gives back what it read: a moment after the page goes, the
-// database's cache holds none of the pages the page's reads filled it with.
+// database's cache holds none of the pages the page's reads filled it with,
+// and the statements it ran are no longer kept prepared.
 #include "core/app.h"
 #include "core/change_follower.h"
 
@@ -11,6 +12,8 @@
 #include <sqlite3.h>
 
 namespace {
+
+bool keepsStatements(AppDb& db) { return sqlite3_next_stmt(db.handle(), nullptr) != nullptr; }
 
 int cacheBytes(AppDb& db) {
     int used = 0, highest = 0;
@@ -39,8 +42,11 @@ TEST(MemoryRelease, TheCacheAPageFilledIsGivenBackOnceThePageCloses) {
     page.reset();
     QTest::qWait(50);
     EXPECT_EQ(cacheBytes(db), filled);
+    EXPECT_TRUE(keepsStatements(db));
     QTest::qWait(1200);
     EXPECT_LT(cacheBytes(db), filled / 10);
+    EXPECT_FALSE(keepsStatements(db));
+    EXPECT_EQ(db.intOf("SELECT COUNT(*) FROM filler"), 4000);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/widgets/num_field.h"
 #include "core/widgets/password_field.h"
 #include "core/widgets/row_table.h"
+#include "core/widgets/search_input.h"
 
 #include <gtest/gtest.h>
 
@@ -524,6 +525,25 @@ TEST(PasswordFieldTest, ShowHideAndSubmit) {
     typeKeys(f.input(), "abc");
     pressKey(f.input(), Qt::Key_Return);
     EXPECT_EQ(submitted, 1);
+}
+
+// ---- search input ----------------------------------------------------------
+
+TEST(SearchInputTest, TheClearButtonShowsWithTextAndClearsIt) {
+    QWidget host;
+    QLineEdit* input = makeSearchInput("page.search", 220, &host);
+    host.show();
+    QAction* clear = input->findChild<QAction*>("searchInput.clear");
+    ASSERT_NE(clear, nullptr);
+    EXPECT_EQ(input->placeholderText(), "Search...");
+    EXPECT_FALSE(clear->isVisible());
+    QSignalSpy changed(input, &QLineEdit::textChanged);
+    typeKeys(input, "abc");
+    EXPECT_TRUE(clear->isVisible());
+    clear->trigger();
+    EXPECT_EQ(input->text(), "");
+    EXPECT_EQ(changed.last().first().toString(), "");
+    EXPECT_FALSE(clear->isVisible());
 }
 
 // ---- date field ----------------------------------------------------------

@@ -293,6 +293,34 @@ TEST_F(Store, ExecCountsChangedRowsAndScriptRunsSeveral) {
     EXPECT_EQ(db().exec("DELETE FROM local_settings WHERE key = ?", {"none"}), 0);
 }
 
+// Giving memory back finalises the statements kept prepared, but not one
+// that is being read from; each runs again as before, prepared anew.
+TEST_F(Store, ReleasingMemoryDropsKeptStatementsButNotOneBeingRead) {
+    auto prepared = [&] {
+        int n = 0;
+        for (sqlite3_stmt* st = sqlite3_next_stmt(db().handle(), nullptr); st; st = sqlite3_next_stmt(db().handle(), st))
+            ++n;
+        return n;
+    };
+    color("red");
+    color("blue");
+    EXPECT_EQ(count("colors"), 2);
+    ASSERT_GT(prepared(), 0);
+    db().releaseMemory();
+    EXPECT_EQ(prepared(), 0);
+
+    QStringList names;
+    db().each("SELECT name FROM colors ORDER BY name", {}, [&](const AppDb::Cells& cells) {
+        db().releaseMemory();
+        EXPECT_EQ(prepared(), 1);
+        names << cells.value(0).toString();
+    });
+    EXPECT_EQ(names, (QStringList{"blue", "red"}));
+    EXPECT_EQ(count("colors"), 2);
+    color("green");
+    EXPECT_EQ(count("colors"), 3);
+}
+
 // Row changes counted per table: inserts, updates, deletes and the rows
 // triggers write; reads count nothing, and neither do other tables.
 TEST_F(Store, RowChangesAreCountedPerTable) {

@@ -5,6 +5,7 @@
 #include "core/app.h"
 #include "core/widgets/row_table.h"
 #include "data/factory.h"
+#include "features/entries/doc_list.h"
 #include "features/entries/doc_list_load.h"
 #include "features/entries/doc_list_page.h"
 #include "support/app_fixture.h"
@@ -119,6 +120,28 @@ protected:
     QString kurta, location;
     QPointer<DocListPage> page_;
 };
+
+// The list reads from the table only the columns it shows; a column the
+// statement names itself ("... AS doc_no") keeps the statement's own
+// expression, matched as whole words.
+TEST(DocListColumns, AColumnTheStatementNamesItselfIsNotTakenFromTheTable) {
+    struct Case {
+        const char* named;
+        bool fromTable;
+    } cases[] = {
+        {"1 AS doc_no", false},  {"1 AS doc_no FROM", false}, {"1 AS doc_no_x", true},
+        {"1 AS doc_nox", true},  {"1 BAS doc_no", true},      {"1 as doc_no", true},
+        {"1 AS doc_no,", false}, {"(1)AS doc_no", false},
+    };
+    DocConfig config = docConfig(QStringLiteral("pos_sales"));
+    for (const Case& c : cases) {
+        config.listSql = QStringLiteral("SELECT d.*, ") + QString::fromLatin1(c.named) +
+                         QStringLiteral(" FROM pos_sales d WHERE d.doc_date BETWEEN ? AND ?");
+        const QString sql = docListSql(config);
+        EXPECT_EQ(sql.contains(QStringLiteral("d.doc_no,")), c.fromTable) << c.named << "\n" << qPrintable(sql);
+        EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT d.id, "))) << qPrintable(sql);
+    }
+}
 
 TEST_F(SlicedList, SlicesAddUpToOneReadOfThePeriod) {
     for (const QString key : {"pos_sales", "purchases"})

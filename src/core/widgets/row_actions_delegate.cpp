@@ -63,7 +63,7 @@ void RowActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         const TableAction& a = actions[i];
         const QRect& r = rects[i];
         if (a.label.isEmpty()) {
-            icon(a.icon, a.enabled ? c.muted : c.disabled, 18).paint(p, r.adjusted(5, 5, -5, -5));
+            buttonIcon(a.icon, a.enabled ? c.muted : c.disabled).paint(p, r.adjusted(5, 5, -5, -5));
             continue;
         }
         if (a.tonal) {
@@ -78,6 +78,13 @@ void RowActionsDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
         p->drawText(r, Qt::AlignCenter, a.label);
     }
     p->restore();
+}
+
+const QIcon& RowActionsDelegate::buttonIcon(Icon which, const QColor& color) const {
+    const QPair<int, QRgb> key(int(which), color.rgba());
+    auto it = icons_.find(key);
+    if (it == icons_.end()) it = icons_.insert(key, icon(which, color, 18));
+    return *it;
 }
 
 QSize RowActionsDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {

@@ -1,6 +1,8 @@
 #pragma once
+#include "icons.h"
 #include "row_table_model.h"
 
+#include <QHash>
 #include <QRect>
 #include <QStyledItemDelegate>
 
@@ -33,5 +35,11 @@ public:
                    const QModelIndex& index) override;
 
 private:
+    // The icon of a button, drawn once for the delegate: a new icon for
+    // every row painted would leave a pixmap behind in the application's
+    // pixmap cache each time.
+    const QIcon& buttonIcon(Icon which, const QColor& color) const;
+
     const RowTableModel& model_;
+    mutable QHash<QPair<int, QRgb>, QIcon> icons_;
 };

@@ -11,6 +11,7 @@
 #include "core/widgets/date_field.h"
 #include "core/widgets/focus_rules.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/search_input.h"
 #include "core/widgets/row_table.h"
 #include "data/app_db.h"
 #include "data/app_error.h"
@@ -151,12 +152,7 @@ DocListPage::DocListPage(App& app, const DocConfig& config, QWidget* parent)
     QPushButton* monthButton = makeButton(QStringLiteral("This Month"), ButtonKind::text);
     monthButton->setObjectName(QStringLiteral("docList.thisMonth"));
     connect(monthButton, &QPushButton::clicked, this, [this] { setPeriod(monthStart(), today()); });
-    searchInput_ = new QLineEdit;
-    searchInput_->setObjectName(QStringLiteral("docList.search"));
-    searchInput_->setPlaceholderText(QStringLiteral("Search..."));
-    searchInput_->setClearButtonEnabled(true);
-    searchInput_->setFixedWidth(240);
-    searchInput_->addAction(icon(Icon::search), QLineEdit::LeadingPosition);
+    searchInput_ = makeSearchInput(QStringLiteral("docList.search"), 240);
     connect(searchInput_, &QLineEdit::textChanged, this, [this](const QString& t) {
         const QString key = docSearchKey(t);
         if (key == search_) return;

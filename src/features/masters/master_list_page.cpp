@@ -11,6 +11,7 @@
 #include "core/theme.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/search_input.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/row_table.h"
 #include "data/factory.h"
@@ -32,12 +33,7 @@ MasterListPage::MasterListPage(App& app, const MasterDef& def, QWidget* parent)
     setObjectName("masterList." + d.key);
     QList<QWidget*> actions;
     if (d.managed) {
-        search_ = new QLineEdit;
-        search_->setObjectName("masterList.search");
-        search_->setPlaceholderText(QStringLiteral("Search..."));
-        search_->setFixedWidth(260);
-        search_->setClearButtonEnabled(true);
-        search_->addAction(icon(Icon::search), QLineEdit::LeadingPosition);
+        search_ = makeSearchInput(QStringLiteral("masterList.search"), 260);
         connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
             const QString key = MasterList::searchKey(t);
             if (key == key_) return;

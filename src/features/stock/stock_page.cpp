@@ -10,6 +10,7 @@
 #include "core/widgets/flow_layout.h"
 #include "core/widgets/chip.h"
 #include "core/widgets/icons.h"
+#include "core/widgets/search_input.h"
 #include "core/widgets/layout_parts.h"
 #include "core/widgets/row_table.h"
 #include "core/widgets/segmented.h"
@@ -60,12 +61,7 @@ StockPage::StockPage(App& app, QWidget* parent) : QWidget(parent), app_(app) {
     auto* filters = new QWidget(body);
     filters->setObjectName("stock.filters");
     auto* flow = new FlowLayout(filters, 12, 8);
-    search_ = new QLineEdit(filters);
-    search_->setObjectName("stock.search");
-    search_->setPlaceholderText(QStringLiteral("Search..."));
-    search_->setFixedWidth(220);
-    search_->setClearButtonEnabled(true);
-    search_->addAction(icon(Icon::search), QLineEdit::LeadingPosition);
+    search_ = makeSearchInput(QStringLiteral("stock.search"), 220, filters);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& t) {
         const QString key = stockSearchKey(t);
         if (key == filters_.search) return;
