@@ -1,7 +1,8 @@
 // Resident memory of the program over five years of a busy workshop beside
 // one month of the same shape, in one run: idle (signed in, the home shell
-// shown), with Stock in Hand and a year's counter bills open, and after
-// both pages have closed. The goal: after closing, within 30 % of idle.
+// shown with its dashboard, as the program's root view shows it), with
+// Stock in Hand and a year's counter bills open, and after both pages have
+// closed. The goal: after closing, within 30 % of idle.
 //
 // The units are read from copies in LOOMDESK_BENCH_WORK (see bench_screens);
 // the five-year unit must exist in LOOMDESK_BENCH_DIR. Each unit is measured
@@ -11,9 +12,12 @@
 // after). Run with
 // QT_QPA_PLATFORM=offscreen (set when unset).
 #include "core/app.h"
+#include "data/app_db.h"
 #include "data/clock.h"
 #include "features/entries/doc_list_page.h"
+#include "features/home/home_shell.h"
 #include "features/stock/stock_page.h"
+#include "main/root_view.h"
 #include "support/large_unit.h"
 
 #include <QApplication>
@@ -66,10 +70,16 @@ int measure(const largeunit::Shape& shape) {
     {
         App app(AppDb::open(largeunit::workingCopy(shape, QStringLiteral("screens-"))), QString());
         app.db().setUserId(app.db().scalar(QStringLiteral("SELECT id FROM users WHERE username = 'admin'")).toString());
-        QWidget root;
+        LoomdeskApp root(app, appPages());
         app.attachTo(&root);
         root.resize(1280, 720);
         root.show();
+        settle();
+        if (!qobject_cast<HomeShell*>(root.page())) {
+            std::fprintf(stderr, "the root view did not show the home shell\n");
+            return 1;
+        }
+        root.grab();
         settle();
         idle = resident();
         {
@@ -109,6 +119,10 @@ int main(int argc, char** argv) {
         return measure(args[2] == QStringLiteral("large") ? largeunit::fiveYears() : largeunit::oneMonth());
 
     if (!largeunit::fiveYearsGenerated()) return 2;
+    // The copies are made, and opened once (which builds their balance
+    // tables when they lack them), here: no unit's figures count that.
+    for (const largeunit::Shape& shape : {largeunit::fiveYears(), largeunit::oneMonth()})
+        AppDb::open(largeunit::workingCopy(shape, QStringLiteral("screens-")))->close();
     std::printf("%-12s %10s %10s %10s %12s  %s\n", "unit", "idle MB", "open MB", "closed MB", "closed/idle", "goal");
     for (const char* unit : {"large", "month"}) {
         QProcess self;
