@@ -2,6 +2,7 @@
 // build's), and making and filling them from the rows.
 #include "app_db.h"
 
+#include "balance_fill.h"
 #include "balances.h"
 
 #include <QHash>
@@ -61,8 +62,14 @@ void AppDb::buildBalances() {
             if (o.type == QLatin1String("index")) execScript(QStringLiteral("DROP INDEX IF EXISTS ") + o.name);
         for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
-        for (const QString& statement : balances::ddl()) execScript(statement);
-        for (const QString& statement : balances::fill()) exec(statement);
+        // The indexes come after the fill, which needs none of them: no
+        // plan of it can then read the rows through one (a look-up of the
+        // table per row where one pass over the table would do).
+        for (const balances::Object& o : balances::objects())
+            if (o.type != QLatin1String("index")) execScript(o.sql);
+        balances::fillFromHistory(*this);
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("index")) execScript(o.sql);
     });
     // The new tables are analysed (optimize does not see a table made in
     // this connection as one that lacks statistics), then every other table
