@@ -73,11 +73,12 @@ void fillSales(AppDb& db) {
             [&](const AppDb::Cells& c) {
                 const qint64 id = texts.of(c, 0);
                 const Sale sale{texts.of(c, 1), texts.of(c, 2), texts.of(c, 3), texts.of(c, 4), c.integer(5) != 0};
-                if (std::size_t(texts.count()) > sales.size()) sales.resize(std::size_t(texts.count()) * 2);
+                if (std::size_t(id) >= sales.size()) sales.resize(std::size_t(id) + 1);
                 sales[std::size_t(id)] = sale;
             });
     const qint64 none = texts.of("");
     GroupedSums<3, 5> totals;  // unit, date, sale: lines, pieces, payments, cash, other
+    totals.reserve(sales.size());  // about one group per sale
     GroupedSums<5, 4> items;   // unit, month, kind, variant, rate: pieces, amount, cost, lines
     auto saleOf = [&](qint64 id) -> const Sale* {
         return std::size_t(id) < sales.size() && sales[std::size_t(id)].unit >= 0 ? &sales[std::size_t(id)] : nullptr;

@@ -9,10 +9,11 @@ qint64 KeyTexts::number(char kind, std::string_view bytes) {
     scratch_.assign(1, kind);
     scratch_.append(bytes);
     const std::size_t hash = std::hash<std::string_view>{}(scratch_);
-    if (2 * (values_.size() + 1) > slots_.size()) {
+    const std::size_t count = hashes_.size();
+    if (2 * (count + 1) > slots_.size()) {
         slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), -1);
         const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = 0; i < values_.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             std::size_t at = hashes_[i] & mask;
             while (slots_[at] >= 0) at = (at + 1) & mask;
             slots_[at] = qint32(i);
@@ -22,12 +23,13 @@ qint64 KeyTexts::number(char kind, std::string_view bytes) {
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const qint32 i = slots_[at];
         if (i < 0) {
-            slots_[at] = qint32(values_.size());
-            values_.push_back(scratch_);
+            slots_[at] = qint32(count);
+            bytes_ += scratch_;
+            starts_.push_back(bytes_.size());
             hashes_.push_back(hash);
-            return qint64(values_.size()) - 1;
+            return qint64(count);
         }
-        if (hashes_[std::size_t(i)] == hash && values_[std::size_t(i)] == scratch_) return i;
+        if (hashes_[std::size_t(i)] == hash && value(std::size_t(i)) == scratch_) return i;
     }
 }
 
@@ -46,7 +48,7 @@ qint64 KeyTexts::of(const AppDb::Cells& cells, int column) {
 }
 
 void KeyTexts::bind(const AppDb::Binder& b, int at, qint64 number) const {
-    const std::string& v = values_[std::size_t(number)];
+    const std::string_view v = value(std::size_t(number));
     const QByteArrayView bytes(v.data() + 1, qsizetype(v.size() - 1));
     if (v[0] == 'b')
         b.blob(at, bytes);
@@ -54,19 +56,16 @@ void KeyTexts::bind(const AppDb::Binder& b, int at, qint64 number) const {
         b.text(at, bytes);
 }
 
-std::vector<qint64> KeyTexts::ranks() const {
-    std::vector<qint64> byOrder(values_.size());
-    std::iota(byOrder.begin(), byOrder.end(), 0);
+std::vector<qint64> KeyTexts::sorted() const {
+    std::vector<qint64> numbers(hashes_.size());
+    std::iota(numbers.begin(), numbers.end(), 0);
     // 't' before 'b': texts sort before blobs, each by its bytes.
-    std::sort(byOrder.begin(), byOrder.end(), [&](qint64 a, qint64 b) {
-        const std::string& x = values_[std::size_t(a)];
-        const std::string& y = values_[std::size_t(b)];
+    std::sort(numbers.begin(), numbers.end(), [&](qint64 a, qint64 b) {
+        const std::string_view x = value(std::size_t(a)), y = value(std::size_t(b));
         if (x[0] != y[0]) return x[0] == 't';
-        return std::string_view(x).substr(1) < std::string_view(y).substr(1);
+        return x.substr(1) < y.substr(1);
     });
-    std::vector<qint64> rank(values_.size());
-    for (std::size_t i = 0; i < byOrder.size(); ++i) rank[std::size_t(byOrder[i])] = qint64(i);
-    return rank;
+    return numbers;
 }
 
 qint64 checkedSum(qint64 a, qint64 b) {

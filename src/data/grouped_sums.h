@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 #include <functional>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,18 +27,23 @@ public:
     qint64 of(const AppDb::Cells& cells, int column);
     // The number of a text the program gives.
     qint64 of(std::string_view utf8) { return number('t', utf8); }
-    // How many values there are: the numbers run from 0 to count() - 1.
-    qint64 count() const { return qint64(values_.size()); }
     // Binds the value under the number at the statement's place `at`.
     void bind(const AppDb::Binder& b, int at, qint64 number) const;
-    // Each number's place among the values as SQLite orders them (texts by
-    // their bytes, then blobs), for writing keys in a table's order.
-    std::vector<qint64> ranks() const;
+    // The numbers in the order SQLite sorts their values (texts by their
+    // bytes, then blobs), for writing keys in a table's order.
+    std::vector<qint64> sorted() const;
 
 private:
     qint64 number(char kind, std::string_view bytes);
-    // Each value as its kind ('t' text, 'b' blob) and its bytes, by number.
-    std::vector<std::string> values_;
+    // The value under a number: its kind ('t' text, 'b' blob), then its bytes.
+    std::string_view value(std::size_t number) const {
+        return std::string_view(bytes_).substr(starts_[number], starts_[number + 1] - starts_[number]);
+    }
+    // The values one after another (hundreds of thousands of ids: one
+    // block, not a block each), and where each starts; the last entry is
+    // the end.
+    std::string bytes_;
+    std::vector<std::size_t> starts_{0};
     std::vector<std::size_t> hashes_;  // of each value
     // Open addressing: the number of the value hashed there, or -1.
     std::vector<qint32> slots_;
@@ -53,13 +57,19 @@ private:
 qint64 checkedSum(qint64 a, qint64 b);
 
 // Per key of K columns (numbers of KeyTexts, or integers where the table's
-// column is one), S sums. The key is in the table's column order and the
-// table's primary key is the key in that order.
+// column is one), S sums: a row of the table is its key's columns, then its
+// sums, in the table's column order.
 template <std::size_t K, std::size_t S>
 class GroupedSums {
 public:
     using Key = std::array<qint64, K>;
     using Sums = std::array<qint64, S>;
+
+    // Room for about n groups, when their number is known beforehand.
+    void reserve(std::size_t n) {
+        rows_.reserve(n);
+        while (2 * n > slots_.size()) grow();
+    }
 
     void add(const Key& key, const Sums& amounts) {
         if (2 * (rows_.size() + 1) > slots_.size()) grow();
@@ -78,32 +88,32 @@ public:
             }
         }
     }
-    std::size_t size() const { return rows_.size(); }
 
     // INSERT INTO table VALUES (key..., sums...) for every group, in the
-    // order of the key (appending to the table's b-tree page after page).
+    // order of the key: where the key leads the table's primary key, each
+    // row goes after the one before, page after page of the b-tree.
     // texts[i] tells whether key column i holds a number of `names`.
     void write(AppDb& db, const QString& table, const KeyTexts& names, const std::array<bool, K>& texts) {
         slots_ = {};
-        const std::vector<qint64> rank = names.ranks();
-        auto ranked = [&](const Key& k) {
-            Key r = k;
-            for (std::size_t i = 0; i < K; ++i)
-                if (texts[i]) r[i] = rank[std::size_t(k[i])];
-            return r;
-        };
-        std::vector<std::pair<Key, std::size_t>> order;
-        order.reserve(rows_.size());
-        for (std::size_t i = 0; i < rows_.size(); ++i) order.emplace_back(ranked(rows_[i].key), i);
-        std::sort(order.begin(), order.end());
+        // The keys in place as the ranks of their texts, sorted; a rank
+        // gives back its text's number when the row is bound.
+        const std::vector<qint64> numbers = names.sorted();
+        {
+            std::vector<qint64> rank(numbers.size());
+            for (std::size_t i = 0; i < numbers.size(); ++i) rank[std::size_t(numbers[i])] = qint64(i);
+            for (Row& row : rows_)
+                for (std::size_t i = 0; i < K; ++i)
+                    if (texts[i]) row.key[i] = rank[std::size_t(row.key[i])];
+        }
+        std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
         QString marks;
         for (std::size_t i = 0; i < K + S; ++i) marks += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
         db.writeEach(QStringLiteral("INSERT INTO ") + table + QStringLiteral(" VALUES (") + marks + QLatin1Char(')'),
-                     qsizetype(order.size()), [&](qsizetype n, const AppDb::Binder& b) {
-                         const Row& row = rows_[order[std::size_t(n)].second];
+                     qsizetype(rows_.size()), [&](qsizetype n, const AppDb::Binder& b) {
+                         const Row& row = rows_[std::size_t(n)];
                          for (std::size_t i = 0; i < K; ++i) {
                              if (texts[i])
-                                 names.bind(b, int(i) + 1, row.key[i]);
+                                 names.bind(b, int(i) + 1, numbers[std::size_t(row.key[i])]);
                              else
                                  b.integer(int(i) + 1, row.key[i]);
                          }
