@@ -127,10 +127,15 @@ private:
         Key key;
         Sums sums;
     };
+    // Every bit of the key reaches the low bits that pick the slot.
     static std::size_t hashOf(const Key& k) {
         quint64 h = 0x9e3779b97f4a7c15ULL;
-        for (qint64 v : k) h = (h ^ quint64(v)) * 0xff51afd7ed558ccdULL;
-        return std::size_t(h ^ (h >> 32));
+        for (qint64 v : k) {
+            h = (h ^ quint64(v)) * 0xff51afd7ed558ccdULL;
+            h ^= h >> 33;
+        }
+        h *= 0xc4ceb9fe1a85ec53ULL;
+        return std::size_t(h ^ (h >> 33));
     }
     void grow() {
         slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), -1);
