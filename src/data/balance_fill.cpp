@@ -8,6 +8,7 @@
 #include "balances.h"
 #include "grouped_sums.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace balances {
