@@ -440,6 +440,19 @@ qint64 AppDb::Cells::integer(int column) const { return qint64(sqlite3_column_in
 double AppDb::Cells::real(int column) const { return sqlite3_column_double(st_, column); }
 QVariant AppDb::Cells::value(int column) const { return columnValue(st_, column); }
 bool AppDb::Cells::isNull(int column) const { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
+bool AppDb::Cells::isBlob(int column) const { return sqlite3_column_type(st_, column) == SQLITE_BLOB; }
+
+void AppDb::Binder::check(int rc) const {
+    if (rc != SQLITE_OK && failure_ == SQLITE_OK) failure_ = rc;
+}
+void AppDb::Binder::text(int at, QByteArrayView utf8) const {
+    check(sqlite3_bind_text64(st_, at, utf8.data() ? utf8.data() : "", quint64(utf8.size()), SQLITE_STATIC,
+                              SQLITE_UTF8));
+}
+void AppDb::Binder::blob(int at, QByteArrayView bytes) const {
+    check(sqlite3_bind_blob64(st_, at, bytes.data() ? bytes.data() : "", quint64(bytes.size()), SQLITE_STATIC));
+}
+void AppDb::Binder::integer(int at, qint64 n) const { check(sqlite3_bind_int64(st_, at, n)); }
 
 void AppDb::each(const QString& sql, const Args& args, const std::function<void(const Cells&)>& fn) {
     sqlite3_stmt* st = prepare(sql);
@@ -498,6 +511,25 @@ int AppDb::exec(const QString& sql, const Args& args) {
     // sqlite3_changes keeps the count of the last INSERT, UPDATE or DELETE;
     // a statement of another kind changed nothing.
     return sqlite3_total_changes64(db_) == before ? 0 : sqlite3_changes(db_);
+}
+
+void AppDb::writeEach(const QString& sql, qsizetype rows,
+                      const std::function<void(qsizetype row, const Binder&)>& bind) {
+    sqlite3_stmt* st = prepare(sql);
+    checkInTx();
+    refuseWhenDamaged(st);
+    StatementUse use{st};
+    const ConnectionLock lock(db_);
+    for (qsizetype row = 0; row < rows; ++row) {
+        const Binder binder(st);
+        bind(row, binder);
+        if (binder.failure() != SQLITE_OK) raise(binder.failure());
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) raise(rc);
+        sqlite3_reset(st);
+    }
 }
 
 void AppDb::execScript(const QString& sql) {

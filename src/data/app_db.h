@@ -49,6 +49,9 @@ public:
         qint64 integer(int column) const;
         double real(int column) const;
         bool isNull(int column) const;
+        // A blob, which SQLite never takes as equal to a text of the same
+        // bytes. Asked before text(), which converts the cell in place.
+        bool isBlob(int column) const;
         // As a query's Row holds it: qint64, double, QString, QByteArray or null.
         QVariant value(int column) const;
 
@@ -59,6 +62,28 @@ public:
     // Row of it: for reads of tens of thousands of rows that the caller
     // keeps in a shape of its own.
     void each(const QString& sql, const Args& args, const std::function<void(const Cells&)>& fn);
+    // The values of one row of writeEach, bound in place by their place in
+    // the statement (from 1): the bytes must stay valid until the row is
+    // written.
+    class Binder {
+    public:
+        explicit Binder(sqlite3_stmt* st) : st_(st) {}
+        void text(int at, QByteArrayView utf8) const;
+        void blob(int at, QByteArrayView bytes) const;
+        void integer(int at, qint64 n) const;
+        // SQLite's code for the first value it refused, or SQLITE_OK.
+        int failure() const { return failure_; }
+
+    private:
+        void check(int rc) const;
+        sqlite3_stmt* st_;
+        mutable int failure_ = 0;
+    };
+    // Runs one write statement once for each of `rows` rows, with the values
+    // bind gives for that row, without making a Row or an Args of them: for
+    // the hundreds of thousands of rows a build of totals writes.
+    void writeEach(const QString& sql, qsizetype rows,
+                   const std::function<void(qsizetype row, const Binder&)>& bind);
     OptRow first(const QString& sql, const Args& args = {});
     QVariant scalar(const QString& sql, const Args& args = {});
     qint64 intOf(const QString& sql, const Args& args = {});

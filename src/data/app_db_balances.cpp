@@ -2,9 +2,14 @@
 // build's), and making and filling them from the rows.
 #include "app_db.h"
 
+#include "balance_fill.h"
 #include "balances.h"
 
 #include <QHash>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 bool AppDb::needsBalances() {
     // A file without the rows they sum has nothing to keep.
@@ -36,9 +41,10 @@ bool AppDb::needsBalances() {
 }
 
 void AppDb::buildBalances() {
-    // The sums are grouped in temporary b-trees: in files, not in memory,
-    // while the whole history is read (this halves what the build holds on
-    // the five-year unit). The connection's own setting comes back after.
+    // What SQLite sorts for the build (the rows of each index it makes, the
+    // journal's days into months) goes to temporary files, not memory, on
+    // top of the sums the fill holds (balance_fill.h); in memory it is no
+    // faster. The connection's own setting comes back after.
     const qint64 tempStore = intOf(QStringLiteral("PRAGMA temp_store"));
     execScript(QStringLiteral("PRAGMA temp_store = FILE"));
     struct Restore {
@@ -61,9 +67,20 @@ void AppDb::buildBalances() {
             if (o.type == QLatin1String("index")) execScript(QStringLiteral("DROP INDEX IF EXISTS ") + o.name);
         for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("table")) execScript(QStringLiteral("DROP TABLE IF EXISTS ") + o.name);
-        for (const QString& statement : balances::ddl()) execScript(statement);
-        for (const QString& statement : balances::fill()) exec(statement);
+        // The indexes come after the fill, which needs none of them: no
+        // plan of it can then read the rows through one (a look-up of the
+        // table per row where one pass over the table would do).
+        for (const balances::Object& o : balances::objects())
+            if (o.type != QLatin1String("index")) execScript(o.sql);
+        balances::fillFromHistory(*this);
+        for (const balances::Object& o : balances::objects())
+            if (o.type == QLatin1String("index")) execScript(o.sql);
     });
+#if defined(__GLIBC__)
+    // The fill held its groups of the whole history on the heap: what they
+    // took goes back to the system now, not later or never.
+    malloc_trim(0);
+#endif
     // The new tables are analysed (optimize does not see a table made in
     // this connection as one that lacks statistics), then every other table
     // that needs it.

@@ -1,5 +1,5 @@
-// The balance tables, their triggers, their fill from history and the
-// cutting of a period into day and month rows.
+// The balance tables, their triggers and indexes, and the cutting of a
+// period into day and month rows.
 #include "balances.h"
 
 #include "validation.h"
@@ -477,45 +477,6 @@ const QStringList& ddl() {
         for (const auto& [name, sql] : kNameIndexes) s << sql;
         return s;
     }();
-    return all;
-}
-
-const QStringList& fill() {
-    static const QStringList all{
-        QStringLiteral("INSERT INTO journal_day_totals SELECT unit_id, account_code, doc_date, SUM(debit), "
-                       "SUM(credit), COUNT(*) FROM journal_lines WHERE is_void = 0 AND (") +
-            counted(QStringLiteral("journal_lines"), QString()) +
-            QStringLiteral(") GROUP BY unit_id, doc_date, account_code"),
-        QStringLiteral("INSERT INTO journal_month_totals SELECT unit_id, account_code, substr(doc_date, 1, 7), "
-                       "SUM(debit), SUM(credit), SUM(lines) FROM journal_day_totals "
-                       "GROUP BY unit_id, account_code, substr(doc_date, 1, 7)"),
-        QStringLiteral("INSERT INTO stock_totals SELECT unit_id, stock, coalesce(variant_id, ''), location_id, "
-                       "coalesce(material_id, ''), coalesce(color_id, ''), "
-                       "SUM(CAST(round(qty * 1000) AS INTEGER)), SUM(value), COUNT(*) FROM stock_moves "
-                       "WHERE is_void = 0 AND (") +
-            counted(QStringLiteral("stock_moves"), QString()) + QStringLiteral(") GROUP BY 1, 2, 3, 4, 5, 6"),
-        QStringLiteral("INSERT INTO stock_month_totals SELECT unit_id, stock, substr(doc_date, 1, 7), "
-                       "coalesce(material_id, ''), coalesce(color_id, ''), coalesce(variant_id, ''), "
-                       "SUM(max(q, 0)), SUM(max(-q, 0)), COUNT(*) FROM (SELECT *, CAST(round(qty * 1000) AS INTEGER) "
-                       "AS q FROM stock_moves WHERE is_void = 0 AND source <> 'transfers' AND (") +
-            counted(QStringLiteral("stock_moves"), QString()) + QStringLiteral(")) GROUP BY 1, 2, 3, 4, 5, 6"),
-        QStringLiteral("INSERT INTO stock_month_totals SELECT unit_id, stock, '', material_id, color_id, variant_id, "
-                       "SUM(in_milli), SUM(out_milli), SUM(moves) FROM stock_month_totals "
-                       "GROUP BY unit_id, stock, material_id, color_id, variant_id"),
-        QStringLiteral("INSERT INTO sale_totals SELECT coalesce(h.unit_id, ''), coalesce(h.doc_date, ''), t.doc_id, "
-                       "t.lines, t.qty, t.payments, t.cash, t.other FROM (SELECT doc_id, SUM(lines) AS lines, "
-                       "SUM(qty) AS qty, SUM(payments) AS payments, SUM(cash) AS cash, SUM(other) AS other FROM ("
-                       "SELECT doc_id, COUNT(*) AS lines, SUM(qty) AS qty, 0 AS payments, 0 AS cash, 0 AS other "
-                       "FROM sale_lines WHERE ") +
-            counted(QStringLiteral("sale_lines"), QString()) +
-            QStringLiteral(" GROUP BY doc_id UNION ALL "
-                           "SELECT doc_id, 0, 0, COUNT(*), SUM(CASE WHEN method = 'cash' THEN amount ELSE 0 END), "
-                           "SUM(CASE WHEN method <> 'cash' THEN amount ELSE 0 END) FROM sale_payments WHERE ") +
-            counted(QStringLiteral("sale_payments"), QString()) +
-            QStringLiteral(" GROUP BY doc_id) "
-                       "GROUP BY doc_id) t LEFT JOIN sales h ON h.id = t.doc_id ORDER BY 1, 2, 3"),
-        QStringLiteral("INSERT INTO sale_item_months ") + saleItemsGrouped(),
-    };
     return all;
 }
 

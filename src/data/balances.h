@@ -31,7 +31,7 @@ inline const QString kSaleItems = QStringLiteral("sale_item_months");
 QString counted(const QString& source, const QString& row);
 
 // The live sales' counted lines grouped as sale_item_months holds them (its
-// columns in order): what fills the table, and what it must equal.
+// columns in order): what the table must equal.
 QString saleItemsGrouped();
 
 // For each table the sums read, a partial index of its live rows that do
@@ -60,9 +60,7 @@ inline const QString kItemNames = QStringLiteral("names_of_items");
 // and sale_payments, then the indexes of the rows that do not count and
 // the moves by date and of the names.
 const QStringList& ddl();
-// The statements that fill the empty tables from the live rows.
-const QStringList& fill();
-// The tables the triggers sit on and the fill reads.
+// The tables the triggers sit on and the fill (balance_fill.h) reads.
 const QStringList& sources();
 // The names of the tables and triggers that ddl() makes, with the statement
 // SQLite keeps for each (sqlite_master.sql), to tell a file that holds
