@@ -24,9 +24,11 @@ constexpr qint64 kSliceMs = 40;
 constexpr qint64 kSlicePages = 2048;
 
 // Pages the worker writes into the log before it copies them back into the
-// file. Each copy waits for the disk, and a page written by several
-// transactions meanwhile is copied once.
-constexpr qint64 kCopyBackPages = 16384;
+// file, which waits for the disk to take them: as many as a transaction
+// writes at most, so that a commit on the event loop, which waits for the
+// disk too, never finds much more of the worker's to be written before its
+// own pages.
+constexpr qint64 kCopyBackPages = kSlicePages;
 // Copies in a row, one before each transaction, while the commit after a
 // copy does not start the log again from its beginning.
 constexpr int kStartTries = 4;
@@ -52,13 +54,10 @@ void checkStop(const std::atomic<bool>& stop) {
 // The worker's connection and its transactions. A transaction's body ends
 // early when another connection waits to write, and before its commit has
 // too many pages to write (as many per step as the one before wrote). The
-// worker copies the log back into the file itself, just before one of its
-// transactions; the event loop's connection does not copy it while the
-// worker writes (see SyncService), so none of its commits waits for the
-// worker's pages to be copied. And since a commit on the event loop waits
-// for the disk to take the log, the worker waits for that too, outside its
-// transactions, whenever it has written a slice's pages: such a commit then
-// finds at most those still to be written.
+// worker copies the log back into the file itself, outside its
+// transactions, just before one; the event loop's connection does not copy
+// it while the worker writes (see SyncService), so none of its commits
+// waits for the worker's pages to be copied.
 class Worker {
 public:
     explicit Worker(const QString& path) : db_(AppDb::openCopy(path)) {
@@ -108,8 +107,6 @@ public:
         sqlite3_db_status(db_->handle(), SQLITE_DBSTATUS_CACHE_WRITE, &pages, &highest, 1);
         if (steps > 0) pagesPerStep_ = double(pages) / double(steps);
         written_ += pages;
-        unsynced_ += pages;
-        if (unsynced_ >= kSlicePages) syncLog();
         return steps;
     }
     // Whether a transaction that has done n steps should end now.
@@ -122,9 +119,7 @@ public:
     // the transaction can start the log again from its beginning rather
     // than make the file longer.
     void copyBack() {
-        // A copy waits for the disk to take the log first.
         written_ = 0;
-        unsynced_ = 0;
         for (int i = 0; i < 3; ++i) {
             int frames = 0, copied = 0;
             if (sqlite3_wal_checkpoint_v2(db_->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied) !=
@@ -139,21 +134,10 @@ public:
     }
 
 private:
-    // Waits for the disk to hold the log as far as this connection wrote it,
-    // with the write lock free meanwhile.
-    void syncLog() {
-        unsynced_ = 0;
-        sqlite3_file* log = nullptr;
-        if (sqlite3_file_control(db_->handle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
-            log->pMethods)
-            log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
-    }
-
     std::unique_ptr<AppDb> db_;
     QElapsedTimer lock_;  // since the transaction got the lock
     double pagesPerStep_ = 0;
     qint64 written_ = 0;      // pages written into the log since it was copied back
-    qint64 unsynced_ = 0;     // pages written since the disk last took the log
     int logFrames_ = 0;       // the log's length after the last commit
     int framesCopied_ = 0;    // its length when it was last copied back whole
     bool startDue_ = false;   // the next commit may start the log again
