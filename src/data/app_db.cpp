@@ -550,9 +550,11 @@ void AppDb::execScript(const QString& sql) {
 
 namespace {
 std::atomic<int> waitingToWrite{0};
+std::atomic<int> inWriteTx{0};
 }
 
 int AppDb::writersWaiting() { return waitingToWrite.load(); }
+int AppDb::writing() { return inWriteTx.load(); }
 
 void AppDb::beginTx() {
     refuseWhenDamaged();
@@ -564,14 +566,17 @@ void AppDb::beginTx() {
     } waiting;
     exec(QStringLiteral("BEGIN IMMEDIATE"));
     txDepth_ = 1;
+    ++inWriteTx;
 }
 
 void AppDb::commitTx() {
     exec(QStringLiteral("COMMIT"));
     txDepth_ = 0;
+    --inWriteTx;
 }
 
 void AppDb::rollbackTx() {
+    if (txDepth_ > 0) --inWriteTx;
     txDepth_ = 0;
     // The error that brought us here is the one that matters; a failing
     // ROLLBACK must not replace it.
@@ -805,5 +810,6 @@ void AppDb::close() {
     finalizeAll();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (txDepth_ > 0) --inWriteTx;
     txDepth_ = 0;
 }

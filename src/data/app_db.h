@@ -118,6 +118,9 @@ public:
     // that is, waiting for the write lock or about to take it: a worker
     // writing in many transactions ends its own early and lets them in.
     static int writersWaiting();
+    // How many connections of the process are inside a transaction of
+    // tx() now, from its BEGIN to its COMMIT or ROLLBACK.
+    static int writing();
 
     // --- rows of the synced tables
     // Inserts one row with a new id and the audit columns; returns the id.

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
@@ -29,6 +31,19 @@ struct SyncService::Queueing {
     qint64 done = 0, total = 0;               // as last reported, on the event loop
     std::vector<std::function<void()>> idle;  // waiting for the end
 };
+
+namespace {
+
+// While the worker queues every row, it alone copies the log back into the
+// file (requeue.cpp): a commit of the store's connection would otherwise
+// copy thousands of the worker's pages and wait for the disk, with the
+// window frozen. Afterwards the store's commits copy it as SQLite does by
+// default, past 1000 pages.
+void copyLogAfterCommits(AppDb& db, bool on) {
+    if (db.handle()) sqlite3_wal_autocheckpoint(db.handle(), on ? 1000 : 0);
+}
+
+}  // namespace
 
 struct SyncService::Joining {
     QString base;
@@ -152,6 +167,7 @@ SyncService::~SyncService() {
     if (queueing_) {
         queueing_->stop = true;
         if (queueing_->worker.joinable()) queueing_->worker.join();
+        copyLogAfterCommits(db_, true);
     }
 }
 
@@ -437,6 +453,7 @@ void SyncService::queueAll(const QString& base, const QString& token, Done done)
     auto q = std::make_shared<Queueing>();
     const QString path = db_.path();
     queueing_ = q;
+    copyLogAfterCommits(db_, false);
     emit changed();
     // Posted events to this object are dropped when it goes; the destructor
     // joins the worker first.
@@ -467,6 +484,7 @@ void SyncService::queueAll(const QString& base, const QString& token, Done done)
         q->worker = std::thread(work);
     } catch (...) {
         queueing_.reset();
+        copyLogAfterCommits(db_, true);
         emit changed();
         startHeld();
         throw;
@@ -476,6 +494,7 @@ void SyncService::queueAll(const QString& base, const QString& token, Done done)
 void SyncService::queueEnded(const std::shared_ptr<Queueing>& q, const QString& base, const QString& token,
                              Done done) {
     if (q->worker.joinable()) q->worker.join();
+    copyLogAfterCommits(db_, true);
     std::exception_ptr error = q->error;
     if (!error) {
         try {

@@ -524,4 +524,49 @@ TEST(OutboxRequeue, QueuesEveryRowOnceParentsFirst) {
     setClock(nullptr);
 }
 
+// The order the server gets after a new connect: each table in the
+// catalogue's order, its rows by created_at and then id, every row once with
+// rev 1, whatever the outbox held before and in whichever order; rows
+// written afterwards come after them all. Enough rows for several of the
+// worker's transactions, made so that neither their row numbers nor their
+// ids follow created_at.
+TEST(OutboxRequeue, PushOrderIsTablesThenCreatedAtAndIdWhateverWasQueued) {
+    TickingClock clock(QDateTime(QDate(2026, 12, 1), QTime(9, 0), Qt::UTC));
+    setClock(&clock);
+    TempDb temp;
+    AppDb& db = *temp;
+    authfix::setUpUnit(db);
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12000) "
+            "INSERT INTO colors (id, unit_id, name, is_active, created_at, updated_at, created_by) "
+            "SELECT printf('%05d-%d', (i * 7919) % 12007, i), ?, 'Bulk ' || i, 1, "
+            "printf('2026-01-01T00:00:%02d.000Z', (12000 - i) % 60), '2026-01-01T00:00:00.000Z', '' FROM n",
+            {db.unitId()});
+    db.tx([&] { db.insert("sizes", Row{{"name", "XXL"}}); });
+    // What was queued before: the triggers' entries turned around, one
+    // counted as changed three times, and one of no row at all.
+    db.exec("UPDATE sync_outbox SET seq = -seq");
+    db.exec("UPDATE sync_outbox SET rev = 3 WHERE seq = (SELECT MAX(seq) FROM sync_outbox)");
+    db.exec("UPDATE sync_outbox SET seq = 1000000 + seq");
+    db.exec("INSERT INTO sync_outbox (table_name, row_id) VALUES ('colors', 'no-such-row')");
+
+    SyncStore(db).requeueAll();
+
+    QStringList expected;
+    for (const Tbl& t : tables())
+        for (const Row& r : db.query("SELECT id FROM " + t.name + " ORDER BY created_at, id"))
+            expected << t.name + '/' + r.text("id") + "/1";
+    const auto queued = [&] {
+        QStringList q;
+        for (const Row& r : db.query("SELECT table_name, row_id, rev FROM sync_outbox ORDER BY seq"))
+            q << r.text("table_name") + '/' + r.text("row_id") + '/' + QString::number(r.integer("rev"));
+        return q;
+    };
+    ASSERT_GT(expected.size(), 12000);
+    EXPECT_EQ(queued(), expected);
+
+    const QString later = db.tx([&] { return db.insert("colors", Row{{"name", "Later"}}); });
+    EXPECT_EQ(queued().last(), "colors/" + later + "/1");
+    setClock(nullptr);
+}
+
 }  // namespace

@@ -555,7 +555,8 @@ TEST_F(SyncAdmin, ConnectStoresTheConnectionAndPushesEveryRow) {
 // The rows are queued beside the event loop: it goes on ticking between the
 // server's answer and the stored connection, a row written meanwhile goes
 // out too, a sync asked for meanwhile waits and shares the first run, and an
-// action of paused() waits for both.
+// action of paused() waits for both. Meanwhile the store's connection leaves
+// copying the log back into the file to the worker.
 TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     // Enough rows for several of the worker's transactions.
     pc->exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
@@ -584,6 +585,7 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (!svc.queueing()) return;
         EXPECT_FALSE(svc.connected());
+        EXPECT_EQ(pc->intOf("PRAGMA wal_autocheckpoint"), 0);
         ++ticksWhileQueueing;
         if (wroteMeanwhile) return;
         wroteMeanwhile = true;
@@ -609,6 +611,7 @@ TEST_F(SyncAdmin, ConnectQueuesBesideTheEventLoopAndASyncAskedMeanwhileWaits) {
     EXPECT_EQ(*meanwhile, std::nullopt);
     EXPECT_EQ(pausedAfter, true);
     EXPECT_FALSE(svc.queueing());
+    EXPECT_EQ(pc->intOf("PRAGMA wal_autocheckpoint"), 1000);
     // Every entry queued before was removed and every row queued again; the
     // row written meanwhile counts once more for its entry and once for its
     // row when the worker met them.
