@@ -28,6 +28,14 @@
 #include <algorithm>
 
 namespace {
+
+// An empty line under its key.
+PurchaseDraft numbered(int key) {
+    PurchaseDraft d;
+    d.key = key;
+    return d;
+}
+
 const QString kNothing = QStringLiteral("Nothing defined yet");
 }
 
@@ -54,18 +62,18 @@ QList<PurchaseDraft>& PurchaseFormState::lines() {
     if (!lines_) {
         lines_.emplace();
         if (!row_) {
-            lines_->append(PurchaseDraft{nextKey_++});
+            lines_->append(numbered(nextKey_++));
         } else {
             for (const Row& r : db_.query("SELECT * FROM purchase_lines WHERE doc_id = ? ORDER BY created_at",
                                           {row_->text("id")})) {
-                PurchaseDraft d{nextKey_++};
+                PurchaseDraft d = numbered(nextKey_++);
                 d.materialId = r.text("material_id");
                 if (!r.isNull("color_id")) d.colorId = r.text("color_id");
                 d.qty = blankZero(r.real("qty"));
                 d.rate = blankZero(double(r.integer("rate")), true);
                 lines_->append(d);
             }
-            if (lines_->isEmpty()) lines_->append(PurchaseDraft{nextKey_++});
+            if (lines_->isEmpty()) lines_->append(numbered(nextKey_++));
         }
     }
     return *lines_;
@@ -77,7 +85,7 @@ PurchaseDraft* PurchaseFormState::line(int key) {
     return nullptr;
 }
 
-void PurchaseFormState::addLine() { lines().append(PurchaseDraft{nextKey_++}); }
+void PurchaseFormState::addLine() { lines().append(numbered(nextKey_++)); }
 
 void PurchaseFormState::removeLine(int key) {
     if (lines().size() <= 1) return;
