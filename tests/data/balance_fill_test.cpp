@@ -35,23 +35,6 @@ QStringList tablesOf(AppDb& db) {
     return out;
 }
 
-// A copy of a row under a new id, changed as given, written straight into
-// its table as an older version (or a pulled row) could have.
-QString copyRow(AppDb& db, const QString& table, const QString& id, const Row& changes) {
-    Row row = *db.first("SELECT * FROM " + table + " WHERE id = ?", {id});
-    row.set("id", newId());
-    for (const auto& [column, value] : changes.entries()) row.set(column, value);
-    QStringList columns, marks;
-    Args args;
-    for (const auto& [column, value] : row.entries()) {
-        columns << column;
-        marks << "?";
-        args << value;
-    }
-    db.exec("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")", args);
-    return row.text("id");
-}
-
 TEST(BalanceFill, TheBuildEqualsTheTablesTheTriggersKeptAndTheLiveRows) {
     SeededUnit u;
     // A second month: goods in, a credit sale of two lines at one rate after

@@ -44,24 +44,6 @@ qint64 notIntegers(AppDb& db) {
         "OR typeof(other) <> 'integer')");
 }
 
-// Writes a copy of a row, changed as given, the way an older version wrote
-// it: straight into the table, the table's checks not applied. Returns the
-// copy's id.
-QString copyRow(AppDb& db, const QString& table, const QString& id, const Row& changes) {
-    Row row = *db.first("SELECT * FROM " + table + " WHERE id = ?", {id});
-    row.set("id", newId());
-    for (const auto& [column, value] : changes.entries()) row.set(column, value);
-    QStringList columns, marks;
-    Args args;
-    for (const auto& [column, value] : row.entries()) {
-        columns << column;
-        marks << "?";
-        args << value;
-    }
-    db.exec("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")", args);
-    return row.text("id");
-}
-
 // A document copied under another number with its stock moves and journal
 // lines, every amount and quantity of them replaced by the values given.
 QString copyDocument(AppDb& db, const QString& table, const QString& id, const QString& docNo, const Row& header,

@@ -184,6 +184,21 @@ void JournalSeed::voidDoc(const QString& table, const QString& id) {
     });
 }
 
+QString copyRow(AppDb& db, const QString& table, const QString& id, const Row& changes) {
+    Row row = *db.first("SELECT * FROM " + table + " WHERE id = ?", {id});
+    row.set("id", newId());
+    for (const auto& [column, value] : changes.entries()) row.set(column, value);
+    QStringList columns, marks;
+    Args args;
+    for (const auto& [column, value] : row.entries()) {
+        columns << column;
+        marks << "?";
+        args << value;
+    }
+    db.exec("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")", args);
+    return row.text("id");
+}
+
 SeededUnit::SeededUnit() {
     godam = b->godam();
     shop = b->location(QStringLiteral("Shop"));

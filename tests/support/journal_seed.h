@@ -41,6 +41,11 @@ private:
     QString shift_;
 };
 
+// Writes a copy of a row under a new id, changed as given, the way an older
+// version (or a pulled row) could have: straight into its table, the
+// store's checks not applied. Returns the copy's id.
+QString copyRow(AppDb& db, const QString& table, const QString& id, const Row& changes);
+
 // One seeded unit for the report tests, three days of business:
 //  day1: owner's capital 100000 cash; credit purchase of 100 cloth at 200
 //        (and a second one, voided); cash purchase of 10 red lining at 100;
