@@ -112,9 +112,9 @@ struct TableInfo {
 // meeting cond. A NULL in the key makes the comparison NULL, so it never
 // clashes; a row outside cond gives no row value and clashes with nothing.
 QString uniqueCheckSql(const QString& table, const QString& key) {
-    const qsizetype at = key.indexOf(QLatin1String(" WHERE "));
-    const QString exprs = (at < 0 ? key : key.left(at)).trimmed();
-    const QString cond = at < 0 ? QString() : QStringLiteral(" AND (") + key.mid(at + 7).trimmed() + ')';
+    const KeyParts k = keyParts(key);
+    const QString& exprs = k.exprs;
+    const QString cond = k.cond.isEmpty() ? QString() : QStringLiteral(" AND (") + k.cond + ')';
     return QStringLiteral("SELECT 1 FROM ") + table + QStringLiteral(" WHERE id <> ?1") + cond +
            QStringLiteral(" AND (") + exprs + QStringLiteral(") = (SELECT ") + exprs +
            QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE id = ?1") + cond +

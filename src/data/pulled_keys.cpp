@@ -35,9 +35,7 @@ struct Keys {
 
 // None for a key that no screen can free: the row keeps it as it came.
 std::optional<Key> keyOf(const Tbl& t, const QList<Col>& cols, const QString& key) {
-    const qsizetype at = key.indexOf(QLatin1String(" WHERE "));
-    const QString exprs = (at < 0 ? key : key.left(at)).trimmed();
-    const QString cond = at < 0 ? QString() : key.mid(at + 7).trimmed();
+    const auto [exprs, cond] = keyParts(key);
 
     Key k;
     QStringList marks;

@@ -25,12 +25,10 @@ const QString kUnits = QStringLiteral("units");
 
 // One CREATE INDEX for a key written "exprs" or "exprs WHERE cond".
 QString indexDdl(const QString& prefix, const QString& table, qsizetype n, const QString& key) {
-    static const QString where = QStringLiteral(" WHERE ");
-    const qsizetype at = key.indexOf(where);
-    const QString exprs = at < 0 ? key : key.left(at);
+    const KeyParts k = keyParts(key);
     QString sql = QStringLiteral("CREATE INDEX ") + prefix + table + QLatin1Char('_') + QString::number(n) +
-                  QStringLiteral(" ON ") + table + QStringLiteral(" (") + exprs + QLatin1Char(')');
-    if (at >= 0) sql += where + key.mid(at + where.size());
+                  QStringLiteral(" ON ") + table + QStringLiteral(" (") + k.exprs + QLatin1Char(')');
+    if (!k.cond.isEmpty()) sql += QStringLiteral(" WHERE ") + k.cond;
     return sql;
 }
 
@@ -171,4 +169,10 @@ bool isDocumentTable(const QString& name) {
     for (const DocKind& k : docKinds())
         if (k.table == name) return true;
     return false;
+}
+
+KeyParts keyParts(const QString& key) {
+    const qsizetype at = key.indexOf(QLatin1String(" WHERE "));
+    if (at < 0) return {key.trimmed(), QString()};
+    return {key.left(at).trimmed(), key.mid(at + 7).trimmed()};
 }

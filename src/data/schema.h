@@ -39,6 +39,15 @@ struct Tbl {
     QStringList ddl() const;
 };
 
+// A unique key or index as written in a table ("a, lower(b) WHERE cond"):
+// its key expressions and the condition of the rows it holds for (empty
+// when it holds for every row).
+struct KeyParts {
+    QString exprs;
+    QString cond;
+};
+KeyParts keyParts(const QString& key);
+
 // The 35 synced tables in creation order (parents before children).
 const QList<Tbl>& tables();
 // The synced table of that name, or nullptr.
