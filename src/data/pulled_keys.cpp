@@ -1,16 +1,10 @@
 #include "pulled_keys.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 
 namespace {
-
-// Where the text names the column, or -1.
-qsizetype placeOf(const QString& text, const QString& column) {
-    return QRegularExpression(QStringLiteral("\\b") + column + QStringLiteral("\\b")).match(text).capturedStart();
-}
 
 // One unique key, as a query for the local row that already holds it.
 struct Key {
@@ -41,8 +35,8 @@ std::optional<Key> keyOf(const Tbl& t, const QList<Col>& cols, const QString& ke
     QStringList marks;
     QList<std::pair<qsizetype, int>> inKey;
     for (int i = 0; i < cols.size(); ++i) {
-        const qsizetype place = placeOf(exprs, cols[i].name);
-        if (place < 0 && placeOf(cond, cols[i].name) < 0) continue;
+        const qsizetype place = wordAt(exprs, cols[i].name);
+        if (place < 0 && wordAt(cond, cols[i].name) < 0) continue;
         k.params << i;
         marks << QLatin1Char('?') + QString::number(k.params.size() + 2) + QStringLiteral(" AS ") + cols[i].name;
         if (place >= 0 && cols[i].name != QLatin1String("unit_id")) inKey << std::make_pair(place, i);

@@ -176,3 +176,12 @@ KeyParts keyParts(const QString& key) {
     if (at < 0) return {key.trimmed(), QString()};
     return {key.left(at).trimmed(), key.mid(at + 7).trimmed()};
 }
+
+qsizetype wordAt(const QString& sql, const QString& word) {
+    auto inWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
+    for (qsizetype at = sql.indexOf(word); at >= 0; at = sql.indexOf(word, at + 1)) {
+        const qsizetype end = at + word.size();
+        if ((at == 0 || !inWord(sql[at - 1])) && (end == sql.size() || !inWord(sql[end]))) return at;
+    }
+    return -1;
+}

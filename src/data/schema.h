@@ -47,6 +47,9 @@ struct KeyParts {
     QString cond;
 };
 KeyParts keyParts(const QString& key);
+// Where `word` first stands whole in an SQL text (no letter, digit or
+// underscore on either side), or -1.
+qsizetype wordAt(const QString& sql, const QString& word);
 
 // The 35 synced tables in creation order (parents before children).
 const QList<Tbl>& tables();

@@ -27,21 +27,6 @@ QString periodStart(AppDb& db, const DocConfig& config) {
     return first.isNull() ? monthStart() : first.toString();
 }
 
-namespace {
-
-// Whether the statement names a result column "AS key" itself (whole words).
-bool namesColumn(const QString& sql, const QString& key) {
-    const QString named = QStringLiteral("AS ") + key;
-    auto inWord = [](QChar c) { return c.isLetterOrNumber() || c == u'_'; };
-    for (qsizetype at = sql.indexOf(named); at >= 0; at = sql.indexOf(named, at + 1)) {
-        const qsizetype end = at + named.size();
-        if ((at == 0 || !inWord(sql[at - 1])) && (end == sql.size() || !inWord(sql[end]))) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 QString docListSql(const DocConfig& config) {
     static const QString all = QStringLiteral("SELECT d.*");
     const Tbl* table = findTable(config.table);
@@ -53,7 +38,8 @@ QString docListSql(const DocConfig& config) {
     for (const QString& key : keys) {
         // A column the query works out itself keeps its own expression.
         const QString column = QStringLiteral("d.") + key;
-        if (table->hasColumn(key) && !namesColumn(config.listSql, key) && !picked.contains(column)) picked << column;
+        const bool ownExpression = wordAt(config.listSql, QStringLiteral("AS ") + key) >= 0;
+        if (table->hasColumn(key) && !ownExpression && !picked.contains(column)) picked << column;
     }
     return QStringLiteral("SELECT ") + picked.join(QStringLiteral(", ")) + config.listSql.mid(all.size());
 }
