@@ -1,14 +1,11 @@
 #include "memory_release.h"
 
 #include "app.h"
+#include "data/heap.h"
 
 #include <QPixmapCache>
 #include <QThreadPool>
 #include <QTimer>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -28,9 +25,7 @@ void release(App& app) {
     // than half a minute later. While the pool works (freeing a list's
     // rows) nothing waits for it.
     QThreadPool::globalInstance()->waitForDone(0);
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    trimHeap();
 }
 
 }  // namespace

@@ -4,12 +4,9 @@
 
 #include "balance_fill.h"
 #include "balances.h"
+#include "heap.h"
 
 #include <QHash>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 bool AppDb::needsBalances() {
     // A file without the rows they sum has nothing to keep.
@@ -76,11 +73,9 @@ void AppDb::buildBalances() {
         for (const balances::Object& o : balances::objects())
             if (o.type == QLatin1String("index")) execScript(o.sql);
     });
-#if defined(__GLIBC__)
     // The fill held its groups of the whole history on the heap: what they
     // took goes back to the system now, not later or never.
-    malloc_trim(0);
-#endif
+    trimHeap();
     // The new tables are analysed (optimize does not see a table made in
     // this connection as one that lacks statistics), then every other table
     // that needs it.
